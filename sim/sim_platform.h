@@ -1,0 +1,196 @@
+// The simulated platform: a virtual clock that jumps straight to the next
+// deadline or scripted event when the program waits, a scripted keyboard,
+// in-memory files with fault injection, a display that only counts, and a
+// serial device whose far end is a SerialPeer (the Hayes modem emulator).
+// A simulated day runs in well under a second, and a program that waits
+// without ever letting time pass (a spin) is caught as an error.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace telomira {
+
+class Program;
+
+// Thrown through the program when the simulated time reaches its end.
+struct SimulationEnd {};
+// The program waited for ever with nothing scheduled, or spun.
+struct SimulationStalled : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class SimClock : public Clock {
+public:
+    std::int64_t monotonicMs() const override { return nowMs_; }
+    LocalTime localTime() const override;
+    // The wall clock shows this local time now.
+    void setLocalTime(int year, int month, int day, int hour, int minute, int second = 0);
+    void advanceTo(std::int64_t ms) {
+        if (ms > nowMs_) nowMs_ = ms;
+    }
+
+private:
+    std::int64_t nowMs_ = 1'000'000;
+    std::int64_t wallOffsetMs_ = 0;  // wall epoch ms = nowMs_ + wallOffsetMs_
+};
+
+// Keys at virtual times; helpers give the key texts of the PC keyboard.
+class ScriptedKeys : public KeySource {
+public:
+    explicit ScriptedKeys(const SimClock& clock) : clock_(clock) {}
+    std::optional<KeyEvent> readKey() override;
+    // Queues a key at an absolute virtual time (keys keep their order).
+    void at(std::int64_t ms, const KeyEvent& key);
+    // Queues keys one after another, `gapMs` apart, after the last queued.
+    void type(const std::string& text, std::int64_t gapMs = 50);
+    void press(const KeyEvent& key, std::int64_t gapMs = 50);
+    std::int64_t nextKeyMs() const;
+    bool empty() const { return queue_.empty(); }
+
+    static KeyEvent functionKey(int n);  // F1-F10
+    static KeyEvent up();
+    static KeyEvent down();
+    static KeyEvent left();
+    static KeyEvent right();
+    static KeyEvent enter() { return KeyEvent{"\r"}; }
+    static KeyEvent escape() { return KeyEvent{"\x1b"}; }
+    static KeyEvent tab() { return KeyEvent{"\t"}; }
+    static KeyEvent backspace() { return KeyEvent{"\b"}; }
+
+private:
+    const SimClock& clock_;
+    std::deque<std::pair<std::int64_t, KeyEvent>> queue_;
+};
+
+class MemoryFiles : public Files {
+public:
+    std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override;
+    void replaceFile(const std::string& name, std::string_view content) override;
+    void appendFile(const std::string& name, std::string_view content) override;
+
+    // Test access: the content under any spelling of the name.
+    std::optional<std::string> content(const std::string& name) const;
+    void put(const std::string& name, const std::string& content);
+    void remove(const std::string& name);
+    bool exists(const std::string& name) const { return content(name).has_value(); }
+    // The spelling the file was created with.
+    std::optional<std::string> storedName(const std::string& name) const;
+    // Fault injection: every write fails (a full or read-only disk).
+    bool failWrites = false;
+    int replaceCount = 0;
+
+private:
+    struct Entry {
+        std::string name;
+        std::string content;
+    };
+    std::map<std::string, Entry> files_;  // keyed by the lower-case name
+};
+
+class SimDisplay : public Display {
+public:
+    void setColourText80() override;
+    void present(const Screen& screen) override;
+    void showPlainMessage(const std::vector<std::string>& lines) override { plainMessage = lines; }
+    void finish(bool keepScreen) override {
+        finished = true;
+        keptScreen = keepScreen;
+    }
+
+    bool canShowColour = true;
+    int presents = 0;
+    unsigned beepsSounded = 0;
+    bool finished = false;
+    bool keptScreen = false;
+    std::vector<std::string> plainMessage;
+};
+
+// The far end of the simulated serial line.
+class SerialPeer {
+public:
+    virtual ~SerialPeer() = default;
+    virtual void connected(std::int64_t nowMs) = 0;
+    // Bytes the program wrote.
+    virtual void fromProgram(std::string_view bytes, std::int64_t nowMs) = 0;
+    // Bytes for the program that are due by nowMs (taken away).
+    virtual std::string toProgram(std::int64_t nowMs) = 0;
+    // When the next byte for the program is due; noDeadline when none.
+    virtual std::int64_t nextOutputMs() const = 0;
+};
+
+class SimSerial : public SerialDevice {
+public:
+    explicit SimSerial(const SimClock& clock) : clock_(clock) {}
+    void open(const std::string& deviceString) override;
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    void write(std::string_view bytes) override;
+    std::size_t read(char* buffer, std::size_t max) override;
+
+    void attach(SerialPeer* peer) { peer_ = peer; }
+    std::int64_t nextEventMs() const;
+
+    // Fault injection: the device does not exist / is lost (I/O errors).
+    bool deviceMissing = false;
+    bool deviceLost = false;
+    std::vector<std::string> openedWith;  // every device string opened
+
+private:
+    const SimClock& clock_;
+    SerialPeer* peer_ = nullptr;
+    bool open_ = false;
+    std::string pending_;
+};
+
+class SimWaiter : public Waiter {
+public:
+    SimWaiter(SimClock& clock, const ScriptedKeys& keys, const SimSerial& serial)
+        : clock_(clock), keys_(keys), serial_(serial) {}
+    void waitForInput(std::int64_t deadlineMs) override;
+    bool stopRequested() const override { return stop; }
+    // Runs the action when the virtual clock reaches the time (to look at
+    // the program mid-run or to inject a fault); actions run in time order.
+    void at(std::int64_t ms, std::function<void()> action);
+
+    std::int64_t endMs = noDeadline;
+    bool stop = false;
+    std::uint64_t waits = 0;
+
+private:
+    SimClock& clock_;
+    const ScriptedKeys& keys_;
+    const SimSerial& serial_;
+    int spins_ = 0;
+    std::multimap<std::int64_t, std::function<void()>> actions_;
+};
+
+class SimPlatform {
+public:
+    explicit SimPlatform(std::string commandLine = "FAST");
+
+    // Runs the program until it ends or the virtual clock reaches endMs;
+    // returns the exit status, or nothing when the time ran out.
+    std::optional<int> run(Program& program, std::int64_t endMs);
+    std::optional<int> runFor(Program& program, std::int64_t durationMs) {
+        return run(program, clock.monotonicMs() + durationMs);
+    }
+
+    SimClock clock;
+    ScriptedKeys keys{clock};
+    MemoryFiles files;
+    SimDisplay display;
+    SimSerial serial{clock};
+    SimWaiter waiter{clock, keys, serial};
+    Platform platform;
+};
+
+}  // namespace telomira

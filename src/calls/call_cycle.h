@@ -1,0 +1,18 @@
+// A call cycle from the first ring to the result: ring counting, the
+// pick-up rules, the begin-dial delay with further calls queued, and the
+// dial cycle with its retries. The chain of steps runs as one loop, so a day
+// of retries and queued calls keeps the stack flat.
+#pragma once
+
+namespace telomira {
+
+class Program;
+
+// Entered from the monitoring wait when modem input is waiting or F5 was
+// pressed; returns when the cycle is over (back to the loop start).
+void startCall(Program& p);
+// Entered from the monitoring wait with reminderToSend > 0; sends the
+// reminder or power-failure message through the dial cycle and returns.
+void sendReminder(Program& p);
+
+}  // namespace telomira

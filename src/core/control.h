@@ -1,0 +1,16 @@
+// The fixed resume points of the program's flow. They are thrown where the
+// flow jumps and caught exactly where it resumes; they are not errors and do
+// not derive from std::exception, so no error handler swallows them.
+#pragma once
+
+namespace telomira {
+
+// Back to the first start-up step with every variable at its default.
+struct RestartProgram {};
+
+// The program ends; `status` is the process exit status.
+struct ExitProgram {
+    int status = 0;
+};
+
+}  // namespace telomira

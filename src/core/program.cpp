@@ -1,0 +1,59 @@
+#include "core/program.h"
+
+#include <cstdio>
+
+#include "ui/screens.h"
+
+namespace telomira {
+
+Program::Program(Platform& p) : platform(p), serial(p.serial) {}
+
+void Program::pumpInput() {
+    while (auto key = platform.keys.readKey()) keyboard.accept(*key);
+    serial.pump(nowMs());
+}
+
+void Program::waitStep(std::int64_t deadlineMs) {
+    pumpInput();
+    if (keyboard.serviceTraps()) return;
+    // SIGTERM or SIGHUP: leave through the exit sequence, like F10.
+    if (platform.waiter.stopRequested()) runExitSequence(*this);
+    if (nowMs() >= deadlineMs) return;
+    platform.display.present(screen);
+    platform.waiter.waitForInput(deadlineMs);
+    pumpInput();
+    keyboard.serviceTraps();
+}
+
+void Program::waitUntil(std::int64_t deadlineMs) {
+    while (nowMs() < deadlineMs) waitStep(deadlineMs);
+}
+
+std::string Program::waitForKey() {
+    for (;;) {
+        std::string key = keyboard.pollKey();
+        if (!key.empty()) return key;
+        waitStep(noDeadline);
+    }
+}
+
+std::string Program::dateText() const {
+    LocalTime t = localTime();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
+    return text;
+}
+
+std::string Program::timeText() const {
+    LocalTime t = localTime();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+    return text;
+}
+
+double Program::secondsSinceMidnight() const {
+    LocalTime t = localTime();
+    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
+}
+
+}  // namespace telomira

@@ -1,0 +1,61 @@
+// The program: its state, the virtual screen, the key traps, the modem
+// channel and the platform services, plus the one wait that every waiting
+// loop of the program goes through. The procedures of the subsystems are
+// free functions taking the Program (core/, modem/, calls/, store/, ui/).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/state.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/serial_channel.h"
+
+namespace telomira {
+
+// The error-trap window armed at a time (at most one).
+enum class ErrorWindow { none, modemError, modemOffline };
+
+class Program {
+public:
+    explicit Program(Platform& platform);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Runs the program from its first start-up step until it ends; restarts
+    // begin again with every variable at its default. Returns the exit status.
+    int run();
+
+    // One step boundary: reads the keys and the serial input that arrived,
+    // runs the handlers of trapped keys, and otherwise blocks until input
+    // arrives or the monotonic clock reaches the deadline. Callers loop on
+    // their own condition around it; it never spins.
+    void waitStep(std::int64_t deadlineMs);
+    // Waits with the traps live until the deadline has passed.
+    void waitUntil(std::int64_t deadlineMs);
+    void waitSeconds(double seconds) { waitUntil(nowMs() + static_cast<std::int64_t>(seconds * 1000.0)); }
+    // The next keystroke from the keyboard buffer, waiting for it.
+    std::string waitForKey();
+
+    std::int64_t nowMs() const { return platform.clock.monotonicMs(); }
+    LocalTime localTime() const { return platform.clock.localTime(); }
+    // "MM-DD-YYYY", "HH:MM:SS", and the first five characters of the latter.
+    std::string dateText() const;
+    std::string timeText() const;
+    std::string systemTime5() const { return timeText().substr(0, 5); }
+    double secondsSinceMidnight() const;
+
+    Platform& platform;
+    State s;
+    Screen screen;
+    Keyboard keyboard;
+    SerialChannel serial;
+    ErrorWindow armed = ErrorWindow::none;
+
+private:
+    void pumpInput();
+};
+
+}  // namespace telomira

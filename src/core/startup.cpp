@@ -1,0 +1,75 @@
+#include "core/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/monitor.h"
+#include "core/program.h"
+#include "core/text_values.h"
+#include "modem/modem_recovery.h"
+#include "store/numbers_file.h"
+#include "store/reminders_file.h"
+#include "store/settings_file.h"
+#include "ui/frames.h"
+#include "ui/menus.h"
+#include "ui/screens.h"
+
+namespace telomira {
+namespace {
+
+bool asksForFastStart(std::string commandLine) {
+    std::transform(commandLine.begin(), commandLine.end(), commandLine.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return commandLine.find("FAST") != std::string::npos;
+}
+
+Long beginDialDelayOf(const State& s) {
+    double seconds = numericValue(s.beginDialMinutes) * 60.0 + numericValue(s.beginDialSeconds);
+    return static_cast<Long>(std::clamp(std::round(seconds), 0.0, 2147483647.0));
+}
+
+}  // namespace
+
+void prepareProgram(Program& p) {
+    State& s = p.s;
+    Screen& screen = p.screen;
+
+    colourCheck(p);
+    // Sizing the arrays and giving every variable its default happened in
+    // the reset before start-up.
+    screen.setTextWindow(1);
+    screen.clearWindow();
+    installKeyTraps(p);
+
+    s.lineBreak = "\r";
+    functionKeyTrapsOn(p);
+    s.frameWidth = 78;
+    buildFrameLines(s);
+    fillMenuTexts(s);
+
+    screen.setColours(0, 0);
+    screen.clearWindow();
+    if (!asksForFastStart(p.platform.commandLine)) showTitleScreen(p);
+
+    s.frameWidth = 20;
+    s.windowHeight = 1;
+    drawCentredWindow(p);
+    screen.showCursor(false);
+    screen.moveCursor(14, 35);
+    screen.writeText("Getting Files");
+
+    loadSettings(p);
+    loadPhoneNumbers(p);
+    loadReminders(p);
+    s.startupDone = 1;
+    s.beginDialDelay = beginDialDelayOf(s);
+}
+
+void startProgram(Program& p) {
+    prepareProgram(p);
+    checkModem(p);
+    runMonitoring(p);
+}
+
+}  // namespace telomira

@@ -1,0 +1,7 @@
+#include "core/state.h"
+
+namespace telomira {
+
+void resetToDefaults(State& s) { s = State{}; }
+
+}  // namespace telomira

@@ -1,0 +1,153 @@
+// The program state: every variable the program keeps, under its own name,
+// with its type and start-up value. One State lives inside the Program; a
+// restart of the program is a fresh State plus start-up again.
+//
+// int = int16_t and long = int32_t, as the data files and the arithmetic of
+// the program expect; arrays keep their index ranges (element 0 of the
+// 1-based arrays exists but is unused unless noted).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace telomira {
+
+using Int = std::int16_t;
+using Long = std::int32_t;
+
+struct State {
+    // Serial port and modem.
+    Long comPortNumber = 2;
+    std::string comPort = "COM2:";
+    std::string baudRate = "1200";
+    std::string parity = "N";
+    std::string dataBits = "8";
+    std::string stopBits = "1";
+    std::string comOpenString = "1200,N,8,1";
+    Long speakerLevel = 6;
+    std::string callProgressCode = "X2";
+    std::string dialSpeed = "70";
+    std::string customModemInit;
+    Long maxDialCommandLength = 40;
+
+    // Dial timing.
+    std::string beginDialMinutes = "1";
+    std::string beginDialSeconds = "45";
+    Long beginDialDelay = 105;
+    Int dialStartMode = 1;
+    Int messageStartMode = 3;
+    std::string messageDelaySeconds = "5";
+    Int markTimeTones = 1;
+    Int retryCount = 3;
+    Int retryIntervalSeconds = 30;
+    std::string hangUpSeconds = "15";
+
+    // Digital message.
+    Int sendPrivateCode = 1;
+    std::string privateCode = "4815093/517/384";
+    Int sendCallNumber = 2;
+    Int callNumberMode = 6;
+    std::string callNumberToneCode = "3";
+    Int sendTimeOfCall = 2;
+    Int sendPause = 1;
+    Int pauseSeconds = 3;
+    Int sendRingCount = 2;
+    Int ringCountMode = 11;
+    std::string ringCountToneCode = "7";
+    Int terminateWithHash = 2;
+    Int starAsDash = 2;
+
+    // Pick-up and group dialing modes.
+    Long pickUpMode = 2;
+    Long pickUpsPerCall = 1;
+    Long pickUpWindowSeconds = 25;
+    Long rotationMode = 0;
+    Long dialAllMode = 0;
+
+    // Log.
+    Long logEnabled = 2;
+    std::string logFileName = "TL_LOG.DAT";
+    Long logFileMode = 1;
+    Long reservedSetting = 1;
+    std::string logPath;      // directory prefix typed in the log path dialog; never stored
+    std::string logModeName;  // "Append", "Daily" or "Monthly" for the log file menu
+    // Failed log writes: a lost prefix means its result is not written
+    // either; a line left without its end is ended before the next write.
+    bool logPrefixLost = false;
+    bool logLineUnterminated = false;
+
+    // Reminders and power failure; element 6 of reminderSelected is the
+    // power-failure switch (see powerFailEnabled()).
+    Long reminderEnabled = 2;
+    std::array<Long, 7> reminderSelected{0, 1, 1, 1, 1, 1, 0};
+    std::array<std::string, 7> reminderTimes;
+    std::array<std::string, 7> reminderMessages;
+    Long reminderHashMode = 2;
+    Long cleanExitFlag = 0;
+    Long& powerFailEnabled() { return reminderSelected[6]; }
+    Long powerFailEnabled() const { return reminderSelected[6]; }
+
+    // Telephone numbers: numberSelected(0) is the stored count of selected
+    // entries, 1-5 the flags; phoneNumbers(i, 0) the number, (i, 1) the name.
+    std::array<Int, 7> numberSelected{0, 1, 1, 1, 1, 1, 0};
+    std::array<std::array<std::string, 2>, 6> phoneNumbers;
+
+    // Run-time state.
+    Int startupDone = 0;
+    Long newCallFlag = 1;
+    Long callCount = 0;
+    Long pendingCalls = 0;
+    Long makeUpCalls = 0;
+    Long pickUpsToIgnore = 0;
+    Int simulateRequest = 0;
+    Int modemOffline = 0;
+    Long powerFailChecked = 0;
+    Long reminderToSend = 0;
+    std::string reminderLabel;
+    std::string statusLine;
+    std::string lineBreak = "\r";
+    std::string clockText;
+    Int callNumberIndent = 5;
+    std::string callTime;
+    Long ringCount = 0;
+    Long totalRings = 0;
+    // Points in time, kept on the monotonic clock in milliseconds so that a
+    // wait ends after its stated length across midnight and clock changes.
+    std::int64_t deadline = 0;
+    std::int64_t pickUpDeadline = 0;
+    std::int64_t messageDeadline = 0;
+    Long currentNumber = 0;
+    Int retriesLeft = 0;
+    std::string callNumberText;
+    std::string totalRingsText;
+    std::string privateCodePart;
+    std::string messageDigits;
+    std::string dialResult;
+    std::string modemCommand;
+    std::string modemLine;
+    std::string modemRawLine;
+    Int modemErrorCode = 0;
+    std::string modemInitString;
+    std::string arrowKeyText;
+    Int dialogChoice = 0;
+    std::string versionText = "1.09s";
+
+    // Screen layout: frame lines, centred window, menu texts.
+    Int frameWidth = 78;
+    Int windowHeight = 1;
+    std::string frameTop, frameSide, frameBottom, frameDivider, frameRule;
+    // menuTexts(k, j): (k, 0) item k of the main bar, (k, 1..) its sub-menu.
+    std::array<std::array<std::string, 7>, 7> menuTexts;
+
+    // Form engine tables and key state.
+    std::array<std::array<Int, 4>, 33> formFields{};
+    std::array<std::string, 33> formTexts;
+    Int currentField = 0;
+    std::string keyText;
+};
+
+// Gives every variable its start-up value.
+void resetToDefaults(State& s);
+
+}  // namespace telomira

@@ -1,0 +1,47 @@
+#include "core/text_values.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace telomira {
+
+double numericValue(std::string_view text) {
+    std::string number;
+    bool digits = false, point = false, sign = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') continue;
+        if ((c == '-' || c == '+') && !sign && number.empty()) {
+            sign = true;
+            number += c;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            number += c;
+        } else if (c == '.' && !point) {
+            point = true;
+            number += c;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return 0.0;
+    double value = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+std::string signedText(std::int64_t value) {
+    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+std::string printForm(std::int64_t value) { return signedText(value) + " "; }
+
+std::string trimRight(std::string_view text) {
+    std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string trim(std::string_view text) {
+    std::size_t start = text.find_first_not_of(' ');
+    return start == std::string_view::npos ? std::string() : trimRight(text.substr(start));
+}
+
+}  // namespace telomira

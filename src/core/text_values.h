@@ -1,0 +1,26 @@
+// Number and text conversions shared by the whole program: the numeric value
+// of a text, and the two decimal forms of a number (with the sign position,
+// and the print form with a trailing blank used by the log and the files).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace telomira {
+
+// The decimal number a text starts with: blanks are ignored, reading stops at
+// the first character that cannot belong to a number, no digits give 0.
+double numericValue(std::string_view text);
+
+// The decimal text with the sign position: " 7", "-7".
+std::string signedText(std::int64_t value);
+
+// The print form: the sign position, the digits and one trailing blank: " 7 ".
+std::string printForm(std::int64_t value);
+
+// The text without trailing blanks / without leading and trailing blanks.
+std::string trimRight(std::string_view text);
+std::string trim(std::string_view text);
+
+}  // namespace telomira

@@ -1,0 +1,122 @@
+// The services the program needs from the machine it runs on, as small
+// interfaces. The real implementations (real_*.cpp) use the Linux terminal,
+// a serial device, the clocks and the file system; the simulated ones in
+// sim/ drive the same program in virtual time for tests and benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telomira {
+
+class Screen;
+
+// A wait without a deadline.
+constexpr std::int64_t noDeadline = INT64_MAX;
+
+// Renders the virtual screen on the user's display.
+class Display {
+public:
+    virtual ~Display() = default;
+    // Selects 80x25 colour text; throws PlatformError when the display
+    // cannot show it (too small, no colours).
+    virtual void setColourText80() = 0;
+    // Brings the display up to date with the screen: changed cells, the
+    // cursor and any beeps.
+    virtual void present(const Screen& screen) = 0;
+    // Shows plain lines on a display that cannot do colour text.
+    virtual void showPlainMessage(const std::vector<std::string>& lines) = 0;
+    // Ends the use of the display. With keepScreen the last picture stays
+    // visible and the cursor is left below it.
+    virtual void finish(bool keepScreen) = 0;
+};
+
+// A keystroke as the program sees it: one character for an ordinary key,
+// or character 0 followed by the PC scan code for an extended key.
+// shiftState is the keyboard flag byte that the key traps match on.
+struct KeyEvent {
+    std::string text;
+    std::uint8_t shiftState = 0;
+};
+
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // The next keystroke, or nothing when none is waiting; never blocks.
+    virtual std::optional<KeyEvent> readKey() = 0;
+};
+
+// The raw serial device. Bytes only; items are framed by SerialChannel.
+class SerialDevice {
+public:
+    virtual ~SerialDevice() = default;
+    // Opens the port named and configured by a device string such as
+    // "COM2:1200,N,8,1"; throws PlatformError on any failure.
+    virtual void open(const std::string& deviceString) = 0;
+    // Closes the port; harmless when closed.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Sends the bytes; throws PlatformError when the device fails.
+    virtual void write(std::string_view bytes) = 0;
+    // Reads up to max bytes that are waiting, 0 when none; never blocks.
+    // Throws PlatformError when the device is lost (I/O error, hang-up).
+    virtual std::size_t read(char* buffer, std::size_t max) = 0;
+};
+
+// A wall-clock reading in local time.
+struct LocalTime {
+    int year = 2000, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds on a clock that never jumps; all deadlines use it.
+    virtual std::int64_t monotonicMs() const = 0;
+    // The local time of day and date; used only for texts.
+    virtual LocalTime localTime() const = 0;
+};
+
+// Files in the current directory (or under a typed directory prefix).
+// Names are matched without regard to case.
+class Files {
+public:
+    virtual ~Files() = default;
+    // The content of the file, at most maxBytes of it; nothing when the file
+    // does not exist. Throws PlatformError when it exists but cannot be read.
+    virtual std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) = 0;
+    // Replaces the file atomically: afterwards it holds either its old or
+    // its new content, never a mixture. Throws PlatformError on failure.
+    virtual void replaceFile(const std::string& name, std::string_view content) = 0;
+    // Appends the bytes, creating the file when missing. All or nothing:
+    // on failure the file is left as it was and PlatformError is thrown.
+    virtual void appendFile(const std::string& name, std::string_view content) = 0;
+};
+
+// Blocks the program until something may have happened.
+class Waiter {
+public:
+    virtual ~Waiter() = default;
+    // Returns when a key or serial input may be waiting, a signal arrived,
+    // or the monotonic clock has reached the deadline.
+    virtual void waitForInput(std::int64_t deadlineMs) = 0;
+    // True once the program was asked to end (SIGTERM, SIGHUP).
+    virtual bool stopRequested() const = 0;
+};
+
+struct Platform {
+    Display& display;
+    KeySource& keys;
+    SerialDevice& serial;
+    Clock& clock;
+    Files& files;
+    Waiter& waiter;
+    std::string commandLine;
+};
+
+}  // namespace telomira

@@ -1,0 +1,2 @@
+// Placeholder until the real platform is built.
+#include "platform/real_platform.h"

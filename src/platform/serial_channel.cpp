@@ -1,0 +1,87 @@
+#include "platform/serial_channel.h"
+
+#include <cerrno>
+
+namespace telomira {
+
+void SerialChannel::openSerial(const std::string& deviceString) {
+    if (device_.isOpen()) throw PlatformError("the modem channel is already open", EBUSY);
+    buffer_.clear();
+    failure_.reset();
+    device_.open(deviceString);
+}
+
+void SerialChannel::closeSerial() {
+    device_.close();
+    buffer_.clear();
+    failure_.reset();
+}
+
+void SerialChannel::raiseFailure() {
+    if (failure_) throw *failure_;
+    if (!device_.isOpen()) throw PlatformError("the modem channel is not open", EBADF);
+}
+
+void SerialChannel::serialWrite(std::string_view bytes) {
+    raiseFailure();
+    try {
+        device_.write(bytes);
+    } catch (const PlatformError& e) {
+        failure_ = e;
+        device_.close();
+        throw;
+    }
+}
+
+void SerialChannel::pump(std::int64_t nowMs) {
+    if (failure_ || !device_.isOpen()) return;
+    char chunk[4096];
+    try {
+        for (;;) {
+            std::size_t n = device_.read(chunk, sizeof chunk);
+            if (n == 0) break;
+            lastReceiveMs_ = nowMs;
+            std::size_t room = bufferLimit > buffer_.size() ? bufferLimit - buffer_.size() : 0;
+            std::size_t kept = n < room ? n : room;
+            buffer_.append(chunk, kept);
+            dropped_ += n - kept;
+        }
+    } catch (const PlatformError& e) {
+        failure_ = e;
+        device_.close();
+    }
+}
+
+void SerialChannel::skipLineEnds() {
+    std::size_t i = 0;
+    while (i < buffer_.size() && (buffer_[i] == ' ' || buffer_[i] == '\r' || buffer_[i] == '\n')) ++i;
+    buffer_.erase(0, i);
+}
+
+bool SerialChannel::serialInputWaiting() {
+    skipLineEnds();
+    if (!buffer_.empty()) return true;
+    raiseFailure();
+    return false;
+}
+
+std::optional<std::string> SerialChannel::takeItem(bool acceptPartial) {
+    skipLineEnds();
+    if (buffer_.empty()) {
+        raiseFailure();
+        return std::nullopt;
+    }
+    std::size_t end = buffer_.find_first_of(",\r");
+    if (end == std::string::npos || end > maxItemLength) {
+        if (buffer_.size() < maxItemLength && !acceptPartial) return std::nullopt;
+        std::size_t take = buffer_.size() < maxItemLength ? buffer_.size() : maxItemLength;
+        std::string item = buffer_.substr(0, take);
+        buffer_.erase(0, take);
+        return item;
+    }
+    std::string item = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return item;
+}
+
+}  // namespace telomira

@@ -1,0 +1,60 @@
+// The program's one modem channel on top of the raw serial device: the
+// operations openSerial, closeSerial, serialWrite, serialInputWaiting and
+// item reading. Received bytes are moved into a bounded buffer by pump(), so
+// a waiting program never spins on unread input; a device failure seen by
+// pump() is kept and raised by the next channel operation.
+//
+// Items: leading blanks and empty line ends (CR, LF) are skipped; an item
+// ends at a comma or a carriage return. An item is cut at maxItemLength so
+// an endless line cannot grow memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/platform_error.h"
+
+namespace telomira {
+
+class SerialChannel {
+public:
+    static constexpr std::size_t maxItemLength = 256;
+    static constexpr std::size_t bufferLimit = 64 * 1024;
+
+    explicit SerialChannel(SerialDevice& device) : device_(device) {}
+
+    // Throws PlatformError when the string is not accepted, the device
+    // cannot be opened, or the channel is already open.
+    void openSerial(const std::string& deviceString);
+    // Closes the channel and forgets what was received; harmless when closed.
+    void closeSerial();
+    bool isOpen() const { return device_.isOpen(); }
+    void serialWrite(std::string_view bytes);
+    // Moves waiting bytes from the device into the buffer; never throws.
+    void pump(std::int64_t nowMs);
+    // True when an item has begun to arrive (skippable bytes are dropped).
+    // Throws the failure that pump() saw, or when the channel is closed.
+    bool serialInputWaiting();
+    // A complete item when one is buffered; with acceptPartial also the
+    // characters of an item still missing its terminator. Throws as above.
+    std::optional<std::string> takeItem(bool acceptPartial);
+    // Monotonic time of the last byte received.
+    std::int64_t lastReceiveMs() const { return lastReceiveMs_; }
+    // Bytes dropped because the buffer was full (a babbling device).
+    std::uint64_t droppedBytes() const { return dropped_; }
+
+private:
+    void raiseFailure();
+    void skipLineEnds();
+
+    SerialDevice& device_;
+    std::string buffer_;
+    std::optional<PlatformError> failure_;
+    std::int64_t lastReceiveMs_ = 0;
+    std::uint64_t dropped_ = 0;
+};
+
+}  // namespace telomira

@@ -1,0 +1,20 @@
+// "TL_RMNDR.DAT": the five reminders, the power-failure message and the
+// reminder pager mode, 19 lines.
+#pragma once
+
+#include <string>
+
+namespace telomira {
+
+class Program;
+struct State;
+
+inline constexpr const char* remindersFileName = "TL_RMNDR.DAT";
+
+std::string remindersFileText(const State& s);
+// Reads the file; a missing or short file is rewritten with defaults for
+// what is missing and read again.
+void loadReminders(Program& p);
+void saveReminders(Program& p);
+
+}  // namespace telomira

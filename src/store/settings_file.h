@@ -1,0 +1,22 @@
+// "TL_STNGS.dat": the settings, ten lines in the item file format.
+#pragma once
+
+#include <string>
+
+namespace telomira {
+
+class Program;
+struct State;
+
+inline constexpr const char* settingsFileName = "TL_STNGS.dat";
+
+// The ten lines written from the state.
+std::string settingsFileText(const State& s);
+// Reads the file; a missing, short or damaged file is completed from the
+// values in memory, written, and read again.
+void loadSettings(Program& p);
+// Replaces the file with the ten lines; a write failure leaves the state
+// intact and shows a short notice.
+void saveSettings(Program& p);
+
+}  // namespace telomira

@@ -1,0 +1,74 @@
+// The form engine: forms defined by data (see form_definitions.h), loaded
+// into formFields and formTexts, drawn, navigated with the keys and read
+// back from the screen, which is the working copy while the user types.
+//
+// Field types: 0 text entry, 1 check box, 2 option, 3 button. Fields 1 to
+// N-2 are visited; N-1 is "ESC=CANCEL", N is "ENTER=OK".
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telomira {
+
+class Program;
+
+// Loads a definition into formFields/formTexts; returns its trailing numbers.
+std::vector<int> loadForm(Program& p, std::string_view definition);
+// Draws field f as its type prescribes (the cursor is left after it).
+void drawField(Program& p, int f);
+// Draws fields 1 to N.
+void drawFormFields(Program& p);
+// "X" (check box) or "*" (option) at the position of currentField.
+void drawMark(Program& p);
+// 1 when the character at field n's row and column is a blank, else 2.
+int readFieldMark(Program& p, int n);
+void toggleOptionMark(Program& p);
+void toggleCheckMark(Program& p);
+// keyText = the next keystroke or, when none, the arrow value.
+void readFormKey(Program& p);
+void moveToPreviousRow(Program& p);
+void moveToNextRow(Program& p);
+// Beep, the message on row 25, a key, row 25 blanked, cursor to the field.
+void showFormError(Program& p, std::string_view message);
+
+// The w characters shown for field f, blanks included.
+std::string fieldText(Program& p, int f);
+// Writes a value at field f's row and column (colour 15).
+void writeFieldValue(Program& p, int f, std::string_view value);
+// Selects the option currentField within its group: blanks at every
+// option of the group, "*" at this one.
+void selectOption(Program& p, std::initializer_list<int> group);
+
+// How a text entry was left by a key (Backspace/Lt at its left edge, Tab/Rt
+// at its right edge), or stay when the key was handled inside it.
+enum class FieldExit { stay, previous, next };
+// Text editing for the text entry currentField with keyText: no insert
+// mode, typing never passes the last column of the field.
+FieldExit editTextEntry(Program& p);
+
+// The common key loop with the places where a form differs. Every hook may
+// be left empty for the engine's own rule. The loop ends with currentField
+// N (ENTER, confirmed) or N-1 (ESC, cancelled).
+struct FormRules {
+    // Keeps currentField within the visited fields; default: above N-2 to
+    // 1, below 1 to N-2.
+    std::function<void(Program&)> wrap;
+    // Validates the field with the cursor before ENTER, TAB, Up, Down and
+    // leaving a text entry; false keeps the cursor in the field.
+    std::function<bool(Program&)> validate;
+    // Up; default moveToPreviousRow.
+    std::function<void(Program&)> up;
+    // After a step by Tab, Rt, Backspace or Lt (+1 or -1 in direction).
+    std::function<void(Program&, int direction)> afterStep;
+    // Keys that reach a field that is not a text entry (check boxes,
+    // options); text entries get editTextEntry unless fieldKey handles them
+    // and returns true.
+    std::function<bool(Program&)> fieldKey;
+};
+void runFormKeyLoop(Program& p, const FormRules& rules);
+
+}  // namespace telomira

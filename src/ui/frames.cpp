@@ -1,0 +1,52 @@
+#include "ui/frames.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/program.h"
+
+namespace telomira {
+namespace {
+
+std::string frameLine(int width, char first, char interior, char last) {
+    return std::string(1, first) + std::string(static_cast<std::size_t>(width > 0 ? width : 0), interior) +
+           std::string(1, last);
+}
+
+// Rounds to the nearest integer with halves going to the even neighbour.
+int roundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+}  // namespace
+
+void buildFrameLines(State& s) {
+    const int w = s.frameWidth;
+    s.frameTop = frameLine(w, '\xC9', '\xCD', '\xBB');
+    s.frameSide = frameLine(w, '\xBA', ' ', '\xBA');
+    s.frameBottom = frameLine(w, '\xC8', '\xCD', '\xBC');
+    s.frameDivider = frameLine(w, '\xCC', '\xCD', '\xB9');
+    s.frameRule = frameLine(w, '\xBA', '\xC4', '\xBA');
+}
+
+void drawCentredWindow(Program& p) {
+    State& s = p.s;
+    Screen& screen = p.screen;
+    screen.setTextWindow(2);
+    screen.setColours(14, 0);
+    screen.clearWindow();
+    screen.setTextWindow(3);
+    buildFrameLines(s);
+    screen.setColours(14, 1);
+    const int left = roundHalfEven(40.0 - s.frameWidth / 2.0);
+    const int top = roundHalfEven(14.0 - s.windowHeight / 2.0);
+    screen.moveCursor(top - 1, left);
+    screen.writeText(s.frameTop);
+    for (int row = top; row < top + s.windowHeight; ++row) {
+        screen.moveCursor(row, left);
+        screen.writeText(s.frameSide);
+    }
+    screen.moveCursor(top + s.windowHeight, left);
+    screen.writeText(s.frameBottom);
+    s.windowHeight = static_cast<Int>(s.windowHeight - 1);
+}
+
+}  // namespace telomira

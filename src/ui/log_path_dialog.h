@@ -1,0 +1,10 @@
+// The log path dialog: the directory prefix of the log file.
+#pragma once
+
+namespace telomira {
+
+class Program;
+
+void editLogPath(Program& p);
+
+}  // namespace telomira
