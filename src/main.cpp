@@ -1,2 +1,91 @@
-// Placeholder entry until the real platform lands.
-int main() { return 0; }
+// The telomira command: --help and --version answer without touching the
+// terminal or any file; otherwise the words of the command line go to the
+// program (which looks for FAST in them) and the program runs on the real
+// platform. However the run ends, the terminal and the serial port are given
+// back in their original state; an error is reported after that, on stderr.
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/program.h"
+#include "core/state.h"
+#include "platform/real_platform.h"
+
+namespace {
+
+constexpr int failureStatus = 2;
+
+void printHelp() {
+    std::puts(
+        "Usage: telomira [FAST]\n"
+        "\n"
+        "Watches the telephone line through a Hayes-compatible modem and pages the\n"
+        "selected numbers when somebody calls. Runs full-screen in a terminal of at\n"
+        "least 80x25 with colours; F10 quits.\n"
+        "\n"
+        "  FAST        skip the title screen (any case, anywhere on the line)\n"
+        "  --help      show this text and exit\n"
+        "  --version   show the version and exit\n"
+        "\n"
+        "The settings, numbers, reminders and call log files live in the current\n"
+        "directory. COM1 and COM2 are /dev/ttyS0 and /dev/ttyS1 unless the\n"
+        "environment variables TELOMIRA_COM1 and TELOMIRA_COM2 name other devices.");
+}
+
+std::string joinWords(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    return line;
+}
+
+// Runs the program; the platform still exists in every path out of here, so
+// the terminal is restored before an error is printed.
+int runProgram(telomira::RealPlatform& real) {
+    telomira::Platform& platform = real.platform();
+    telomira::Program program(platform);
+    std::optional<int> status;
+    std::string failure;
+    try {
+        status = program.run();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "stopped by an unexpected error";
+    }
+    if (status) {
+        // The exit window was drawn after the last wait: show it and keep it.
+        platform.display.present(program.screen);
+        platform.display.finish(true);
+    } else {
+        platform.display.finish(false);
+    }
+    platform.serial.close();
+    if (status) return *status;
+    std::fprintf(stderr, "telomira: %s\n", failure.c_str());
+    return failureStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word == "--help" || word == "-h") {
+            printHelp();
+            return 0;
+        }
+        if (word == "--version") {
+            std::printf("telomira %s\n", telomira::State{}.versionText.c_str());
+            return 0;
+        }
+    }
+    try {
+        telomira::RealPlatform real(joinWords(argc, argv));
+        return runProgram(real);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "telomira: %s\n", error.what());
+        return failureStatus;
+    }
+}

@@ -1,26 +1,58 @@
 // The modem command layer: the only code that talks to the modem. Hayes
 // command lines ended by one carriage return, numeric result codes read back
 // as short items. Every wait here goes through Program::waitStep, so the key
-// traps stay live.
+// traps stay live, and every wait for the modem has a time limit, so a
+// silent or broken modem never holds an unattended program.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/platform_error.h"
 
 namespace telomira {
 
 class Program;
+struct State;
+
+// The modem channel failed (device lost, write or open refused) or the modem
+// did not answer within its time limit. A PlatformError, so the armed error
+// window takes it like any other failure; the monitoring loop also recovers
+// from it when no window is armed.
+class ModemFailure : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
+// A partial item (no comma or carriage return yet) is taken after this much
+// quiet on the line.
+constexpr std::int64_t partialItemQuietMs = 1000;
+// Reading a burst of waiting input (drain, the start-up check) stops after
+// this long, so a babbling device cannot hold the program.
+constexpr std::int64_t drainLimitMs = 5000;
+
+// How long a reply to the last command (modemCommand) may take: a minute
+// plus twice the carrier wait S7 (the "@" silence wait and the dial itself
+// each take at most S7) plus 10 seconds for every comma pause in the line.
+std::int64_t replyTimeLimitMs(const State& s);
 
 // comOpenString = comPort + baudRate + "," + parity + "," + dataBits + "," + stopBits.
 void buildComOpenString(Program& p);
-// Opens the channel with comOpenString; failures throw PlatformError.
+// Opens the channel with comOpenString; failures throw ModemFailure.
 void openModemChannel(Program& p);
-// Writes the command and a carriage return, then readModemReply.
+// Writes the text and one carriage return, without reading a reply.
+void writeModemLine(Program& p, const std::string& line);
+// modemCommand = command; writes it and a carriage return, then readModemReply.
 void sendModemCommand(Program& p, const std::string& command);
 // Waits for one item: modemRawLine unfiltered, modemLine without the
-// characters whose code is below 20. Gives up after a time limit with a
-// PlatformError (the armed recovery decides what follows).
+// characters whose code is below 20. Gives up after replyTimeLimitMs with a
+// ModemFailure (the armed recovery decides what follows).
 void readModemReply(Program& p);
-// Reads and discards every item waiting.
+// The same with an explicit monotonic deadline.
+void readModemReplyBefore(Program& p, std::int64_t deadlineMs);
+// True when received characters are waiting; a lost device throws ModemFailure.
+bool modemInputWaiting(Program& p);
+// Reads and discards every item waiting (for at most drainLimitMs).
 void drainModemInput(Program& p);
 // The fixed pause of about 2 seconds, traps live.
 void modemPause(Program& p);
@@ -32,6 +64,7 @@ void countRings(Program& p);
 
 // Reads one raw item from the channel, waiting for it with the traps live
 // (used by the check and the ring counter, which keep items unfiltered).
+// Throws ModemFailure when none arrives within replyTimeLimitMs.
 std::string readRawItem(Program& p);
 
 }  // namespace telomira

@@ -3,7 +3,7 @@
 // the off-line recovery (back to the monitoring loop entry).
 #pragma once
 
-#include <exception>
+#include <string_view>
 
 namespace telomira {
 
@@ -14,10 +14,13 @@ void checkModem(Program& p);
 // Shows the dialog, closes the channel, returns dialogChoice 1 ENTER, 2 F1, 3 ESC.
 int modemNotRespondingDialog(Program& p);
 // The dialog, the modem settings editor on F1, then a restart of the whole
-// program (RestartProgram) or the exit sequence on ESC.
-[[noreturn]] void handleModemError(Program& p);
+// program (RestartProgram) or the exit sequence on ESC. errorNumber is the
+// failure's errno (any non-zero code is kept while the handling runs).
+[[noreturn]] void handleModemError(Program& p, int errorNumber = 0);
 // One report per episode on the status line and in the log, the pause; the
-// caller then resumes at the monitoring loop entry.
-void handleModemOffline(Program& p);
+// caller then resumes at the monitoring loop entry. A non-empty cause (a lost
+// device, a modem that stopped answering) is added to the report as a line
+// of its own. A broken channel is closed so that the loop entry reopens it.
+void handleModemOffline(Program& p, std::string_view cause = {});
 
 }  // namespace telomira

@@ -1,2 +1,36 @@
-// Placeholder until the real platform is built.
 #include "platform/real_platform.h"
+
+#include "platform/real_clock.h"
+#include "platform/real_files.h"
+#include "platform/real_keys.h"
+#include "platform/real_serial.h"
+#include "platform/real_signals.h"
+#include "platform/real_terminal.h"
+#include "platform/real_waiter.h"
+
+namespace telomira {
+
+// Built in this order and taken down in the reverse one: the signal
+// handlers are in place before curses starts (so curses leaves SIGWINCH to
+// them) and are removed only after the terminal and the port are restored.
+struct RealPlatform::Parts {
+    explicit Parts(std::string commandLine)
+        : platform{terminal, keys, serial, clock, files, waiter, std::move(commandLine)} {}
+
+    RealSignals signals;
+    RealTerminal terminal{signals};
+    RealKeySource keys{terminal};
+    RealSerialDevice serial;
+    RealClock clock;
+    RealFiles files;
+    RealWaiter waiter{signals, terminal, serial, clock};
+    Platform platform;
+};
+
+RealPlatform::RealPlatform(std::string commandLine) : parts_(std::make_unique<Parts>(std::move(commandLine))) {}
+
+RealPlatform::~RealPlatform() = default;
+
+Platform& RealPlatform::platform() { return parts_->platform; }
+
+}  // namespace telomira

@@ -1,6 +1,14 @@
 // The call log: tab-separated lines appended to logFileName while the log is
-// on. A failed write is skipped with a short status notice; a line whose
-// prefix was lost is never continued by a later write.
+// on. A line often comes in two writes (an open prefix, then its result);
+// a text may also hold a line end in its middle (a retry closes one line and
+// opens the next in one write).
+//
+// A failed write is skipped with a short status notice, and the log stays
+// made of whole lines: the rest of a line whose beginning was lost is not
+// written (logPrefixLost), and a line in the file whose continuation was
+// lost is ended before the next write (logLineUnterminated). Switching the
+// log off between a prefix and its result leaves that line open, and the
+// next line written continues it.
 #pragma once
 
 #include <string>
@@ -12,9 +20,11 @@ class Program;
 
 // Appends the text (and CR LF when endOfLine) while logEnabled is 2.
 void appendToLog(Program& p, std::string_view text, bool endOfLine);
-// Sets logFileName from logFileMode, today's date and logPath.
+// Sets logFileName from logFileMode, today's date and logPath. A mode other
+// than 2 (Daily) or 3 (Monthly) gives the permanent file.
 void deriveLogFileName(Program& p);
-// The mode name for logFileMode: "Append", "Daily", "Monthly".
+// The mode name for logFileMode: "Append", "Daily", "Monthly"; empty for
+// any other value.
 std::string logModeNameFor(long logFileMode);
 
 }  // namespace telomira

@@ -3,6 +3,10 @@
 // quotes without escaping. Reading takes items back one at a time; reading
 // past the last item, or an item that is not what is asked for, fails with
 // ItemReadError, which each file's load turns into its recovery.
+//
+// The reader accepts any bytes: CR LF, CR alone and LF alone all end a
+// line, every successful read moves forward, and a failed read leaves the
+// position where it was, so no input can make a caller loop or crash.
 #pragma once
 
 #include <cstdint>
@@ -19,25 +23,36 @@ struct ItemReadError : std::runtime_error {
 class ItemReader {
 public:
     explicit ItemReader(std::string_view content) : content_(content) {}
-    // A decimal number after leading blanks, within [minimum, maximum];
-    // anything else fails.
+    // A decimal integer (a minus sign when negative) after leading blanks,
+    // followed by nothing but blanks up to the item's end, within
+    // [minimum, maximum]; anything else fails.
     std::int64_t readNumber(std::int64_t minimum, std::int64_t maximum);
-    // A quoted text (or, unquoted, the characters up to the item's end).
+    // A quoted text: from the double quote to the next one or, when the
+    // closing quote is missing, to the end of its line; the rest of the item
+    // is skipped. Unquoted, the characters after leading blanks up to the
+    // item's end.
     std::string readText();
     // True when no item is left.
-    bool atEnd() const;
+    bool atEnd() const { return pos_ >= content_.size(); }
     // Where reading stands (the form engine reads trailing numbers after
     // the field records).
     std::size_t position() const { return pos_; }
 
 private:
+    void requireItem(const char* expected) const;
+    [[noreturn]] void fail(std::size_t at, const char* problem) const;
+    bool atItemEnd() const;
     void skipBlanks();
+    void skipTerminator();
     void skipItemEnd();
 
     std::string_view content_;
     std::size_t pos_ = 0;
 };
 
+// Writes items in the same format. A text cannot hold a double quote or a
+// line end (nothing is escaped); such characters are written as a single
+// quote and a blank, so that the file keeps its layout and reads back.
 class ItemWriter {
 public:
     void number(std::int64_t value);

@@ -49,4 +49,10 @@ void drawCentredWindow(Program& p) {
     s.windowHeight = static_cast<Int>(s.windowHeight - 1);
 }
 
+void writeAt(Program& p, int row, int column, std::string_view text, int foreground, int background) {
+    p.screen.moveCursor(row, column);
+    p.screen.setColours(foreground, background);
+    p.screen.writeText(text);
+}
+
 }  // namespace telomira

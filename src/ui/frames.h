@@ -1,6 +1,9 @@
-// Frame lines from code page 437 box characters and the centred window that
-// the start-up screens, the About box and the exit screen draw.
+// Frame lines from code page 437 box characters, the centred window that
+// the start-up screens, the About box and the exit screen draw, and the
+// placing of a coloured text that the screens are made of.
 #pragma once
+
+#include <string_view>
 
 namespace telomira {
 
@@ -12,5 +15,7 @@ void buildFrameLines(State& s);
 // Clears rows 2-25, draws a frame of frameWidth x windowHeight centred on
 // the screen, leaves rows 3-25 as the text window; lowers windowHeight by 1.
 void drawCentredWindow(Program& p);
+// Writes the text at the row and column in the colours; they stay set.
+void writeAt(Program& p, int row, int column, std::string_view text, int foreground, int background);
 
 }  // namespace telomira

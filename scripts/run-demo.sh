@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds Telomira and runs it in this terminal against the Hayes modem
+# emulator on a pseudo-terminal, in a fresh demo/ directory. Arguments are
+# passed to telomira (for example FAST to skip the title screen). Ring the
+# line from a second terminal with scripts/ring.sh.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target telomira telomira-modemsim
+
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+  echo "run-demo.sh: run it in a terminal (standard input and output must be a terminal)" >&2
+  exit 1
+fi
+cols=$(tput cols 2>/dev/null || echo 0)
+rows=$(tput lines 2>/dev/null || echo 0)
+if [ "$cols" -lt 80 ] || [ "$rows" -lt 25 ]; then
+  echo "run-demo.sh: the terminal is ${cols}x${rows}; Telomira needs at least 80x25" >&2
+  exit 1
+fi
+
+demo="$root/demo"
+rm -rf "$demo"
+mkdir "$demo"
+build/telomira-modemsim --link "$demo/modem" --control "$demo/modem.sock" --log "$demo/modem.log" \
+  </dev/null >"$demo/modemsim.out" 2>&1 &
+sim_pid=$!
+stop_emulator() {
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+}
+trap stop_emulator EXIT
+
+for _ in $(seq 50); do
+  [ -S "$demo/modem.sock" ] && [ -L "$demo/modem" ] && break
+  if ! kill -0 "$sim_pid" 2>/dev/null; then
+    echo "run-demo.sh: the modem emulator did not start:" >&2
+    cat "$demo/modemsim.out" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ ! -S "$demo/modem.sock" ]; then
+  echo "run-demo.sh: the modem emulator did not open its control socket" >&2
+  exit 1
+fi
+
+cat <<TEXT
+
+Telomira runs in $demo with its modem (COM2) on $(readlink "$demo/modem").
+From a second terminal:
+  ring the line 4 times:       $root/scripts/ring.sh 4
+  make the next dial busy:     $root/build/telomira-modemsim --send $demo/modem.sock result 7
+  other commands:              $root/build/telomira-modemsim --send $demo/modem.sock help
+  watch the modem dialogue:    tail -f $demo/modem.log
+Leave Telomira with F10.
+
+TEXT
+read -r -p "Press ENTER to start Telomira " _
+
+set +e
+(cd "$demo" && TELOMIRA_COM2="$demo/modem" "$root/build/telomira" "$@")
+status=$?
+set -e
+exit "$status"

@@ -1,0 +1,476 @@
+#include "sim/hayes_modem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+namespace telomira {
+namespace {
+
+// What the modem sent is kept for tests up to this size; an endless babble
+// must not grow memory for ever.
+constexpr std::size_t maxSentRecord = 1 << 20;
+
+std::string resultText(int code) {
+    switch (code) {
+    case 0: return "OK";
+    case 1: return "CONNECT";
+    case 2: return "RING";
+    case 3: return "NO CARRIER";
+    case 4: return "ERROR";
+    case 5: return "CONNECT 1200";
+    case 6: return "NO DIALTONE";
+    case 7: return "BUSY";
+    case 8: return "NO ANSWER";
+    case 10: return "CONNECT 2400";
+    default: return std::to_string(code);
+    }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<DialOutcome> DialOutcome::parse(std::string_view text) {
+    if (text == "silent" || text == "silence") return silence();
+    if (text == "garbage") return garbage();
+    if (text == "lost") return lostDevice();
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
+    int code = std::stoi(std::string(text));
+    if (code > 255) return std::nullopt;
+    return result(code);
+}
+
+HayesModem::HayesModem(HayesTiming timing, std::uint64_t seed) : timing_(timing), seed_(seed), random_(seed) {
+    resetProfile();
+}
+
+void HayesModem::resetProfile() {
+    echo_ = true;
+    verbal_ = true;
+    quiet_ = false;
+    pulse_ = false;
+    resultSet_ = 4;
+    speakerMode_ = 1;
+    speakerVolume_ = 2;
+    registers_.fill(0);
+    // The registers a program may set or rely on, at their usual power-up values.
+    registers_[2] = 43;   // escape character '+'
+    registers_[3] = 13;   // carriage return
+    registers_[4] = 10;   // line feed
+    registers_[5] = 8;    // backspace
+    registers_[6] = 2;    // seconds to wait for a dial tone
+    registers_[7] = 50;   // seconds to wait for a carrier
+    registers_[8] = 2;    // seconds of a comma pause
+    registers_[9] = 6;
+    registers_[10] = 14;
+    registers_[11] = 95;  // tone duration in milliseconds
+    registers_[12] = 50;
+}
+
+// ---- the serial line ------------------------------------------------------
+
+void HayesModem::connected(std::int64_t nowMs) {
+    // The port's input is flushed on open: what the modem said before is gone.
+    advance(nowMs);
+    ready_.clear();
+}
+
+void HayesModem::fromProgram(std::string_view bytes, std::int64_t nowMs) {
+    advance(nowMs);
+    const bool faulty = faults_.fromProgram && (faults_.dropRate > 0 || faults_.garbleRate > 0);
+    std::string in = faulty ? faulted(bytes) : std::string(bytes);
+    received_ += in;
+    for (char c : in) receiveByte(c, nowMs);
+}
+
+std::string HayesModem::toProgram(std::int64_t nowMs) {
+    advance(nowMs);
+    return std::exchange(ready_, std::string());
+}
+
+std::int64_t HayesModem::nextOutputMs() const {
+    std::int64_t next = ready_.empty() ? noDeadline : readySinceMs_;
+    if (!events_.empty()) next = std::min(next, events_.begin()->first);
+    if (dial_) next = std::min(next, dial_->endMs);
+    if (babbling_) next = std::min(next, babbleNextMs_);
+    return next;
+}
+
+// Brings the modem up to nowMs: whatever fell due in between happens in
+// time order, so a ring is judged by the hook state at its own moment.
+void HayesModem::advance(std::int64_t nowMs) {
+    for (;;) {
+        const std::int64_t eventMs = events_.empty() ? noDeadline : events_.begin()->first;
+        const std::int64_t dialMs = dial_ ? dial_->endMs : noDeadline;
+        const std::int64_t babbleMs = babbling_ ? babbleNextMs_ : noDeadline;
+        const std::int64_t t = std::min({eventMs, dialMs, babbleMs});
+        if (t == noDeadline || t > nowMs) return;
+        if (eventMs == t) {
+            auto node = events_.extract(events_.begin());
+            emit(node.mapped(), t);
+        } else if (dialMs == t) {
+            finishDial(t);
+        } else {
+            if (!silent_) emitBytes(randomBytes(timing_.babbleChunkBytes), t);
+            babbleNextMs_ += std::max<std::int64_t>(1, timing_.babbleChunkMs);
+        }
+    }
+}
+
+void HayesModem::emit(const Event& event, std::int64_t atMs) {
+    if (event.kind == Event::Kind::deviceLost) {
+        if (onDeviceLost) onDeviceLost();
+        return;
+    }
+    if (event.kind == Event::Kind::ring) {
+        if (silent_ || offHook_) {
+            ++ringsMissed_;
+            return;
+        }
+        ++ringsSent_;
+    }
+    if (!silent_) emitBytes(format(event), atMs);
+}
+
+void HayesModem::emitBytes(const std::string& bytes, std::int64_t atMs) {
+    if (bytes.empty()) return;
+    const bool faulty = faults_.toProgram && (faults_.dropRate > 0 || faults_.garbleRate > 0);
+    std::string out = faulty ? faulted(bytes) : bytes;
+    if (sent_.size() < maxSentRecord) sent_ += out.substr(0, maxSentRecord - sent_.size());
+    if (ready_.empty()) readySinceMs_ = atMs;
+    ready_ += out;
+}
+
+std::string HayesModem::format(const Event& event) const {
+    if (event.kind == Event::Kind::raw) return event.text;
+    if (event.kind == Event::Kind::info) return verbal_ ? "\r\n" + event.text + "\r\n" : event.text + "\r\n";
+    const int code = event.kind == Event::Kind::ring ? 2 : event.code;
+    if (quiet_) return {};
+    if (verbal_) return "\r\n" + resultText(code) + "\r\n";
+    const std::string digits = std::to_string(code);
+    return framingCrLf_ ? "\r\n" + digits + "\r\n" : digits + "\r";
+}
+
+std::string HayesModem::faulted(std::string_view bytes) {
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    std::uniform_int_distribution<int> change(1, 255);
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const double r = chance(random_);
+        if (r < faults_.dropRate) continue;
+        if (r < faults_.dropRate + faults_.garbleRate) c = static_cast<char>(c ^ change(random_));
+        out += c;
+    }
+    return out;
+}
+
+// Printable noise that never ends an item: no carriage return, no comma.
+std::string HayesModem::randomBytes(std::size_t count) {
+    std::uniform_int_distribution<int> printable('!', '~');
+    std::string out;
+    while (out.size() < count) {
+        const char c = static_cast<char>(printable(random_));
+        if (c != ',') out += c;
+    }
+    return out;
+}
+
+// ---- scripting ------------------------------------------------------------
+
+void HayesModem::ring(int count, std::int64_t startMs) {
+    for (int k = 0; k < count; ++k) schedule(startMs + k * timing_.ringIntervalMs, Event{Event::Kind::ring, 2, {}});
+}
+
+void HayesModem::babble(bool on, std::int64_t nowMs) {
+    advance(nowMs);
+    babbling_ = on;
+    babbleNextMs_ = nowMs;
+}
+
+void HayesModem::enableFaults(const FaultPlan& plan) {
+    faults_ = plan;
+    seed_ = plan.seed;
+    random_.seed(plan.seed);
+}
+
+void HayesModem::dropLine(std::int64_t nowMs) {
+    advance(nowMs);
+    std::erase_if(events_, [](const auto& entry) { return entry.second.kind == Event::Kind::ring; });
+    if (dial_) {
+        abortDial(nowMs);
+    } else {
+        offHook_ = false;
+        attempt_.reset();
+    }
+}
+
+void HayesModem::attachTo(SimSerial& serial) {
+    serial.attach(this);
+    onDeviceLost = [&serial] { serial.deviceLost = true; };
+}
+
+// ---- command lines --------------------------------------------------------
+
+void HayesModem::receiveByte(char c, std::int64_t nowMs) {
+    if (dial_ && !silent_) {
+        // Any character stops a dial in progress; the character itself is lost.
+        abortDial(nowMs);
+        return;
+    }
+    if (echo_ && !silent_) emitBytes(std::string(1, c), nowMs);
+    if (c == '\r') {
+        endOfLine(nowMs);
+    } else if (c == '\b') {
+        if (!input_.empty()) input_.pop_back();
+    } else if (c != '\n') {
+        if (input_.size() < maxLineLength)
+            input_ += c;
+        else
+            inputOverflow_ = true;
+    }
+}
+
+void HayesModem::endOfLine(std::int64_t nowMs) {
+    lines_.push_back({nowMs, input_});
+    lineRaw_ = std::exchange(input_, std::string());
+    const bool overflow = std::exchange(inputOverflow_, false);
+    if (silent_) return;
+    // Blanks do not count inside a command line ("S8= 3"); a line that holds
+    // no "AT" is not for the modem and gets no answer.
+    std::string upper;
+    for (char c : lineRaw_)
+        if (c != ' ') upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t at = upper.find("AT");
+    if (at == std::string::npos) return;
+    if (overflow) {
+        scheduleResult(nowMs + timing_.commandMs, 4);
+        return;
+    }
+    line_ = upper.substr(at + 2);
+    pos_ = 0;
+    dialRecorded_ = false;
+    executeLine(nowMs);
+}
+
+void HayesModem::executeLine(std::int64_t t) {
+    while (pos_ < line_.size()) {
+        const char command = line_[pos_++];
+        if (command == 'D') {
+            startDial(t);
+            return;  // the rest of the line, if any, runs when the dial ends
+        }
+        if (!executeCommand(command, t)) {
+            failLine(t, 4);
+            return;
+        }
+    }
+    line_.clear();
+    scheduleResult(t + timing_.commandMs, 0);
+}
+
+bool HayesModem::executeCommand(char command, std::int64_t t) {
+    switch (command) {
+    case 'E': case 'V': case 'Q': case 'X': case 'M': case 'L': case 'H': case 'Z': case 'B':
+        return setValue(command, readNumber(0));
+    case 'T':
+        pulse_ = false;
+        return true;
+    case 'P':
+        pulse_ = true;
+        return true;
+    case 'S':
+        return setRegister(t);
+    case '&':
+        return ampersandCommand();
+    default:
+        return false;
+    }
+}
+
+bool HayesModem::setValue(char command, int value) {
+    const int highest = command == 'X' ? 4 : (command == 'M' || command == 'L') ? 3 : 1;
+    if (value > highest) return false;
+    switch (command) {
+    case 'E': echo_ = value == 1; break;
+    case 'V': verbal_ = value == 1; break;
+    case 'Q': quiet_ = value == 1; break;
+    case 'X': resultSet_ = value; break;
+    case 'M': speakerMode_ = value; break;
+    case 'L': speakerVolume_ = value; break;
+    case 'H':
+        offHook_ = value == 1;
+        attempt_.reset();
+        break;
+    case 'Z':
+        offHook_ = false;
+        attempt_.reset();
+        resetProfile();
+        break;
+    default: break;  // B: the line standard, nothing to keep
+    }
+    return true;
+}
+
+// "Sn=v" sets a register, "Sn?" reports it.
+bool HayesModem::setRegister(std::int64_t t) {
+    const int n = readNumber(-1);
+    if (n < 0 || n >= static_cast<int>(registers_.size()) || pos_ >= line_.size()) return false;
+    const char how = line_[pos_++];
+    if (how == '=') {
+        const int value = readNumber(0);
+        if (value > 255) return false;
+        registers_[static_cast<std::size_t>(n)] = value;
+        return true;
+    }
+    if (how == '?') {
+        char text[8];
+        std::snprintf(text, sizeof text, "%03d", registers_[static_cast<std::size_t>(n)]);
+        schedule(t + timing_.commandMs, Event{Event::Kind::info, 0, text});
+        return true;
+    }
+    return false;
+}
+
+// The "&" commands a custom initialisation text is likely to hold.
+bool HayesModem::ampersandCommand() {
+    struct Known {
+        char letter;
+        int highest;
+    };
+    static constexpr Known known[] = {{'C', 1}, {'D', 3}, {'F', 0}, {'K', 6}, {'Q', 6}, {'S', 1}, {'W', 1}, {'Y', 1}};
+    if (pos_ >= line_.size()) return false;
+    const char letter = line_[pos_++];
+    const int value = readNumber(0);
+    const auto* found = std::find_if(std::begin(known), std::end(known), [&](const Known& k) { return k.letter == letter; });
+    if (found == std::end(known) || value > found->highest) return false;
+    if (letter == 'F') resetProfile();
+    return true;
+}
+
+// The decimal number at pos_; `missing` when there is none. Long numbers
+// stop growing, so that they fail the range checks instead of overflowing.
+int HayesModem::readNumber(int missing) {
+    if (pos_ >= line_.size() || !isDigit(line_[pos_])) return missing;
+    int value = 0;
+    while (pos_ < line_.size() && isDigit(line_[pos_])) {
+        value = std::min(value * 10 + (line_[pos_] - '0'), 100000);
+        ++pos_;
+    }
+    return value;
+}
+
+void HayesModem::failLine(std::int64_t t, int code) {
+    line_.clear();
+    scheduleResult(t + timing_.commandMs, code);
+}
+
+// ---- dialing --------------------------------------------------------------
+
+void HayesModem::startDial(std::int64_t t) {
+    if (!dialRecorded_) dialLines_.push_back(lineRaw_);
+    dialRecorded_ = true;
+    // The dial string runs to ';' (back to command mode, the rest of the line
+    // follows) or to the end of the line (the modem waits for a carrier).
+    const std::size_t semicolon = line_.find(';', pos_);
+    const bool toCommandMode = semicolon != std::string::npos;
+    const std::size_t end = toCommandMode ? semicolon : line_.size();
+    const std::string dialString = line_.substr(pos_, end - pos_);
+    pos_ = toCommandMode ? end + 1 : line_.size();
+
+    // One attempt lasts from going off-hook to hanging up; its outcome shows
+    // on its first dial command.
+    const bool newAttempt = !attempt_;
+    if (newAttempt) {
+        attempt_ = outcomes_.empty() ? DialOutcome{} : outcomes_.front();
+        if (!outcomes_.empty()) outcomes_.pop_front();
+    }
+    const DialOutcome outcome = newAttempt ? *attempt_ : DialOutcome{};
+    const std::int64_t toneMs = offHook_ ? 0 : timing_.dialToneMs;
+    offHook_ = true;
+    const std::int64_t dialledMs = t + toneMs + dialDurationMs(dialString);
+    const std::int64_t carrierWaitMs = registers_[7] * 1000LL;
+
+    Dial dial{dialledMs, false, std::nullopt};
+    auto report = [](int code) { return Event{Event::Kind::result, code, {}}; };
+    switch (outcome.kind) {
+    case DialOutcome::Kind::result:
+        if (outcome.code == 0 && toCommandMode) {
+            dial.continueLine = true;
+        } else if (outcome.code == 0) {
+            dial.endMs += carrierWaitMs;  // a pager never sends a carrier
+            dial.report = report(3);
+        } else if (outcome.code == 6) {
+            dial.endMs = t + timing_.noDialToneMs;
+            dial.report = report(6);
+        } else if (outcome.code == 7) {
+            dial.endMs += timing_.busyDetectMs;
+            dial.report = report(7);
+        } else if (outcome.code == 8) {
+            dial.endMs = t + toneMs + carrierWaitMs;
+            dial.report = report(8);
+        } else {
+            dial.report = report(outcome.code);
+        }
+        break;
+    case DialOutcome::Kind::silent: break;
+    case DialOutcome::Kind::garbage:
+        dial.report = Event{Event::Kind::raw, 0, randomBytes(4 + random_() % 8) + "\r"};
+        break;
+    case DialOutcome::Kind::deviceLost: dial.report = Event{Event::Kind::deviceLost, 0, {}}; break;
+    }
+    dial_ = dial;
+}
+
+std::int64_t HayesModem::dialDurationMs(const std::string& dialString) const {
+    const std::int64_t toneMs = 2LL * std::max(50, registers_[11]);  // tone and gap
+    bool pulse = pulse_;
+    std::int64_t ms = 0;
+    for (char c : dialString) {
+        if (isDigit(c)) {
+            const int pulses = c == '0' ? 10 : c - '0';
+            ms += pulse ? pulses * 100 + 700 : toneMs;
+        } else if (c == '*' || c == '#' || (c >= 'A' && c <= 'D')) {
+            ms += toneMs;
+        } else if (c == ',') {
+            ms += registers_[8] * 1000LL;
+        } else if (c == 'W') {
+            ms += timing_.dialToneMs;
+        } else if (c == '@') {
+            ms += timing_.quietAnswerMs;
+        } else if (c == '!') {
+            ms += 500;
+        } else if (c == '/') {
+            ms += 125;
+        } else if (c == 'T' || c == 'P') {
+            pulse = c == 'P';
+        }
+        // Anything else (blanks, '-', '(', ')', letters of a name) is not dialled.
+    }
+    return ms;
+}
+
+void HayesModem::finishDial(std::int64_t t) {
+    const Dial dial = *dial_;
+    dial_.reset();
+    if (dial.continueLine) {
+        executeLine(t);
+        return;
+    }
+    offHook_ = false;
+    attempt_.reset();
+    line_.clear();
+    if (dial.report) emit(*dial.report, t);
+}
+
+void HayesModem::abortDial(std::int64_t nowMs) {
+    dial_.reset();
+    line_.clear();
+    offHook_ = false;
+    attempt_.reset();
+    scheduleResult(nowMs + timing_.commandMs, 3);
+}
+
+}  // namespace telomira

@@ -1,0 +1,203 @@
+// A Hayes-compatible modem as the far end of a serial line, driven by the
+// caller's monotonic milliseconds (it never reads a clock or touches the
+// operating system). It powers up like a real modem (echo on, verbal
+// results), executes AT command lines with the delays a modem takes, rings
+// at the telephone's cadence, and dials with the timing of the dial string.
+// Tests and telomira-modemsim script it (rings, the result of the next dial
+// attempts, silence, babble, a lost device, seeded byte faults) and look at
+// everything it was sent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/sim_platform.h"
+
+namespace telomira {
+
+// What the modem reports for one dial attempt (one time off-hook).
+struct DialOutcome {
+    enum class Kind { result, silent, garbage, deviceLost };
+    Kind kind = Kind::result;
+    // For Kind::result: 0 is a successful dial (OK after a dial ending in
+    // ';', NO CARRIER once register S7 has run out otherwise); any other
+    // code, such as 6 NO DIALTONE, 7 BUSY or 8 NO ANSWER, is reported as it is.
+    int code = 0;
+
+    static DialOutcome result(int code) { return {Kind::result, code}; }
+    static DialOutcome silence() { return {Kind::silent, 0}; }
+    static DialOutcome garbage() { return {Kind::garbage, 0}; }
+    static DialOutcome lostDevice() { return {Kind::deviceLost, 0}; }
+    // "0", "6", "7", "8" (any result code), "silent", "garbage", "lost".
+    static std::optional<DialOutcome> parse(std::string_view text);
+};
+
+// How long the modem takes, in milliseconds.
+struct HayesTiming {
+    std::int64_t commandMs = 150;       // from the end of a command line to its result
+    std::int64_t dialToneMs = 1500;     // off-hook until a dial tone is heard
+    std::int64_t noDialToneMs = 5000;   // off-hook until the modem gives up on a dial tone
+    std::int64_t busyDetectMs = 3000;   // from the last digit until a busy tone is recognised
+    std::int64_t quietAnswerMs = 9000;  // '@': ring-back, then 5 seconds of quiet
+    std::int64_t ringIntervalMs = 6000; // the telephone rings every 6 seconds
+    std::int64_t babbleChunkMs = 100;   // babble comes at about the speed of a 1200 baud line
+    std::size_t babbleChunkBytes = 12;
+};
+
+// Seeded byte faults on the line. With the same seed, the same traffic
+// gets the same faults, so a failing run replays exactly.
+struct FaultPlan {
+    std::uint64_t seed = 1;
+    double dropRate = 0.0;    // chance that a byte is lost
+    double garbleRate = 0.0;  // chance that a byte arrives changed
+    bool toProgram = true;    // faults on what the modem sends
+    bool fromProgram = false; // faults on what the modem receives
+};
+
+struct ReceivedLine {
+    std::int64_t ms;   // when its carriage return arrived
+    std::string text;  // the line as received, without the carriage return
+};
+
+class HayesModem : public SerialPeer {
+public:
+    static constexpr std::size_t maxLineLength = 255;
+
+    explicit HayesModem(HayesTiming timing = {}, std::uint64_t seed = 1);
+
+    void connected(std::int64_t nowMs) override;
+    void fromProgram(std::string_view bytes, std::int64_t nowMs) override;
+    std::string toProgram(std::int64_t nowMs) override;
+    std::int64_t nextOutputMs() const override;
+
+    // Scripting.
+    // count RINGs, the first at startMs, then one every ringIntervalMs. A ring
+    // due while the modem is off-hook is not heard (the caller gets a busy line).
+    void ring(int count, std::int64_t startMs);
+    // The outcome of the next dial attempt not yet scripted; without one a
+    // dial succeeds.
+    void queueDialOutcome(DialOutcome outcome) { outcomes_.push_back(outcome); }
+    // A silent modem (switched off) neither answers nor echoes nor rings; it
+    // ignores what it is sent and goes on in the state it had.
+    void goSilent(bool silent) { silent_ = silent; }
+    // Numeric results as "\r\n0\r\n" instead of "0\r", like some modems.
+    void setFramingCrLf(bool crLf) { framingCrLf_ = crLf; }
+    // Endless bytes without a carriage return, until switched off.
+    void babble(bool on, std::int64_t nowMs);
+    void enableFaults(const FaultPlan& plan);
+    // The telephone line drops: rings still to come are cancelled, and a
+    // dial in progress ends with NO CARRIER.
+    void dropLine(std::int64_t nowMs);
+    // Called when a scripted "device lost" outcome comes due.
+    std::function<void()> onDeviceLost;
+    // Becomes the far end of a simulated serial port; a lost device sets
+    // the port's deviceLost.
+    void attachTo(SimSerial& serial);
+
+    // Observing.
+    const std::vector<ReceivedLine>& receivedLines() const { return lines_; }
+    const std::string& receivedBytes() const { return received_; }
+    const std::string& sentBytes() const { return sent_; }
+    const std::vector<std::string>& dialLines() const { return dialLines_; }
+    int ringsSent() const { return ringsSent_; }
+    int ringsMissed() const { return ringsMissed_; }
+    bool offHook() const { return offHook_; }
+    bool echoOn() const { return echo_; }
+    bool verbal() const { return verbal_; }
+    bool babbling() const { return babbling_; }
+    bool silent() const { return silent_; }
+    std::size_t dialOutcomesQueued() const { return outcomes_.size(); }
+    int registerValue(int n) const { return registers_.at(static_cast<std::size_t>(n)); }
+    int resultSet() const { return resultSet_; }
+    int speakerMode() const { return speakerMode_; }
+    int speakerVolume() const { return speakerVolume_; }
+    std::uint64_t seed() const { return seed_; }
+
+private:
+    struct Event {
+        enum class Kind { result, info, ring, raw, deviceLost };
+        Kind kind;
+        int code = 0;
+        std::string text;
+    };
+    // The dial command in progress, until endMs.
+    struct Dial {
+        std::int64_t endMs;
+        bool continueLine;                  // ';': the rest of the line runs at endMs
+        std::optional<Event> report;        // what the modem says at endMs
+    };
+
+    void advance(std::int64_t nowMs);
+    void emit(const Event& event, std::int64_t atMs);
+    void emitBytes(const std::string& bytes, std::int64_t atMs);
+    void schedule(std::int64_t atMs, Event event) { events_.emplace(atMs, std::move(event)); }
+    void scheduleResult(std::int64_t atMs, int code) { schedule(atMs, Event{Event::Kind::result, code, {}}); }
+    std::string format(const Event& event) const;
+    std::string faulted(std::string_view bytes);
+    std::string randomBytes(std::size_t count);
+
+    void receiveByte(char c, std::int64_t nowMs);
+    void endOfLine(std::int64_t nowMs);
+    void abortDial(std::int64_t nowMs);
+    // Runs the command line from pos_ at time t, until it ends or a dial
+    // holds it.
+    void executeLine(std::int64_t t);
+    bool executeCommand(char command, std::int64_t t);
+    bool setValue(char command, int value);
+    bool setRegister(std::int64_t t);
+    bool ampersandCommand();
+    void startDial(std::int64_t t);
+    std::int64_t dialDurationMs(const std::string& dialString) const;
+    void failLine(std::int64_t t, int code);
+    void finishDial(std::int64_t t);
+    void resetProfile();
+    int readNumber(int missing);
+
+    HayesTiming timing_;
+    std::uint64_t seed_;
+    std::mt19937_64 random_;
+    FaultPlan faults_{};
+
+    // Modem profile.
+    bool echo_ = true, verbal_ = true, quiet_ = false, pulse_ = false;
+    int resultSet_ = 4, speakerMode_ = 1, speakerVolume_ = 2;
+    std::array<int, 100> registers_{};
+
+    // The line and the command in progress.
+    bool offHook_ = false;
+    std::optional<DialOutcome> attempt_;  // outcome of the attempt while off-hook
+    std::string input_;
+    bool inputOverflow_ = false;
+    std::string lineRaw_;  // the last line as received
+    std::string line_;     // the command line being executed, upper case, no blanks
+    bool dialRecorded_ = false;
+    std::size_t pos_ = 0;
+    std::optional<Dial> dial_;
+
+    // Script.
+    std::deque<DialOutcome> outcomes_;
+    bool silent_ = false, framingCrLf_ = false, babbling_ = false;
+    std::int64_t babbleNextMs_ = 0;
+
+    // Output: events in time order (equal times keep their order), then
+    // bytes ready for the program.
+    std::multimap<std::int64_t, Event> events_;
+    std::string ready_;
+    std::int64_t readySinceMs_ = 0;
+
+    // Observations.
+    std::vector<ReceivedLine> lines_;
+    std::string received_, sent_;
+    std::vector<std::string> dialLines_;
+    int ringsSent_ = 0, ringsMissed_ = 0;
+};
+
+}  // namespace telomira

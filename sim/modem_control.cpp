@@ -1,0 +1,122 @@
+#include "sim/modem_control.h"
+
+#include <sstream>
+
+namespace telomira {
+namespace {
+
+std::vector<std::string> words(std::string_view line) {
+    std::istringstream in{std::string(line)};
+    std::vector<std::string> out;
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+ControlCommand commandOf(ControlCommand::Verb verb) {
+    ControlCommand c;
+    c.verb = verb;
+    return c;
+}
+
+ParsedControl failed(std::string why) { return {std::nullopt, std::move(why)}; }
+
+std::optional<bool> onOff(const std::vector<std::string>& w, std::optional<bool> missing) {
+    if (w.size() == 1) return missing;
+    if (w.size() != 2) return std::nullopt;
+    if (w[1] == "on") return true;
+    if (w[1] == "off") return false;
+    return std::nullopt;
+}
+
+ParsedControl parseRing(const std::vector<std::string>& w) {
+    ControlCommand c = commandOf(ControlCommand::Verb::ring);
+    if (w.size() > 2) return failed("usage: ring [N]");
+    if (w.size() == 2) {
+        const std::string& n = w[1];
+        if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos || n == "0" ||
+            n == "00")
+            return failed("ring: N must be a number from 1 to 99");
+        c.count = std::stoi(n);
+    }
+    return {c, {}};
+}
+
+ParsedControl parseResult(const std::vector<std::string>& w) {
+    ControlCommand c = commandOf(ControlCommand::Verb::result);
+    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost)");
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        auto outcome = DialOutcome::parse(w[i]);
+        if (!outcome) return failed("result: unknown outcome '" + w[i] + "' (0, 6, 7, 8, silent, garbage, lost)");
+        c.outcomes.push_back(*outcome);
+    }
+    return {c, {}};
+}
+
+}  // namespace
+
+const char* const controlHelp =
+    "commands: ring [N] | result CODE... (0 6 7 8 silent garbage lost) | hangup | silent on|off | "
+    "babble [on|off] | lose | back | status | help | quit";
+
+ParsedControl parseControlCommand(std::string_view line) {
+    const std::vector<std::string> w = words(line);
+    if (w.empty()) return failed("empty command");
+    using Verb = ControlCommand::Verb;
+    const std::string& verb = w[0];
+    if (verb == "ring") return parseRing(w);
+    if (verb == "result") return parseResult(w);
+    if (verb == "silent" || verb == "babble") {
+        auto on = onOff(w, verb == "babble" ? std::optional<bool>(true) : std::nullopt);
+        if (!on) return failed("usage: " + verb + (verb == "babble" ? " [on|off]" : " on|off"));
+        ControlCommand c = commandOf(verb == "silent" ? Verb::silent : Verb::babble);
+        c.on = *on;
+        return {c, {}};
+    }
+    struct Plain {
+        const char* name;
+        Verb verb;
+    };
+    static constexpr Plain plain[] = {{"hangup", Verb::hangup}, {"lose", Verb::lose}, {"back", Verb::back},
+                                      {"status", Verb::status}, {"help", Verb::help}, {"quit", Verb::quit}};
+    for (const Plain& p : plain) {
+        if (verb != p.name) continue;
+        if (w.size() != 1) return failed(verb + " takes no arguments");
+        return {commandOf(p.verb), {}};
+    }
+    return failed("unknown command '" + verb + "'; " + controlHelp);
+}
+
+std::optional<std::string> applyToModem(const ControlCommand& command, HayesModem& modem, std::int64_t nowMs) {
+    using Verb = ControlCommand::Verb;
+    switch (command.verb) {
+    case Verb::ring:
+        modem.ring(command.count, nowMs);
+        return "ok ringing " + std::to_string(command.count);
+    case Verb::result:
+        for (const DialOutcome& o : command.outcomes) modem.queueDialOutcome(o);
+        return "ok " + std::to_string(modem.dialOutcomesQueued()) + " dial outcome(s) queued";
+    case Verb::hangup:
+        modem.dropLine(nowMs);
+        return std::string("ok line dropped");
+    case Verb::silent:
+        modem.goSilent(command.on);
+        return std::string(command.on ? "ok silent" : "ok speaking");
+    case Verb::babble:
+        modem.babble(command.on, nowMs);
+        return std::string(command.on ? "ok babbling" : "ok babble off");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string modemStatus(const HayesModem& modem) {
+    std::ostringstream out;
+    out << (modem.offHook() ? "off-hook" : "on-hook") << ", echo " << (modem.echoOn() ? "on" : "off") << ", "
+        << (modem.verbal() ? "verbal" : "numeric") << " results, " << modem.ringsSent() << " ring(s) sent, "
+        << modem.receivedLines().size() << " line(s) received, " << modem.dialLines().size() << " dial line(s), "
+        << modem.dialOutcomesQueued() << " outcome(s) queued" << (modem.silent() ? ", silent" : "")
+        << (modem.babbling() ? ", babbling" : "");
+    return out.str();
+}
+
+}  // namespace telomira

@@ -1,0 +1,47 @@
+// The commands that script a running modem emulator, as typed on
+// telomira-modemsim's standard input or sent to its control socket:
+//   ring [N]                 N rings at the telephone's cadence (1 to 99)
+//   result CODE...           outcomes of the next dial attempts: a result code
+//                            (0, 6, 7, 8 ...), silent, garbage or lost
+//   hangup                   the line drops: rings stop, a dial ends
+//   silent on|off            the modem says nothing at all
+//   babble [on|off]          endless bytes without a carriage return
+//   lose / back              the device disappears / comes back
+//   status, help, quit
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/hayes_modem.h"
+
+namespace telomira {
+
+struct ControlCommand {
+    enum class Verb { ring, result, hangup, silent, babble, lose, back, status, help, quit };
+    Verb verb = Verb::help;
+    int count = 1;                      // ring
+    bool on = true;                     // silent, babble
+    std::vector<DialOutcome> outcomes;  // result
+};
+
+struct ParsedControl {
+    std::optional<ControlCommand> command;
+    std::string error;  // why the line is not a command, when it is not
+};
+
+ParsedControl parseControlCommand(std::string_view line);
+
+// Carries out the commands that only concern the modem (ring, result,
+// hangup, silent, babble) and returns the reply; the others are left to
+// the caller and give nothing.
+std::optional<std::string> applyToModem(const ControlCommand& command, HayesModem& modem, std::int64_t nowMs);
+
+// One line about the modem's state, for "status".
+std::string modemStatus(const HayesModem& modem);
+
+extern const char* const controlHelp;
+
+}  // namespace telomira

@@ -1,0 +1,38 @@
+// The steps of a call cycle and the loop that runs them. Every step does its
+// work and names the step that follows; the loop runs them one after the
+// other, so queued calls and retries never nest and a long day of busy
+// numbers keeps the stack flat. Used only inside the call handling.
+#pragma once
+
+namespace telomira {
+
+class Program;
+
+enum class CallStep {
+    processNextCall,  // count the rings of a call and apply the pick-up rules
+    waitToDial,       // the begin-dial delay, restarted for each call in mode 1
+    waitToRedial,     // the same wait entered at its second step (retry time set)
+    dialCycle,        // choose the entry to dial, after a call or a retry wait
+    dialPage,         // the same for a reminder page: its message is already built
+    dialAttempt,      // one dial command and its result
+    retryOrGiveUp,    // a failed attempt: retry entry, skip or give up
+    hangUpAndNext,    // hang up, then the next selected entry or the end
+    finishCycle,      // the closing result text and the assume-mode counters
+    done,             // back to the loop start
+};
+
+// Runs the steps from `first` until one leads back to the loop start.
+void runCallCycle(Program& p, CallStep first);
+
+// The pick-up side (pickup.cpp).
+CallStep processNextCall(Program& p);
+CallStep waitToDial(Program& p, bool restartDelay);
+
+// The dialing side (dialer.cpp).
+CallStep dialCycle(Program& p, bool fromCall);
+CallStep dialAttempt(Program& p);
+CallStep retryOrGiveUp(Program& p);
+CallStep hangUpAndNext(Program& p);
+CallStep finishCycle(Program& p);
+
+}  // namespace telomira

@@ -1,0 +1,31 @@
+// The digital message and the dial commands that carry it: the message
+// digits of a call, and the split of a dial command that is longer than the
+// modem accepts in one line into pieces the modem dials one after another
+// without hanging up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace telomira {
+
+class Program;
+
+// privateCodePart and messageDigits for the next attempt. A reminder page
+// keeps the digits its sender built; a call gets the private code and the
+// parts switched on: call number, time of call, pause, ring count, "#".
+void composeMessage(Program& p);
+
+// The pieces of a dial command ("ATDT" + dial string, optionally ending in
+// ";H0") for a modem line of at most `limit` characters. A command within
+// the limit is one piece. Otherwise the first piece runs up to and
+// including the first comma of the dial string when that fits, else as far
+// as the limit allows; later pieces repeat "ATDT"; every piece but the last
+// ends with ";" (back to command mode, still off hook) and the last keeps
+// the command's own ending. Every piece carries at least one dial character
+// except that a comma rule reaching the very end leaves a last piece of just
+// "ATDT;H0". A limit too small for that is raised to the smallest workable
+// one (one dial character per piece).
+std::vector<std::string> splitDialCommand(const std::string& command, long limit);
+
+}  // namespace telomira

@@ -1,0 +1,204 @@
+// The dial cycle: the dial command for each selected number, the modem's
+// result, retries on one budget per cycle, rotation and dial-all, and the
+// closing result of the entry and the log line.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "calls/call_steps.h"
+#include "calls/cycle_texts.h"
+#include "calls/dial_command.h"
+#include "core/monitor.h"
+#include "core/program.h"
+#include "core/text_values.h"
+#include "modem/modem_commands.h"
+#include "store/call_log.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::size_t stateTextWidth = 25;
+constexpr double gapBetweenNumbersSeconds = 3;
+constexpr double longestMessageDelaySeconds = 86400;
+
+bool isSingleDigit(const std::string& line) { return line.size() == 1 && line[0] >= '0' && line[0] <= '9'; }
+bool isFailure(const std::string& line) { return line == "6" || line == "7" || line == "8"; }
+
+void replaceStateText(Program& p, const std::string& text) {
+    cutStatus(p, stateTextWidth);
+    appendStatus(p, text);
+}
+
+const std::string& dialledNumber(const State& s) {
+    return s.phoneNumbers[static_cast<std::size_t>(s.currentNumber)][0];
+}
+
+// Sends a dial command, in pieces when it is longer than the modem takes in
+// one line. After each piece but the last the replies are read up to the
+// piece's own result; a piece answered with no dial tone, busy or no answer
+// ends the command there (further pieces would dial the message digits on a
+// line that is not connected).
+void sendDialCommand(Program& p, const std::string& command) {
+    State& s = p.s;
+    const std::vector<std::string> pieces = splitDialCommand(command, s.maxDialCommandLength);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        s.modemCommand = pieces[i];
+        sendModemCommand(p, pieces[i]);
+        if (i + 1 == pieces.size()) break;
+        while (!isSingleDigit(s.modemLine)) readModemReply(p);
+        if (isFailure(s.modemLine)) break;
+    }
+}
+
+// Message mode 4: dial the number, wait the message delay (with mark-time
+// tones when asked), then send the digits.
+void dialThenSendMessage(Program& p, const std::string& number) {
+    State& s = p.s;
+    s.modemCommand = "ATDT" + number + ";";
+    sendModemCommand(p, s.modemCommand);
+    while (s.modemLine != "0" && numericValue(s.modemLine) < 1) readModemReply(p);
+    if (s.modemLine != "0") return;
+
+    double delay = std::clamp(numericValue(s.messageDelaySeconds), 0.0, longestMessageDelaySeconds);
+    s.messageDeadline = p.nowMs() + static_cast<std::int64_t>(std::llround(delay * 1000));
+    // Without a private code to repeat, the tone "1" keeps the service waiting.
+    const std::string markTime =
+        s.sendPrivateCode == 2 && !s.privateCodePart.empty() ? "ATDT" + s.privateCodePart + ";" : "ATDT1;";
+    while (p.nowMs() < s.messageDeadline) {
+        if (s.markTimeTones != 2) {
+            p.waitUntil(s.messageDeadline);
+            continue;
+        }
+        s.modemCommand = markTime;
+        sendModemCommand(p, markTime);
+        while (s.modemLine != "0") readModemReply(p);
+    }
+    sendDialCommand(p, "ATDT" + s.privateCodePart + s.messageDigits);
+}
+
+std::string noAnswerText(Program& p, const std::string& number) {
+    State& s = p.s;
+    std::string text = "No Answer@:" + number;
+    if (s.dialAllMode == 0) text += "Will Retry";
+    if (s.dialAllMode == 2) text += ", Skiping";
+    if (s.rotationMode == 2) {
+        text += ", Rotating";
+        s.currentNumber = nextSelectedNumber(s, s.currentNumber);
+    }
+    return text;
+}
+
+// The entry that waits for the retry, with the call number of the cycle.
+void appendRetryEntry(Program& p) {
+    State& s = p.s;
+    s.clockText = formattedClock(p);
+    appendStatus(p, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
+                        signedText(s.callCount) + std::string(6, ' ') + s.clockText +
+                        ringCountPadding(s.ringCount, 3) + " *Retry*" + std::string(5, ' ') +
+                        "Waiting to Re-Dial       ");
+    showStatus(p);
+}
+
+}  // namespace
+
+CallStep dialCycle(Program& p, bool fromCall) {
+    State& s = p.s;
+    if (fromCall) {
+        s.callNumberText = std::to_string(s.callCount);
+        s.totalRingsText = std::to_string(s.totalRings);
+    }
+    replaceStateText(p, "Dialing..................");
+    showStatus(p);
+    // An entry kept from an earlier cycle that is no longer selected gives
+    // way to the next selected one.
+    const bool keptEntryUsable = s.currentNumber >= 1 && s.currentNumber <= 5 &&
+                                 s.numberSelected[static_cast<std::size_t>(s.currentNumber)] == 2;
+    if (!keptEntryUsable) s.currentNumber = nextSelectedNumber(s, s.currentNumber);
+    if (s.currentNumber == 0) {
+        replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
+        showStatus(p);
+        appendToLog(p, "No Numbers Selected", true);
+        return CallStep::done;
+    }
+    return CallStep::dialAttempt;
+}
+
+CallStep dialAttempt(Program& p) {
+    State& s = p.s;
+    composeMessage(p);
+    const std::string number = dialledNumber(s);
+    if (s.messageStartMode == 4) {
+        dialThenSendMessage(p, number);
+    } else {
+        sendDialCommand(p, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
+    }
+    // The result: the first single-digit line that is "0" or a result code.
+    while ((s.modemLine != "0" && numericValue(s.modemLine) < 1) || s.modemLine.size() > 1) readModemReply(p);
+    s.dialResult.clear();
+    return isFailure(s.modemLine) ? CallStep::retryOrGiveUp : CallStep::hangUpAndNext;
+}
+
+CallStep retryOrGiveUp(Program& p) {
+    State& s = p.s;
+    const std::string line = s.modemLine;
+    if (s.retriesLeft <= 0) {
+        s.dialResult = "Giving Up after" + signedText(s.retryCount) + " retries";
+        return CallStep::hangUpAndNext;
+    }
+    s.retriesLeft -= 1;
+    const std::string number = dialledNumber(s);
+    if (line == "6") s.dialResult = "Phone in use - Will Retry";
+    if (line == "7") s.dialResult = "Phone is Busy: Will Retry";
+    if (line == "8") s.dialResult = noAnswerText(p, number);
+    replaceStateText(p, s.dialResult + s.lineBreak);
+    showStatus(p);
+
+    s.deadline = p.nowMs() + static_cast<std::int64_t>(s.retryIntervalSeconds) * 1000;
+    appendRetryEntry(p);
+    // One write closes the failed attempt's line and opens the retry's.
+    appendToLog(p, s.dialResult + logLineEnd + callLogPrefix(p, s.callCount, p.systemTime5(), " *Retry*"), false);
+    return line == "8" && s.dialAllMode == 2 ? CallStep::hangUpAndNext : CallStep::waitToRedial;
+}
+
+CallStep hangUpAndNext(Program& p) {
+    State& s = p.s;
+    hangUpModem(p);
+    if (s.rotationMode == 2) {
+        s.currentNumber = nextSelectedNumber(s, s.currentNumber);
+        return CallStep::finishCycle;
+    }
+    Long next = s.currentNumber + 1;
+    while (next < 6 && s.numberSelected[static_cast<std::size_t>(next)] != 2) ++next;
+    if (next >= 6) {
+        s.currentNumber = 0;
+        return CallStep::finishCycle;
+    }
+    s.currentNumber = next;
+    p.waitSeconds(gapBetweenNumbersSeconds);
+    return CallStep::dialAttempt;
+}
+
+CallStep finishCycle(Program& p) {
+    State& s = p.s;
+    // A result left over means the last attempt of the cycle failed: given
+    // up on, or a number that did not answer and was skipped with nothing
+    // after it. Only a successful last attempt reports success.
+    if (s.dialResult.empty()) {
+        if (s.makeUpCalls < 1) {
+            s.dialResult = s.simulateRequest > 0 ? "Simulation Completed     " : "Call Sent Successfully   ";
+        } else {
+            s.dialResult = "Make Up Call Sent";
+            s.makeUpCalls -= 1;
+        }
+    }
+    replaceStateText(p, s.dialResult + s.lineBreak);
+    appendToLog(p, s.dialResult, true);
+    if (s.pickUpMode == 1 && s.reminderToSend < 1) {
+        s.pickUpsToIgnore = s.pickUpsPerCall;
+        if (s.rotationMode == 2 && s.pendingCalls > 1) s.makeUpCalls = s.pendingCalls - 1;
+    }
+    return CallStep::done;
+}
+
+}  // namespace telomira

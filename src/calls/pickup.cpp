@@ -1,0 +1,138 @@
+// Ring counting, the pick-up rules and the begin-dial delay during which
+// further calls join the cycle.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "calls/call_steps.h"
+#include "calls/cycle_texts.h"
+#include "core/monitor.h"
+#include "core/program.h"
+#include "core/text_values.h"
+#include "modem/modem_commands.h"
+#include "store/call_log.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::int64_t msPerSecond = 1000;
+constexpr std::int64_t simulatedCallSeconds = 3;
+const std::string waitingToDial = "Waiting to Dial          ";
+
+std::int64_t secondsFromNow(Program& p, std::int64_t seconds) { return p.nowMs() + seconds * msPerSecond; }
+
+// A new "Waiting" entry in the middle of a cycle, for the next call.
+void appendMidCycleEntry(Program& p) {
+    if (p.s.callCount > 8) p.s.callNumberIndent = 2;
+    p.s.clockText = formattedClock(p);
+    appendWaitingEntry(p, p.s.callCount + 1);
+    showStatus(p);
+}
+
+// Closes the current entry with a pick-up result (the loop start shows it).
+void closeEntry(Program& p, const std::string& statusText, const std::string& logText) {
+    cutStatus(p, waitingToDial.size());
+    appendStatus(p, statusText + p.s.lineBreak);
+    appendToLog(p, logText, true);
+}
+
+// Rings counted for the call: "Testing " and a made-up count for F5.
+void countCallRings(Program& p) {
+    State& s = p.s;
+    cutStatus(p, 7);
+    if (s.simulateRequest > 0) {
+        appendStatus(p, "Testing ");
+        showStatus(p);
+        p.waitUntil(secondsFromNow(p, simulatedCallSeconds));
+        s.ringCount = s.callCount + 1;
+        s.deadline = secondsFromNow(p, simulatedCallSeconds);
+    } else {
+        appendStatus(p, "Checking");
+        showStatus(p);
+        countRings(p);
+    }
+    cutStatus(p, 10);
+    appendStatus(p, ringCountColumn(s.ringCount));
+    showStatus(p);
+}
+
+// A one-ring call in pick-up code mode: does the line ring again within the
+// window? Returns the next step when it did, nothing when the call goes on
+// as any other.
+std::optional<CallStep> watchForPickUpCode(Program& p) {
+    State& s = p.s;
+    s.pickUpDeadline = secondsFromNow(p, s.pickUpWindowSeconds);
+    const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
+    appendStatus(p, watching);
+    showStatus(p);
+    p.waitUntil(s.pickUpDeadline);
+    cutStatus(p, watching.size());
+    if (!modemInputWaiting(p)) return std::nullopt;
+
+    appendStatus(p, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
+    showStatus(p);
+    s.callCount -= 1;
+    appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)) + "Pick Up Call Detected", true);
+    if (s.pendingCalls > 0) {
+        // The ringing call-back is a call of its own; callCount is not
+        // raised for it, so it is logged and sent one lower than its entry.
+        appendMidCycleEntry(p);
+        return CallStep::processNextCall;
+    }
+    countRings(p);  // lets the call-back ring out
+    return CallStep::done;
+}
+
+}  // namespace
+
+CallStep processNextCall(Program& p) {
+    State& s = p.s;
+    s.callTime = p.systemTime5();
+    countCallRings(p);
+    if (s.ringCount == 1 && s.pickUpMode == 2) {
+        if (auto next = watchForPickUpCode(p)) return *next;
+    }
+    s.totalRings += s.ringCount;
+    appendStatus(p, std::string(8, ' ') + waitingToDial);
+    showStatus(p);
+    appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), false);
+
+    if (s.ringCount < 4 && s.pickUpMode == 3 && s.callCount > 1 && s.pendingCalls == 0) {
+        closeEntry(p, "Pick Up Call Pending     ", "Pick Up Call Pending");
+        return CallStep::done;
+    }
+    if (s.pickUpsToIgnore > 0 && s.pendingCalls < 1) {
+        closeEntry(p, "Pick up Call - Ignored   ", "Pick up Call - Ignored");
+        s.callCount -= 1;
+        s.pickUpsToIgnore -= 1;
+        return CallStep::done;
+    }
+    return CallStep::waitToDial;
+}
+
+CallStep waitToDial(Program& p, bool restartDelay) {
+    State& s = p.s;
+    if (restartDelay && s.dialStartMode == 1 && s.simulateRequest == 0) s.deadline = secondsFromNow(p, s.beginDialDelay);
+    s.newCallFlag = 0;
+    while (p.nowMs() < s.deadline && s.newCallFlag == 0) {
+        if (!modemInputWaiting(p)) {
+            p.waitStep(s.deadline);
+            continue;
+        }
+        // Another call has started: it joins this cycle.
+        cutStatus(p, waitingToDial.size());
+        appendStatus(p, "Processing Another Call" + s.lineBreak);
+        s.simulateRequest = 0;
+        appendToLog(p, "Processing Another Call", true);
+        appendMidCycleEntry(p);
+        s.callCount += 1;
+        if (s.dialStartMode == 1) {
+            if (s.pendingCalls == 0) s.pendingCalls = 1;
+            if (s.rotationMode == 2) s.pendingCalls += 1;
+        }
+        s.newCallFlag = 1;
+    }
+    return s.newCallFlag > 0 ? CallStep::processNextCall : CallStep::dialCycle;
+}
+
+}  // namespace telomira

@@ -1,0 +1,44 @@
+#include "calls/reminders.h"
+
+#include <string>
+
+#include "core/monitor.h"
+#include "core/program.h"
+#include "store/settings_file.h"
+
+namespace telomira {
+namespace {
+
+// Replaces the "Waiting" of the entry with the page's label.
+void markPageDue(Program& p, Long which) {
+    p.s.reminderToSend = which;
+    cutStatus(p, 7);
+    appendStatus(p, p.s.reminderLabel + std::string(29, ' '));
+}
+
+}  // namespace
+
+void checkReminders(Program& p) {
+    State& s = p.s;
+    if (s.reminderEnabled != 2 || s.rotationMode == 2) return;
+    // All five are examined: of several due in the same minute the last wins.
+    for (Long i = 1; i <= 5; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (s.reminderSelected[k] == 2 && s.reminderTimes[k] == s.clockText) markPageDue(p, i);
+    }
+}
+
+void checkPowerFailure(Program& p) {
+    State& s = p.s;
+    if (s.powerFailChecked != 0 || s.powerFailEnabled() != 2) return;
+    if (s.cleanExitFlag == 0) {
+        s.reminderLabel = "Pwr Fail";
+        markPageDue(p, 6);
+    } else {
+        s.cleanExitFlag = 0;
+        saveSettings(p);
+    }
+    s.powerFailChecked = 1;
+}
+
+}  // namespace telomira

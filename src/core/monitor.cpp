@@ -1,0 +1,162 @@
+// The monitoring loop: its entry, the loop start, the wait for a ring, a due
+// reminder or F5, and the recoveries that bring a failed modem back.
+#include <optional>
+#include <string>
+
+#include "calls/call_cycle.h"
+#include "calls/reminders.h"
+#include "core/monitor.h"
+#include "core/program.h"
+#include "modem/init_string.h"
+#include "modem/modem_commands.h"
+#include "modem/modem_recovery.h"
+#include "platform/platform_error.h"
+#include "ui/frames.h"
+#include "ui/menus.h"
+
+namespace telomira {
+namespace {
+
+// Offset of the clock field from the end of a "Waiting" entry: the clock,
+// 4 blanks and "Waiting".
+constexpr std::size_t waitingTailAfterClock = 11;
+
+// The recovery for a failure that reached the loop, or nothing when the
+// failure is not the modem's and no window covers it (the program ends).
+// Returns the cause to report with the off-line text ("" for none).
+std::optional<std::string> recoveryFor(Program& p, const PlatformError& e) {
+    if (p.armed == ErrorWindow::modemError) handleModemError(p, e.errorNumber());
+    // A lost device or a modem that stopped answering is recovered from
+    // even where no window is armed (while waiting, during a simulated
+    // call): an unattended program must not stop because the modem hiccuped.
+    const bool modemGone = dynamic_cast<const ModemFailure*>(&e) != nullptr || !p.serial.isOpen();
+    if (p.armed != ErrorWindow::modemOffline && !modemGone) return std::nullopt;
+    p.armed = ErrorWindow::modemOffline;
+    return modemGone ? std::string("Modem failure: ") + e.what() : std::string();
+}
+
+// The clock of the current "Waiting" entry, as shown.
+std::string shownClock(const State& s) {
+    const std::size_t tail = s.clockText.size() + waitingTailAfterClock;
+    if (s.statusLine.size() < tail) return {};
+    return s.statusLine.substr(s.statusLine.size() - tail, s.clockText.size());
+}
+
+void showClock(Program& p) {
+    State& s = p.s;
+    const std::size_t tail = s.clockText.size() + waitingTailAfterClock;
+    if (s.statusLine.size() < tail) return;
+    s.statusLine.replace(s.statusLine.size() - tail, s.clockText.size(), s.clockText);
+    showStatus(p);
+}
+
+// When the shown minute changes next: the idle wait wakes only then.
+std::int64_t nextMinuteMs(const Program& p) {
+    const LocalTime t = p.localTime();
+    return p.nowMs() + 60'000 - (t.second * 1000 + t.millisecond);
+}
+
+bool waitIsOver(Program& p) {
+    const State& s = p.s;
+    return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(p);
+}
+
+// Until modem input is waiting, a reminder is due or F5 was pressed.
+void waitForEvent(Program& p) {
+    State& s = p.s;
+    s.modemLine.clear();
+    s.reminderToSend = 0;
+    s.reminderLabel = "Reminder";
+    while (!waitIsOver(p)) {
+        s.clockText = formattedClock(p);
+        if (shownClock(s) != s.clockText) {
+            showClock(p);
+            checkReminders(p);
+        }
+        checkPowerFailure(p);
+        if (waitIsOver(p)) break;
+        p.waitStep(nextMinuteMs(p));
+    }
+}
+
+}  // namespace
+
+void runMonitoring(Program& p) {
+    std::optional<std::string> recovering;
+    for (;;) {
+        try {
+            if (recovering) handleModemOffline(p, *recovering);
+            enterMonitoring(p);
+            recovering.reset();
+            for (;;) monitorLoop(p);
+        } catch (const PlatformError& e) {
+            recovering = recoveryFor(p, e);
+            if (!recovering) throw;
+        }
+    }
+}
+
+void enterMonitoring(Program& p) {
+    State& s = p.s;
+    if (!p.serial.isOpen()) {
+        p.serial.closeSerial();
+        openModemChannel(p);
+    }
+    initialiseModem(p);
+    p.screen.setTextWindow(1);
+    p.screen.setColours(14, 5);
+    drawMenuBar(p);
+    drawLogPanel(p);
+    s.callCount = 0;
+    s.newCallFlag = 0;
+}
+
+void drawLogPanel(Program& p) {
+    State& s = p.s;
+    Screen& screen = p.screen;
+    s.frameWidth = 78;
+    buildFrameLines(s);
+    screen.setTextWindow(2);
+    screen.setColours(14, 1);
+    const std::string* rows[] = {&s.frameTop, &s.frameDivider, &s.frameDivider, &s.frameSide, &s.frameSide,
+                                 &s.frameBottom};
+    for (int i = 0; i < 6; ++i) {
+        screen.moveCursor(2 + i, 1);
+        screen.writeText(*rows[i]);
+    }
+    screen.setColours(15, 1);
+    screen.moveCursor(3, 28);
+    screen.writeText(" TELOMIRA LOG ");
+    screen.setColours(11, 1);
+    screen.moveCursor(5, 5);
+    screen.writeText(" Call                 Ring");
+    screen.moveCursor(6, 5);
+    screen.writeText("Number     Time       Count          Result");
+    screen.moveCursor(8, 1);
+    screen.showCursor(false);
+    screen.setColours(14, 1);
+    screen.setTextWindow(8);
+    for (int i = 0; i < 18; ++i) screen.writeText(std::string(80, ' '), true);
+}
+
+void monitorLoop(Program& p) {
+    State& s = p.s;
+    if (s.modemOffline == 1) s.modemOffline = 0;
+    p.armed = ErrorWindow::none;
+    s.retriesLeft = s.retryCount;
+    s.simulateRequest = 0;
+    s.callNumberIndent = static_cast<Int>(s.callCount > 8 ? 4 : 5);
+    s.pendingCalls = s.pendingCalls > 0 ? s.pendingCalls - 1 : 0;
+    s.clockText = formattedClock(p);
+    appendWaitingEntry(p, s.callCount + 1L);
+    showStatus(p);
+    drainModemInput(p);
+    waitForEvent(p);
+    // The waiting modem line itself is left for the ring counter.
+    if (s.reminderToSend > 0)
+        sendReminder(p);
+    else
+        startCall(p);
+}
+
+}  // namespace telomira

@@ -1,0 +1,141 @@
+// The start-up check and the modem-not-responding dialog with the
+// modem-error handling that uses it.
+#include <array>
+
+#include "core/control.h"
+#include "core/program.h"
+#include "modem/modem_commands.h"
+#include "modem/modem_recovery.h"
+#include "platform/platform_error.h"
+#include "ui/frames.h"
+#include "ui/modem_settings_editor.h"
+#include "ui/screens.h"
+
+namespace telomira {
+namespace {
+
+constexpr int dialogColumn = 15;
+// F1 answers the dialog; F2-F5 would open menus over it, so all five are
+// off while it waits (F10 still quits).
+constexpr int firstMenuTrap = 1, lastMenuTrap = 5;
+const std::string f1Key{'\0', '\x3B'};
+
+void showCheckingWindow(Program& p) {
+    p.s.frameWidth = 20;
+    p.s.windowHeight = 1;
+    drawCentredWindow(p);
+    p.screen.setColours(15, p.screen.background());
+    p.screen.showCursor(false);
+    p.screen.moveCursor(14, 34);
+    p.screen.writeText("Checking Modem");
+}
+
+// Steps 4-8 of the check: open, "ATV0", the pause, then the items already
+// received until one is "0".
+bool modemAnswers(Program& p) {
+    // A channel left open (the modem settings editor reopens it after a
+    // save) is closed first, so the check runs on the new settings instead
+    // of failing on the open channel.
+    p.serial.closeSerial();
+    openModemChannel(p);
+    writeModemLine(p, "ATV0");
+    modemPause(p);
+    p.s.modemLine.clear();
+    const std::int64_t until = p.nowMs() + drainLimitMs;
+    while (p.s.modemLine != "0" && modemInputWaiting(p) && p.nowMs() < until) p.s.modemLine = readRawItem(p);
+    return p.s.modemLine == "0";
+}
+
+void writeAt(Screen& screen, int row, int column, const std::string& text) {
+    screen.moveCursor(row, column);
+    screen.writeText(text);
+}
+
+void drawDialog(Program& p) {
+    State& s = p.s;
+    Screen& screen = p.screen;
+    screen.setTextWindow(3);
+    screen.setColours(14, 0);
+    screen.clearWindow();
+    screen.setTextWindow(5);
+    s.frameWidth = 50;
+    buildFrameLines(s);
+    screen.setColours(14, 1);
+    const std::array<const std::string*, 7> rows{&s.frameTop,  &s.frameSide, &s.frameDivider, &s.frameSide,
+                                                 &s.frameSide, &s.frameSide, &s.frameBottom};
+    for (int i = 0; i < 7; ++i) writeAt(screen, 5 + i, dialogColumn, *rows[static_cast<std::size_t>(i)]);
+    writeAt(screen, 9, dialogColumn, s.frameDivider);
+    writeAt(screen, 10, 18, "<ESC=Cancel>    <F1=Set Modem>    <        >");
+    screen.setColours(15, 1);
+    writeAt(screen, 10, 53, "ENTER=OK");
+    writeAt(screen, 6, 27, "The Modem is not responding!");
+    screen.moveCursor(8, 20);
+    screen.showCursor(false);
+    screen.setColours(14, 1);
+    screen.writeText("Please Check ");
+    screen.setColours(11, 1);
+    screen.writeText("power and setup");
+    screen.setColours(14, 1);
+    screen.writeText(" and try again");
+}
+
+int choiceFor(const std::string& key) {
+    if (key == "\r") return 1;
+    if (key == f1Key) return 2;
+    if (key == "\x1b") return 3;
+    return 0;
+}
+
+}  // namespace
+
+int modemNotRespondingDialog(Program& p) {
+    State& s = p.s;
+    s.dialogChoice = 0;
+    p.screen.beep();
+    drawDialog(p);
+    p.serial.closeSerial();
+    std::array<bool, lastMenuTrap + 1> wasOn{};
+    for (int t = firstMenuTrap; t <= lastMenuTrap; ++t) {
+        wasOn[static_cast<std::size_t>(t)] = p.keyboard.isOn(t);
+        p.keyboard.trapOff(t);
+    }
+    while (s.dialogChoice == 0) s.dialogChoice = static_cast<Int>(choiceFor(p.waitForKey()));
+    for (int t = firstMenuTrap; t <= lastMenuTrap; ++t)
+        if (wasOn[static_cast<std::size_t>(t)]) p.keyboard.trapOn(t);
+    p.screen.setTextWindow(5);
+    p.screen.setColours(14, 0);
+    p.screen.clearWindow();
+    return s.dialogChoice;
+}
+
+void handleModemError(Program& p, int errorNumber) {
+    State& s = p.s;
+    p.armed = ErrorWindow::none;
+    s.modemErrorCode = static_cast<Int>(errorNumber > 0 && errorNumber < 32768 ? errorNumber : 1);
+    const int choice = modemNotRespondingDialog(p);
+    if (choice == 2) editModemSettings(p);
+    if (choice == 3) runExitSequence(p);
+    s.modemErrorCode = 0;
+    throw RestartProgram{};
+}
+
+void checkModem(Program& p) {
+    for (;;) {
+        showCheckingWindow(p);
+        buildComOpenString(p);
+        p.armed = ErrorWindow::modemError;
+        try {
+            if (modemAnswers(p)) {
+                p.armed = ErrorWindow::none;
+                return;
+            }
+            const int choice = modemNotRespondingDialog(p);
+            if (choice == 2) editModemSettings(p);
+            if (choice == 3) runExitSequence(p);
+        } catch (const PlatformError& e) {
+            handleModemError(p, e.errorNumber());
+        }
+    }
+}
+
+}  // namespace telomira

@@ -1,0 +1,133 @@
+#include "modem/modem_commands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "core/program.h"
+#include "core/text_values.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::int64_t pauseMs = 2000;
+constexpr std::int64_t ringWindowMs = 8000;
+
+// Runs one channel operation; a failure of the device becomes a ModemFailure
+// so that the monitoring loop knows the modem itself is gone.
+template <class Operation>
+auto onChannel(Operation operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (const ModemFailure&) {
+        throw;
+    } catch (const PlatformError& e) {
+        throw ModemFailure(e.what(), e.errorNumber());
+    }
+}
+
+// One item, complete or (after a quiet second) partial, or nothing by the
+// deadline.
+std::optional<std::string> readItemBefore(Program& p, std::int64_t deadlineMs) {
+    for (;;) {
+        if (auto item = onChannel([&] { return p.serial.takeItem(false); })) return item;
+        std::int64_t wakeAt = deadlineMs;
+        if (onChannel([&] { return p.serial.serialInputWaiting(); })) {
+            const std::int64_t quietEnd = p.serial.lastReceiveMs() + partialItemQuietMs;
+            if (p.nowMs() >= quietEnd) return onChannel([&] { return p.serial.takeItem(true); });
+            wakeAt = std::min(wakeAt, quietEnd);
+        }
+        if (p.nowMs() >= deadlineMs) return std::nullopt;
+        p.waitStep(wakeAt);
+    }
+}
+
+std::string itemBefore(Program& p, std::int64_t deadlineMs) {
+    if (auto item = readItemBefore(p, deadlineMs)) return *item;
+    throw ModemFailure("the modem did not answer", ETIMEDOUT);
+}
+
+// Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
+std::string withoutControlCodes(const std::string& raw) {
+    std::string line;
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) >= 20) line += c;
+    return line;
+}
+
+}  // namespace
+
+std::int64_t replyTimeLimitMs(const State& s) {
+    const double carrierWait = std::clamp(numericValue(s.hangUpSeconds), 0.0, 255.0);
+    const auto pauses = std::count(s.modemCommand.begin(), s.modemCommand.end(), ',');
+    return static_cast<std::int64_t>((60.0 + 2.0 * carrierWait + 10.0 * static_cast<double>(pauses)) * 1000.0);
+}
+
+void buildComOpenString(Program& p) {
+    State& s = p.s;
+    s.comOpenString = s.comPort + s.baudRate + "," + s.parity + "," + s.dataBits + "," + s.stopBits;
+}
+
+void openModemChannel(Program& p) {
+    onChannel([&] { p.serial.openSerial(p.s.comOpenString); });
+}
+
+void writeModemLine(Program& p, const std::string& line) {
+    onChannel([&] { p.serial.serialWrite(line + "\r"); });
+}
+
+void sendModemCommand(Program& p, const std::string& command) {
+    std::string line = command;  // the caller may pass modemCommand itself
+    p.s.modemCommand = line;
+    writeModemLine(p, line);
+    readModemReply(p);
+}
+
+void readModemReplyBefore(Program& p, std::int64_t deadlineMs) {
+    p.s.modemRawLine = itemBefore(p, deadlineMs);
+    p.s.modemLine = withoutControlCodes(p.s.modemRawLine);
+}
+
+void readModemReply(Program& p) { readModemReplyBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }
+
+std::string readRawItem(Program& p) { return itemBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }
+
+bool modemInputWaiting(Program& p) {
+    return onChannel([&] { return p.serial.serialInputWaiting(); });
+}
+
+void drainModemInput(Program& p) {
+    const std::int64_t until = p.nowMs() + drainLimitMs;
+    while (modemInputWaiting(p) && p.nowMs() < until) readModemReply(p);
+}
+
+void modemPause(Program& p) {
+    p.s.deadline = p.nowMs() + pauseMs;
+    p.waitUntil(p.s.deadline);
+}
+
+void hangUpModem(Program& p) {
+    sendModemCommand(p, "ATH");
+    modemPause(p);
+    drainModemInput(p);
+}
+
+void countRings(Program& p) {
+    State& s = p.s;
+    s.ringCount = 0;
+    p.armed = ErrorWindow::modemOffline;
+    s.pickUpDeadline = p.nowMs() + ringWindowMs;
+    while (p.nowMs() < s.pickUpDeadline) {
+        if (!modemInputWaiting(p)) {
+            p.waitStep(s.pickUpDeadline);
+            continue;
+        }
+        s.modemLine = readRawItem(p);
+        if (numericValue(s.modemLine) != 2)
+            throw PlatformError("unexpected modem reply while counting rings", EIO);
+        ++s.ringCount;
+        s.pickUpDeadline = p.nowMs() + ringWindowMs;  // the window restarts with every ring
+    }
+}
+
+}  // namespace telomira

@@ -1,0 +1,212 @@
+#include "platform/real_serial.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform_error.h"
+
+namespace telomira {
+namespace {
+
+// How long a send may wait for a device that does not take its bytes.
+constexpr std::int64_t writeTimeoutMs = 3000;
+
+struct Speed {
+    long baud;
+    speed_t code;
+};
+constexpr Speed speeds[] = {{110, B110},     {300, B300},     {600, B600},       {1200, B1200},
+                            {2400, B2400},   {4800, B4800},   {9600, B9600},     {19200, B19200},
+                            {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+
+std::int64_t monotonicNowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+tcflag_t dataBitsFlag(int dataBits) {
+    switch (dataBits) {
+        case 5: return CS5;
+        case 6: return CS6;
+        case 7: return CS7;
+        default: return CS8;
+    }
+}
+
+}  // namespace
+
+std::string serialDevicePath(int port) {
+    std::string variable = "TELOMIRA_COM" + std::to_string(port);
+    const char* chosen = std::getenv(variable.c_str());
+    if (chosen != nullptr && *chosen != '\0') return chosen;
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+std::string RealSerialDevice::failureText(const std::string& what, int errorNumber) const {
+    return "serial device " + path_ + " " + what + (errorNumber != 0 ? std::string(": ") + std::strerror(errorNumber) : "");
+}
+
+void RealSerialDevice::open(const std::string& deviceString) {
+    if (isOpen()) throw PlatformError("the serial port is already open", EBUSY);
+    SerialConfig config = parseDeviceString(deviceString);
+    path_ = serialDevicePath(config.port);
+    int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        if (error == ENOENT) throw PlatformError("serial device " + path_ + " does not exist", error);
+        if (error == EBUSY) throw PlatformError("serial device " + path_ + " is in use by another program", error);
+        throw PlatformError(failureText("cannot be opened", error), error);
+    }
+    fd_ = fd;
+    lost_ = false;
+    try {
+        claim();
+        configure(config);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+// Makes the port ours alone and remembers how it was set.
+void RealSerialDevice::claim() {
+    if (::tcgetattr(fd_, &original_) != 0) {
+        int error = errno;
+        throw PlatformError(failureText("is not a serial port", error), error);
+    }
+    saved_ = true;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        if (error == EWOULDBLOCK) throw PlatformError(failureText("is in use by another program", 0), EBUSY);
+        throw PlatformError(failureText("cannot be locked", error), error);
+    }
+    if (::ioctl(fd_, TIOCEXCL) != 0) {
+        int error = errno;
+        throw PlatformError(failureText("cannot be opened exclusively", error), error);
+    }
+    // A pseudo-terminal has no modem-control lines (ENOTTY): nothing to raise.
+    int lines = 0;
+    hasModemLines_ = ::ioctl(fd_, TIOCMGET, &lines) == 0;
+}
+
+void RealSerialDevice::configure(const SerialConfig& config) {
+    speed_t speed = B0;
+    for (const Speed& s : speeds)
+        if (s.baud == config.baud) speed = s.code;
+    if (speed == B0) throw PlatformError(failureText("cannot run at " + std::to_string(config.baud) + " baud", 0), EINVAL);
+
+    termios wanted = original_;
+    ::cfmakeraw(&wanted);
+    const tcflag_t framing = CSIZE | PARENB | PARODD | CSTOPB;
+    wanted.c_cflag &= ~(framing | CRTSCTS);
+    wanted.c_cflag |= dataBitsFlag(config.dataBits) | CLOCAL | CREAD;
+    if (config.parity != 'N') wanted.c_cflag |= PARENB | (config.parity == 'O' ? PARODD : 0);
+    if (config.stopBits == 2) wanted.c_cflag |= CSTOPB;
+    wanted.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    // One byte satisfies a read, so that 0 from read() means the end of the
+    // device (with O_NONBLOCK an empty line still gives EAGAIN).
+    wanted.c_cc[VMIN] = 1;
+    wanted.c_cc[VTIME] = 0;
+    ::cfsetispeed(&wanted, speed);
+    ::cfsetospeed(&wanted, speed);
+    if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) {
+        int error = errno;
+        throw PlatformError(failureText("does not accept the settings", error), error);
+    }
+
+    // tcsetattr succeeds when any one change took effect; check them all.
+    // A pseudo-terminal carries bytes without framing and always reports 8
+    // data bits without parity, so only real lines have their framing checked.
+    termios actual{};
+    bool same = ::tcgetattr(fd_, &actual) == 0 && ::cfgetospeed(&actual) == speed &&
+                (actual.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (actual.c_cflag & CLOCAL) != 0 &&
+                (!hasModemLines_ || (actual.c_cflag & framing) == (wanted.c_cflag & framing));
+    if (!same) throw PlatformError(failureText("does not accept the settings", 0), EINVAL);
+
+    if (hasModemLines_) {
+        int ready = TIOCM_DTR | TIOCM_RTS;
+        ::ioctl(fd_, TIOCMBIS, &ready);  // a modem set to &D2 needs DTR up
+    }
+    ::tcflush(fd_, TCIFLUSH);
+}
+
+void RealSerialDevice::close() {
+    if (fd_ < 0) return;
+    // A lost device cannot drain; it gets its settings back (if it still
+    // takes them) without waiting.
+    if (saved_) ::tcsetattr(fd_, lost_ ? TCSANOW : TCSADRAIN, &original_);
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+    lost_ = false;
+    saved_ = false;
+    hasModemLines_ = false;
+}
+
+void RealSerialDevice::lose(const std::string& what, int errorNumber) {
+    lost_ = true;
+    throw PlatformError(failureText(what, errorNumber), errorNumber != 0 ? errorNumber : EIO);
+}
+
+void RealSerialDevice::checkHangUp() {
+    pollfd watch{fd_, POLLIN, 0};
+    if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        lose("was lost (hang-up)", 0);
+}
+
+std::size_t RealSerialDevice::read(char* buffer, std::size_t max) {
+    if (!isOpen()) throw PlatformError("the serial port is not open", EBADF);
+    if (lost_) throw PlatformError(failureText("was lost", 0), EIO);
+    if (max == 0) return 0;
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, max);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n == 0) lose("was lost (end of file)", 0);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) lose("was lost", errno);
+        checkHangUp();
+        return 0;
+    }
+}
+
+void RealSerialDevice::write(std::string_view bytes) {
+    if (!isOpen()) throw PlatformError("the serial port is not open", EBADF);
+    if (lost_) throw PlatformError(failureText("was lost", 0), EIO);
+    const std::int64_t deadline = monotonicNowMs() + writeTimeoutMs;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitWritable(deadline);
+        } else {
+            lose("failed while sending", n < 0 ? errno : EIO);
+        }
+    }
+}
+
+void RealSerialDevice::waitWritable(std::int64_t deadlineMs) {
+    for (;;) {
+        std::int64_t remaining = deadlineMs - monotonicNowMs();
+        if (remaining <= 0) throw PlatformError(failureText("stopped taking data", 0), ETIMEDOUT);
+        pollfd watch{fd_, POLLOUT, 0};
+        int ready = ::poll(&watch, 1, static_cast<int>(remaining));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) lose("failed while sending", errno);
+        if ((watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) lose("was lost (hang-up)", 0);
+        if ((watch.revents & POLLOUT) != 0) return;
+    }
+}
+
+}  // namespace telomira

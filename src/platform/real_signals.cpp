@@ -1,0 +1,88 @@
+#include "platform/real_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/platform_error.h"
+
+namespace telomira {
+namespace {
+
+// A signal handler can reach nothing but globals; these are the only ones
+// and they belong to the one RealSignals that exists.
+volatile std::sig_atomic_t stopFlag = 0;
+volatile std::sig_atomic_t resizeFlag = 0;
+volatile std::sig_atomic_t wakeWriteFd = -1;
+bool installed = false;
+
+constexpr std::array<int, 4> handledSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+std::array<struct sigaction, handledSignals.size()> previousActions{};
+
+extern "C" void onSignal(int signal) {
+    int savedErrno = errno;
+    if (signal == SIGWINCH)
+        resizeFlag = 1;
+    else
+        stopFlag = 1;
+    if (wakeWriteFd >= 0) {
+        char byte = 1;
+        // A full pipe already holds a wake-up; nothing is lost.
+        [[maybe_unused]] ssize_t n = ::write(wakeWriteFd, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+RealSignals::RealSignals() {
+    if (installed) throw PlatformError("the signal handlers are already installed", EBUSY);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw PlatformError(std::string("cannot create the wake-up pipe: ") + std::strerror(errno), errno);
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    stopFlag = 0;
+    resizeFlag = 0;
+    wakeWriteFd = writeFd_;
+
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked poll() returns at once
+    for (std::size_t i = 0; i < handledSignals.size(); ++i)
+        ::sigaction(handledSignals[i], &action, &previousActions[i]);
+    installed = true;
+}
+
+RealSignals::~RealSignals() {
+    for (std::size_t i = 0; i < handledSignals.size(); ++i)
+        ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+    wakeWriteFd = -1;
+    ::close(readFd_);
+    ::close(writeFd_);
+    installed = false;
+}
+
+void RealSignals::drainWakeups() {
+    char buffer[64];
+    while (::read(readFd_, buffer, sizeof buffer) > 0) {
+    }
+}
+
+bool RealSignals::stopRequested() const { return stopFlag != 0; }
+
+void RealSignals::requestStop() { stopFlag = 1; }
+
+bool RealSignals::takeResize() {
+    if (resizeFlag == 0) return false;
+    resizeFlag = 0;
+    return true;
+}
+
+}  // namespace telomira

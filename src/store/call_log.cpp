@@ -1,0 +1,83 @@
+#include "store/call_log.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/monitor.h"
+#include "core/program.h"
+#include "core/text_values.h"
+#include "platform/platform_error.h"
+#include "store/data_file.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::array<std::string_view, 3> modeNames{"Append", "Daily", "Monthly"};
+constexpr std::array<std::string_view, 12> monthNames{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// What follows the last line end: the part of a write that stays open.
+std::string_view openTail(std::string_view bytes) {
+    std::size_t end = bytes.rfind(lineEnd);
+    return end == std::string_view::npos ? bytes : bytes.substr(end + lineEnd.size());
+}
+
+// The rest of a write after the line end that closes a line already open.
+// False when the write holds no line end (it all belongs to that line).
+bool afterFirstLineEnd(std::string_view& bytes) {
+    std::size_t end = bytes.find(lineEnd);
+    if (end == std::string_view::npos) return false;
+    bytes.remove_prefix(end + lineEnd.size());
+    return true;
+}
+
+}  // namespace
+
+void appendToLog(Program& p, std::string_view text, bool endOfLine) {
+    State& s = p.s;
+    std::string piece(text);
+    if (endOfLine) piece += lineEnd;
+    std::string_view bytes = piece;
+
+    // The rest of a line whose beginning never reached the file is dropped,
+    // up to its end; that end may also pass while the log is off.
+    if (s.logPrefixLost) {
+        if (!afterFirstLineEnd(bytes)) return;
+        s.logPrefixLost = false;
+    }
+    if (s.logEnabled != 2) return;
+
+    std::string out = s.logLineUnterminated ? std::string(lineEnd) : std::string();
+    out += bytes;
+    if (out.empty()) return;
+    try {
+        p.platform.files.appendFile(s.logFileName, out);
+        s.logLineUnterminated = false;
+        s.logLineOpen = !std::string_view(out).ends_with(lineEnd);
+    } catch (const PlatformError& error) {
+        // The file is as it was: its open line lost its continuation, and
+        // whatever this write left open has nothing in the file.
+        s.logLineUnterminated = s.logLineOpen;
+        s.logPrefixLost = !openTail(bytes).empty();
+        addStatusNotice(p, writeFailureText(s.logFileName, error));
+    }
+}
+
+void deriveLogFileName(Program& p) {
+    State& s = p.s;
+    const std::string date = p.dateText();  // "MM-DD-YYYY"
+    const std::size_t month = static_cast<std::size_t>(numericValue(date.substr(0, 2)));
+    const std::string monthName(monthNames.at(month - 1));
+    std::string name = "TL_LOG.DAT";
+    if (s.logFileMode == 2) name = "TLLOG" + date.substr(2, 3) + "." + monthName;
+    if (s.logFileMode == 3) name = "TLLOG." + monthName;
+    s.logFileName = s.logPath + name;
+}
+
+std::string logModeNameFor(long logFileMode) {
+    if (logFileMode < 1 || logFileMode > static_cast<long>(modeNames.size())) return "";
+    return std::string(modeNames[static_cast<std::size_t>(logFileMode - 1)]);
+}
+
+}  // namespace telomira

@@ -1,0 +1,51 @@
+#include "store/numbers_file.h"
+
+#include "core/program.h"
+#include "store/data_file.h"
+#include "ui/phone_numbers_editor.h"
+
+namespace telomira {
+namespace {
+
+// The reader asks for the name in the spelling of the original program;
+// names are matched without regard to case, so it finds TL_NMBRS.DAT.
+constexpr const char* numbersReadName = "TL_Nmbrs.dat";
+
+void readNumberItems(State& s, ItemReader& reader) {
+    for (int i = 1; i <= 5; ++i) {
+        readItem(reader, s.numberSelected[i]);
+        readItem(reader, s.phoneNumbers[i][0]);
+        readItem(reader, s.phoneNumbers[i][1]);
+    }
+    readItem(reader, s.numberSelected[0]);
+}
+
+}  // namespace
+
+std::string numbersFileText(const State& s) {
+    ItemWriter writer;
+    for (int i = 1; i <= 5; ++i) {
+        writeItemLine(writer, s.numberSelected[i]);
+        writeItemLine(writer, s.phoneNumbers[i][0]);
+        writeItemLine(writer, s.phoneNumbers[i][1]);
+    }
+    writeItemLine(writer, s.numberSelected[0]);
+    return writer.content();
+}
+
+void loadPhoneNumbers(Program& p) {
+    // Until one complete read: the user enters the list (ESC brings the
+    // editor back). A confirmed list that could not be written is used from
+    // memory, since asking again could not get the file written either.
+    while (!readDataFile(p, numbersReadName, [&](ItemReader& reader) { readNumberItems(p.s, reader); })) {
+        p.s.numbersWriteFailed = false;
+        editPhoneNumbers(p);
+        if (p.s.numbersWriteFailed) return;
+    }
+}
+
+void writePhoneNumbersFile(Program& p) {
+    p.s.numbersWriteFailed = !replaceDataFile(p, numbersFileName, numbersFileText(p.s));
+}
+
+}  // namespace telomira

@@ -1,0 +1,63 @@
+#include "store/settings_file.h"
+
+#include <array>
+#include <variant>
+
+#include "core/program.h"
+#include "store/data_file.h"
+
+namespace telomira {
+namespace {
+
+// One setting: the variable it lives in, and whether its line ends after it.
+struct SettingItem {
+    std::variant<std::string State::*, Int State::*, Long State::*> variable;
+    bool endsLine = false;
+};
+
+// The 44 settings in file order, ten lines.
+const std::array<SettingItem, 44> settingItems{{
+    {&State::baudRate}, {&State::parity}, {&State::dataBits}, {&State::stopBits, true},
+    {&State::beginDialSeconds}, {&State::beginDialMinutes}, {&State::messageDelaySeconds},
+    {&State::hangUpSeconds, true},
+    {&State::sendPrivateCode}, {&State::sendCallNumber}, {&State::sendTimeOfCall}, {&State::sendPause, true},
+    {&State::callNumberToneCode}, {&State::pauseSeconds}, {&State::ringCountToneCode}, {&State::privateCode, true},
+    {&State::logEnabled}, {&State::reservedSetting}, {&State::logFileName}, {&State::logFileMode},
+    {&State::reminderEnabled, true},
+    {&State::rotationMode}, {&State::dialAllMode}, {&State::pickUpsPerCall}, {&State::pickUpMode},
+    {&State::cleanExitFlag, true},
+    {&State::comPortNumber}, {&State::comPort}, {&State::callProgressCode}, {&State::dialSpeed},
+    {&State::customModemInit, true},
+    {&State::markTimeTones}, {&State::maxDialCommandLength}, {&State::pickUpWindowSeconds},
+    {&State::speakerLevel}, {&State::starAsDash, true},
+    {&State::retryCount}, {&State::retryIntervalSeconds}, {&State::sendRingCount}, {&State::ringCountMode, true},
+    {&State::callNumberMode}, {&State::terminateWithHash}, {&State::dialStartMode},
+    {&State::messageStartMode, true},
+}};
+
+void readSettingItems(State& s, ItemReader& reader) {
+    for (const SettingItem& item : settingItems) {
+        std::visit([&](auto member) { readItem(reader, s.*member); }, item.variable);
+    }
+}
+
+}  // namespace
+
+std::string settingsFileText(const State& s) {
+    ItemWriter writer;
+    for (const SettingItem& item : settingItems) {
+        std::visit([&](auto member) { writeItem(writer, s.*member); }, item.variable);
+        if (item.endsLine) writer.endLine();
+    }
+    return writer.content();
+}
+
+void loadSettings(Program& p) {
+    loadOrRewrite(
+        p, settingsFileName, [&](ItemReader& reader) { readSettingItems(p.s, reader); }, [] {},
+        [&] { return settingsFileText(p.s); });
+}
+
+void saveSettings(Program& p) { replaceDataFile(p, settingsFileName, settingsFileText(p.s)); }
+
+}  // namespace telomira

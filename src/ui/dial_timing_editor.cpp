@@ -1,0 +1,92 @@
+#include "ui/dial_timing_editor.h"
+
+#include <string>
+
+#include "core/program.h"
+#include "core/text_values.h"
+#include "modem/init_string.h"
+#include "store/settings_file.h"
+#include "ui/form_definitions.h"
+#include "ui/form_engine.h"
+#include "ui/form_screen.h"
+
+namespace telomira {
+
+namespace {
+
+constexpr int minutesField = 1, secondsField = 2, eachCallOption = 3, silenceOption = 5;
+constexpr int afterDialingOption = 6, messageDelayField = 7, markTimeOption = 8;
+constexpr int retriesField = 9, intervalField = 10, hangUpField = 11, okButton = 13;
+
+void drawDialTimingForm(Program& p) {
+    const State& s = p.s;
+    openFormArea(p);
+    drawFormFrame(p, 20, {5, 6, 18}, {9, 14, 16});
+    writeFormText(p, 5, 30, 15, " Dial Timing Set Up ");
+    writeFormText(p, 7, 14, 14, "Begin Dialing:");
+    writeFormText(p, 10, 14, 14, "Send the Message Codes:");
+    writeFormText(p, 15, 14, 14, "Give Up dialing after:");
+    writeFormText(p, 17, 14, 14, "Force Modem to Hang Up:");
+    drawFormFields(p);
+    writeFieldValue(p, minutesField, s.beginDialMinutes);
+    writeFieldValue(p, secondsField, s.beginDialSeconds);
+    if (s.dialStartMode == 1 || s.dialStartMode == 2) setFieldMark(p, s.dialStartMode + 2, true);
+    if (s.messageStartMode == 3 || s.messageStartMode == 4) setFieldMark(p, s.messageStartMode + 2, true);
+    writeFieldValue(p, messageDelayField, s.messageDelaySeconds);
+    if (s.markTimeTones == 2) setFieldMark(p, markTimeOption, true);
+    writeFieldValue(p, retriesField, std::to_string(s.retryCount));
+    writeFieldValue(p, intervalField, std::to_string(s.retryIntervalSeconds));
+    writeFieldValue(p, hangUpField, s.hangUpSeconds);
+}
+
+// Mark-time tones only go with a message sent some seconds after dialing.
+bool dialTimingOptionKey(Program& p) {
+    const int f = p.s.currentField;
+    if (f == markTimeOption) {
+        if (fieldMarked(p, afterDialingOption)) toggleOptionMark(p);
+    } else if (isSelectKey(p.s.keyText)) {
+        const bool first = f == eachCallOption || f == silenceOption;
+        flipOptionPair(p, first ? f + 1 : f - 1);
+        if (f >= silenceOption && !fieldMarked(p, afterDialingOption)) setFieldMark(p, markTimeOption, false);
+    }
+    return true;
+}
+
+bool dialTimingFieldKey(Program& p) {
+    if (p.s.formFields[p.s.currentField][0] == 0) return refuseDoubleQuote(p);
+    return dialTimingOptionKey(p);
+}
+
+Int numericField(Program& p, int f) { return static_cast<Int>(numericValue(fieldText(p, f))); }
+
+// The begin-dial delay in seconds is computed at start-up only, so a new
+// Begin Dialing time takes effect at the next start.
+void applyDialTiming(Program& p) {
+    State& s = p.s;
+    s.dialStartMode = static_cast<Int>(fieldMarked(p, eachCallOption) ? 1 : 2);
+    s.messageStartMode = static_cast<Int>(fieldMarked(p, silenceOption) ? 3 : 4);
+    s.markTimeTones = static_cast<Int>(s.messageStartMode == 4 ? readFieldMark(p, markTimeOption) : 1);
+    s.beginDialMinutes = fieldText(p, minutesField).substr(0, 1);
+    s.beginDialSeconds = fieldText(p, secondsField);
+    s.messageDelaySeconds = fieldText(p, messageDelayField);
+    s.retryCount = numericField(p, retriesField);
+    s.retriesLeft = s.retryCount;
+    s.retryIntervalSeconds = numericField(p, intervalField);
+    s.hangUpSeconds = fieldText(p, hangUpField);
+    initialiseModem(p);
+    saveSettings(p);
+}
+
+}  // namespace
+
+void editDialTiming(Program& p) {
+    loadForm(p, dialTimingFormDefinition);
+    drawDialTimingForm(p);
+    p.s.currentField = 1;
+    FormRules rules;
+    rules.fieldKey = dialTimingFieldKey;
+    runFormKeyLoop(p, rules);
+    if (p.s.currentField == okButton) applyDialTiming(p);
+}
+
+}  // namespace telomira

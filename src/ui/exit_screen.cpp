@@ -1,0 +1,33 @@
+// The end of a run by F10 (or a stop request): the clean-exit mark saved,
+// the port closed, and the farewell window left on the display.
+#include "core/control.h"
+#include "core/program.h"
+#include "store/settings_file.h"
+#include "ui/frames.h"
+#include "ui/screens.h"
+
+namespace telomira {
+
+void runExitSequence(Program& p) {
+    State& s = p.s;
+    Screen& screen = p.screen;
+    s.cleanExitFlag = 1;
+    // Before start-up has read the settings, saving would overwrite the
+    // user's file with the defaults.
+    if (s.startupDone > 0) saveSettings(p);
+    p.serial.closeSerial();
+
+    screen.setTextWindow(1);
+    screen.setColours(14, 0);
+    screen.clearWindow();
+    s.frameWidth = 40;
+    s.windowHeight = 1;
+    drawCentredWindow(p);
+    screen.setColours(14, 1);
+    screen.moveCursor(14, 22);
+    screen.writeText("Thank You for using Telomira!");
+    // The caller of the run shows this last picture and keeps it on the display.
+    throw ExitProgram{0};
+}
+
+}  // namespace telomira

@@ -1,0 +1,41 @@
+// What the set-up forms share around the form engine: the form area below
+// the menu bar, the 60-wide frame drawn from column 10, fixed texts, marks
+// written by field number, option pairs that flip, and the refusal of a
+// double quote in a text that goes into a data file (the item format has
+// no escaping, so a quote would cut the text short when it is read back).
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+namespace telomira {
+
+class Program;
+
+// Rows 3-25 cleared in 14 on 0, output then confined to rows 4-25.
+void openFormArea(Program& p);
+// Rows 4-25 cleared in 14 on 0.
+void clearFormArea(Program& p);
+// The frame of frameWidth 60 from column 10 in 14 on 1: the top at row 4
+// (cursor made visible), side lines down to bottomRow - 1 except the
+// divider rows, the bottom at bottomRow, thin rules at ruleRows.
+void drawFormFrame(Program& p, int bottomRow, std::initializer_list<int> dividerRows,
+                   std::initializer_list<int> ruleRows);
+// Text in the given foreground on the form background (1).
+void writeFormText(Program& p, int row, int column, int colour, std::string_view text);
+
+// Writes field f's mark ("X" for a check box, "*" for an option) or a blank.
+void setFieldMark(Program& p, int f, bool on);
+bool fieldMarked(Program& p, int f);
+// The keys that select an option: a blank, "*" or "8".
+bool isSelectKey(std::string_view key);
+// The option currentField flips between marked and blank and its partner
+// takes the opposite mark, so the pair always shows exactly one mark.
+void flipOptionPair(Program& p, int partner);
+
+inline constexpr std::string_view doubleQuoteMessage =
+    "Double quotes (\") cannot be stored....Press Any Key";
+// True (after the error line) when keyText is a double quote.
+bool refuseDoubleQuote(Program& p);
+
+}  // namespace telomira

@@ -1,0 +1,87 @@
+#include "ui/log_path_dialog.h"
+
+#include "core/program.h"
+#include "ui/form_definitions.h"
+#include "ui/form_engine.h"
+#include "ui/frames.h"
+#include "ui/zone_editing.h"
+
+namespace telomira {
+namespace {
+
+constexpr int fieldRow = 8;
+constexpr int fieldColumn = 19;
+constexpr int fieldWidth = 32;
+constexpr int cancelField = 2;
+constexpr int confirmField = 3;
+
+void drawDialog(Program& p) {
+    State& s = p.s;
+    Screen& screen = p.screen;
+    screen.setTextWindow(3);
+    screen.setColours(14, 0);
+    screen.clearWindow();
+    screen.setTextWindow(5);
+    s.frameWidth = 50;
+    buildFrameLines(s);
+    writeAt(p, 5, 15, s.frameTop, 14);
+    for (int row = 6; row <= 11; ++row) writeAt(p, row, 15, s.frameSide, 14);
+    writeAt(p, 10, 15, s.frameDivider, 14);
+    writeAt(p, 12, 15, s.frameBottom, 14);
+    loadForm(p, logPathFormDefinition);
+    for (int f = 1; f <= s.formFields[0][0]; ++f) {
+        screen.setColours(14, 1);
+        screen.moveCursor(s.formFields[f][1], s.formFields[f][2] - 1);
+        drawField(p, f);
+    }
+    writeAt(p, 6, 18, "Enter New Path for LogFile:");
+    screen.showCursor(true);
+    writeAt(p, fieldRow, fieldColumn, s.logPath.substr(0, fieldWidth));
+}
+
+// The path becomes part of the log file name, which the settings file
+// keeps between double quotes: control characters have no place in a path
+// and a double quote would break that file, so both are refused.
+bool pathCharacterAccepted(Program& p) {
+    const std::string& key = p.s.keyText;
+    if (key.size() == 1 && static_cast<unsigned char>(key[0]) < ' ') {
+        p.screen.beep();
+        return false;
+    }
+    return typedTextAccepted(p);
+}
+
+// One key inside the field. Tab moves right like Right; leaving the field
+// at either end does nothing, as it is the dialog's only field.
+void editKey(Program& p, int& col) {
+    std::string& key = p.s.keyText;
+    if (key == keys::up || key == keys::down) return;
+    if (key == keys::tab) key = keys::right;
+    const bool moves = key == keys::backspace || key == keys::left || key == keys::right;
+    if (moves || pathCharacterAccepted(p)) textZoneKey(p, fieldRow, col, fieldColumn, fieldColumn + fieldWidth);
+}
+
+}  // namespace
+
+void editLogPath(Program& p) {
+    State& s = p.s;
+    drawDialog(p);
+    int col = p.screen.cursorColumn();
+    s.currentField = 1;
+    while (s.currentField == 1) {
+        readZoneKey(p, fieldRow, col);
+        if (s.keyText == keys::enter)
+            s.currentField = confirmField;
+        else if (s.keyText == keys::escape)
+            s.currentField = cancelField;
+        else
+            editKey(p, col);
+    }
+    if (s.currentField == cancelField) return;
+    std::string path;
+    for (char c : p.screen.text(fieldRow, fieldColumn, fieldWidth))
+        if (c != ' ') path += c;
+    s.logPath = path;
+}
+
+}  // namespace telomira

@@ -1,0 +1,200 @@
+// The three function-key menus of the main screen: each draws its two rows,
+// waits for a key it knows and runs the set-up screen or switch behind it;
+// ESC goes back to the main screen. F1 to F5 are ordinary keys in here.
+#include <string>
+#include <string_view>
+
+#include "core/program.h"
+#include "store/call_log.h"
+#include "store/item_file.h"
+#include "store/reminders_file.h"
+#include "store/settings_file.h"
+#include "ui/dial_timing_editor.h"
+#include "ui/digital_message_editor.h"
+#include "ui/form_definitions.h"
+#include "ui/frames.h"
+#include "ui/log_path_dialog.h"
+#include "ui/menus.h"
+#include "ui/modem_settings_editor.h"
+#include "ui/phone_numbers_editor.h"
+#include "ui/pickup_modes_editor.h"
+#include "ui/reminder_editor.h"
+
+namespace telomira {
+namespace {
+
+constexpr int menuText = 14;
+constexpr int switchText = 11;
+constexpr int menuBackground = 5;
+
+const std::string escapeKey = "\x1b";
+
+std::string functionKey(int n) { return std::string{'\0', static_cast<char>(58 + n)}; }
+
+// The reminder switches go to on from any value but on (power fail starts
+// at 0); the log switch counts 1, 2, 1, so anything but 1 turns it off.
+Long toggledReminderSwitch(Long value) { return value == 2 ? 1 : 2; }
+Long toggledLogSwitch(Long value) { return value == 1 ? 2 : 1; }
+
+void writeMenuText(Program& p, int row, int column, std::string_view text, int colour) {
+    writeAt(p, row, column, text, colour, menuBackground);
+}
+
+// The common part of every menu screen: rows 1 and 2 in magenta over a
+// cleared screen, the cursor hidden.
+void drawMenuRows(Program& p) {
+    Screen& screen = p.screen;
+    functionKeyTrapsOff(p);
+    screen.setTextWindow(1);
+    screen.clearWindow();
+    screen.setColours(menuText, menuBackground);
+    screen.moveCursor(1, 1);
+    screen.writeText(std::string(80, ' '));
+    screen.writeText(std::string(80, ' '));
+    screen.showCursor(false);
+    screen.moveCursor(1, 2);
+}
+
+// Waits for one of the keys the menu knows; others are ignored without a
+// redraw (arrow keys never get here: their traps take them).
+std::string waitForMenuKey(Program& p, std::initializer_list<std::string> known) {
+    p.s.keyText.clear();
+    for (;;) {
+        p.s.keyText = p.waitForKey();
+        for (const std::string& key : known)
+            if (p.s.keyText == key) return key;
+    }
+}
+
+void drawSettingsMenu(Program& p) {
+    const auto& m = p.s.menuTexts[2];
+    drawMenuRows(p);
+    writeMenuText(p, 1, 2, m[1], menuText);
+    writeMenuText(p, 1, 14, m[2], menuText);
+    writeMenuText(p, 1, 33, m[3], menuText);
+    writeMenuText(p, 1, 56, m[4], menuText);
+    writeMenuText(p, 2, 14, m[5], menuText);
+    writeMenuText(p, 2, 33, m[6], menuText);
+    writeMenuText(p, 2, 55, " ESC-Main Menu", menuText);
+}
+
+void drawLogFileMenu(Program& p) {
+    State& s = p.s;
+    const auto& m = s.menuTexts[3];
+    s.logModeName = logModeNameFor(s.logFileMode);
+    p.screen.setColours(menuText, 1);
+    drawMenuRows(p);
+    writeMenuText(p, 1, 2, m[1], menuText);
+    writeMenuText(p, 1, 14, m[2], menuText);
+    writeMenuText(p, 1, 28, m[3], menuText);
+    writeMenuText(p, 1, 47, s.logModeName, switchText);
+    writeMenuText(p, 1, 60, m[4], menuText);
+    writeMenuText(p, 1, 75, s.logEnabled == 1 ? "OFF" : "ON", switchText);
+    writeMenuText(p, 2, 14, "ESC=Main Menu", menuText);
+}
+
+bool remindersShownOn(const State& s) { return s.reminderEnabled == 2 && s.rotationMode != 2; }
+
+void drawReminderMenu(Program& p) {
+    const State& s = p.s;
+    const auto& m = s.menuTexts[4];
+    drawMenuRows(p);
+    writeMenuText(p, 1, 2, m[1], menuText);
+    writeMenuText(p, 1, 15, m[2], menuText);
+    writeMenuText(p, 1, 31, m[3], menuText);
+    writeMenuText(p, 1, 48, s.powerFailEnabled() == 2 ? " ON" : "OFF", switchText);
+    writeMenuText(p, 1, 55, m[4], menuText);
+    writeMenuText(p, 1, 70, remindersShownOn(s) ? " ON" : "OFF", switchText);
+    writeMenuText(p, 2, 14, " ESC-Main Menu", menuText);
+}
+
+// Reminders go by the clock, which rotation through the numbers cannot
+// honour, so the switch is refused in that mode.
+void showRotationNotice(Program& p) {
+    Screen& screen = p.screen;
+    screen.beep();
+    screen.moveCursor(25, 1);
+    screen.setColours(menuText, 1);
+    screen.writeText(" This function Not Available in Group ");
+    screen.setColours(switchText, 1);
+    screen.writeText("Rotation");
+    screen.setColours(menuText, 1);
+    screen.writeText(" Mode....Press Any Key");
+    p.waitForKey();
+}
+
+}  // namespace
+
+void fillMenuTexts(State& s) {
+    ItemReader reader(menuListDefinition);
+    for (int k = 1; k <= 6; ++k) s.menuTexts[k][0] = reader.readText();
+    const int subMenuLengths[] = {6, 4, 4};
+    for (int k = 2; k <= 4; ++k)
+        for (int j = 1; j <= subMenuLengths[k - 2]; ++j) s.menuTexts[k][j] = reader.readText();
+}
+
+void settingsMenu(Program& p) {
+    for (;;) {
+        drawSettingsMenu(p);
+        const std::string key = waitForMenuKey(
+            p, {functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5), escapeKey});
+        if (key == escapeKey) break;
+        if (key == functionKey(1)) {
+            editPhoneNumbers(p);
+            afterPhoneNumbersFromMenu(p);
+        } else if (key == functionKey(2)) {
+            editPickUpModes(p);
+        } else if (key == functionKey(3)) {
+            editDigitalMessage(p);
+        } else if (key == functionKey(4)) {
+            editDialTiming(p);
+        } else {
+            editModemSettings(p);
+        }
+    }
+    returnToMainScreen(p);
+}
+
+void logFileMenu(Program& p) {
+    State& s = p.s;
+    for (;;) {
+        drawLogFileMenu(p);
+        const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
+        if (key == escapeKey) break;
+        if (key == functionKey(1)) {
+            editLogPath(p);
+        } else if (key == functionKey(2)) {
+            s.logFileMode = s.logFileMode >= 1 && s.logFileMode < 3 ? s.logFileMode + 1 : 1;
+            deriveLogFileName(p);
+        } else {
+            s.logEnabled = toggledLogSwitch(s.logEnabled);
+        }
+    }
+    saveSettings(p);
+    returnToMainScreen(p);
+}
+
+void reminderMenu(Program& p) {
+    State& s = p.s;
+    for (;;) {
+        drawReminderMenu(p);
+        const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
+        if (key == escapeKey) break;
+        if (key == functionKey(1)) {
+            editReminders(p);
+            continue;
+        }
+        p.screen.setColours(menuText, 1);
+        if (key == functionKey(2))
+            s.powerFailEnabled() = toggledReminderSwitch(s.powerFailEnabled());
+        else if (s.rotationMode != 2)
+            s.reminderEnabled = toggledReminderSwitch(s.reminderEnabled);
+        else
+            showRotationNotice(p);
+    }
+    saveReminders(p);
+    saveSettings(p);
+    returnToMainScreen(p);
+}
+
+}  // namespace telomira

@@ -1,0 +1,158 @@
+#include "ui/modem_settings_editor.h"
+
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "core/text_values.h"
+#include "modem/init_string.h"
+#include "modem/modem_commands.h"
+#include "store/settings_file.h"
+#include "ui/form_definitions.h"
+#include "ui/form_engine.h"
+#include "ui/form_screen.h"
+
+namespace telomira {
+
+namespace {
+
+constexpr int baudField = 7, parityField = 8, dataBitsField = 9, stopBitsField = 10;
+constexpr int protocolField = 11, speedField = 12, customField = 13;
+constexpr int okButton = 15;
+
+void drawModemForm(Program& p, int ruleRow) {
+    State& s = p.s;
+    openFormArea(p);
+    drawFormFrame(p, 22, {5, 6, 20}, {ruleRow});
+    writeFormText(p, 5, 34, 15, " Modem Set Up ");
+    writeFormText(p, 7, 14, 14, "Speaker:");
+    writeFormText(p, 9, 17, 14, "Port:");
+    writeFormText(p, 11, 12, 14, "Baud Rate:        Parity:    Data Bits:    Stop Bits:");
+    writeFormText(p, 13, 12, 14, "Modem Initialization:");
+    writeFormText(p, 15, 14, 14, "Call Progress Protocol (X1,X2,X3,X4):");
+    writeFormText(p, 17, 14, 14, "Dialing Speed (50-255 Miliseconds):");
+    writeFormText(p, 19, 14, 14, "Custom:");
+    drawFormFields(p);
+    p.screen.setColours(15, 1);
+    if (s.speakerLevel >= 5 && s.speakerLevel <= 8) setFieldMark(p, s.speakerLevel - 4, true);
+    if (s.comPortNumber == 1 || s.comPortNumber == 2) setFieldMark(p, s.comPortNumber + 4, true);
+    writeFieldValue(p, baudField, s.baudRate);
+    writeFieldValue(p, parityField, s.parity);
+    writeFieldValue(p, dataBitsField, s.dataBits);
+    writeFieldValue(p, stopBitsField, s.stopBits);
+    writeFieldValue(p, protocolField, s.callProgressCode);
+    writeFieldValue(p, speedField, s.dialSpeed);
+    writeFieldValue(p, customField, s.customModemInit);
+}
+
+std::uint8_t charAtField(Program& p, int f, int offset = 0) {
+    return p.screen.charAt(p.s.formFields[f][1], p.s.formFields[f][2] + offset);
+}
+
+// A lower-case letter that the field accepts in capitals is corrected on
+// the screen, so that the value read back on saving is the capital.
+std::uint8_t capitaliseAtField(Program& p, int f, std::string_view lowerCase) {
+    std::uint8_t c = charAtField(p, f);
+    if (lowerCase.find(static_cast<char>(c)) != std::string_view::npos) {
+        c = static_cast<std::uint8_t>(c - 'a' + 'A');
+        writeFieldValue(p, f, std::string(1, static_cast<char>(c)));
+    }
+    return c;
+}
+
+bool oneOf(std::uint8_t c, std::string_view accepted) {
+    return accepted.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The field check of the field with the cursor: "OK", or the offending
+// character (after its message on the error line).
+std::string checkModemField(Program& p) {
+    const int f = p.s.currentField;
+    std::uint8_t c = charAtField(p, f);
+    bool accepted = true;
+    std::string_view message;
+    if (f == parityField) {
+        c = capitaliseAtField(p, f, "noe");
+        accepted = oneOf(c, "NOE");
+        message = "Invalid Parity - Must be E,O or N....Press Any Key";
+    } else if (f == dataBitsField) {
+        accepted = oneOf(c, "78");
+        message = "Invalid Number of Data Bits - Must be 7 or 8....Press Any Key";
+    } else if (f == stopBitsField) {
+        accepted = oneOf(c, "12");
+        message = "Invalid Number of Stop Bits - Must be 1 or 2....Press Any Key";
+    } else if (f == protocolField) {
+        c = capitaliseAtField(p, f, "x");
+        const double level = numericValue(std::string(1, static_cast<char>(charAtField(p, f, 1))));
+        accepted = c == 'X' && level > 0 && level < 5;
+        message = "Invalid Protocol - Must be X1,X2,X3 or X4....Press Any Key";
+    } else if (f == speedField) {
+        const double speed = numericValue(fieldText(p, f));
+        accepted = speed > 49 && speed < 256;
+        message = "Invalid Dialing Speed - Must be 50 - 255....Press Any Key";
+    }
+    if (accepted) return "OK";
+    showFormError(p, message);
+    return std::string(1, static_cast<char>(c));
+}
+
+bool modemFieldKey(Program& p) {
+    const int f = p.s.currentField;
+    if (f >= baudField) return refuseDoubleQuote(p);
+    if (isSelectKey(p.s.keyText)) {
+        if (f <= 4)
+            selectOption(p, {1, 2, 3, 4});
+        else
+            selectOption(p, {5, 6});
+    }
+    return true;
+}
+
+void storeModemSettings(Program& p) {
+    State& s = p.s;
+    for (int i = 1; i <= 4; ++i)
+        if (readFieldMark(p, i) == 2) s.speakerLevel = i + 4;
+    for (int i = 1; i <= 2; ++i)
+        if (readFieldMark(p, i + 4) == 2) s.comPortNumber = i;
+    s.comPort = "COM" + std::to_string(s.comPortNumber) + ":";
+    s.customModemInit = trimRight(fieldText(p, customField));
+    s.baudRate = trim(fieldText(p, baudField));
+    s.dialSpeed = fieldText(p, speedField);
+    s.callProgressCode = fieldText(p, protocolField);
+    s.parity = fieldText(p, parityField);
+    s.dataBits = fieldText(p, dataBitsField);
+    s.stopBits = fieldText(p, stopBitsField);
+    buildComOpenString(p);
+}
+
+// The new port and serial parameters take effect at once, and the modem gets
+// the new init line. Failures go to the modem-error handling, which stays
+// armed after the editor returns. When that handling opened this editor it
+// restarts the program itself, so nothing is reopened here.
+void reopenModemChannel(Program& p) {
+    if (p.s.modemErrorCode != 0) return;
+    p.armed = ErrorWindow::modemError;
+    p.serial.closeSerial();
+    openModemChannel(p);
+    initialiseModem(p);
+}
+
+}  // namespace
+
+void editModemSettings(Program& p) {
+    std::vector<int> trailing = loadForm(p, modemFormDefinition);
+    drawModemForm(p, trailing.at(0));
+    p.s.currentField = 1;
+    FormRules rules;
+    rules.validate = [](Program& q) { return q.s.currentField <= baudField || checkModemField(q) == "OK"; };
+    rules.fieldKey = modemFieldKey;
+    runFormKeyLoop(p, rules);
+    if (p.s.currentField == okButton) {
+        storeModemSettings(p);
+        saveSettings(p);
+        reopenModemChannel(p);
+    }
+    clearFormArea(p);
+}
+
+}  // namespace telomira

@@ -1,0 +1,96 @@
+// The two screens of the program's start: the colour check, which ends a
+// run on a display without 80x25 colour text, and the title screen.
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "core/program.h"
+#include "platform/platform_error.h"
+#include "ui/frames.h"
+#include "ui/screens.h"
+
+namespace telomira {
+namespace {
+
+constexpr const char* productName = "Telomira";
+constexpr int exitTrap = 10;
+// Each step of the sliding name stays this long, so the slide takes about
+// half a second on any machine.
+constexpr std::int64_t slideStepMs = 15;
+constexpr std::int64_t finalWaitMs = 6000;
+
+void pauseBriefly(Program& p) { p.waitUntil(p.nowMs() + slideStepMs); }
+
+// The name grows in from the right until it ends at column 64, then
+// slides left to column 33; its trailing blank wipes the letter left behind.
+void slideName(Program& p) {
+    Screen& screen = p.screen;
+    const std::string name = productName;
+    const int length = static_cast<int>(name.size());
+    screen.setColours(15, 1);
+    for (int k = 1; k <= length; ++k) {
+        screen.moveCursor(12, 65 - k);
+        screen.writeText(name.substr(0, static_cast<std::size_t>(k)));
+        pauseBriefly(p);
+    }
+    for (int column = 65 - length; column >= 33; --column) {
+        screen.moveCursor(12, column);
+        screen.writeText(name + " ");
+        pauseBriefly(p);
+    }
+}
+
+// Ends at once on a key, which is taken away.
+void waitForKeyOrTimeout(Program& p, std::int64_t ms) {
+    const std::int64_t deadline = p.nowMs() + ms;
+    while (!p.keyboard.keyWaiting() && p.nowMs() < deadline) p.waitStep(deadline);
+    p.keyboard.pollKey();
+}
+
+}  // namespace
+
+void colourCheck(Program& p) {
+    try {
+        p.platform.display.setColourText80();
+        p.screen.setColours(0, 0);
+    } catch (const PlatformError&) {
+        p.platform.display.showPlainMessage({
+            "",
+            "This program requires a Color Monitor, CGA or higher",
+            "If you do not have a Color Monitor, you may contact:",
+            "Telomira support as documented in the TLREADME.TXT file",
+            "to inquire about availability of a Monochrome Version.",
+        });
+        throw ExitProgram{1};
+    }
+}
+
+void showTitleScreen(Program& p) {
+    State& s = p.s;
+    Screen& screen = p.screen;
+    s.frameWidth = 50;
+    s.windowHeight = 10;
+    drawCentredWindow(p);
+    slideName(p);
+
+    p.waitSeconds(1);
+    screen.setColours(14, 1);
+    screen.moveCursor(13, 35);
+    screen.writeText("Version:" + s.versionText);
+
+    p.waitSeconds(1);
+    screen.moveCursor(17, 17);
+    screen.writeText("Copyright (C) 1993-1995 the Telomira authors");
+    screen.moveCursor(18, 17);
+    screen.writeText("All Rights Reserved.");
+
+    p.waitSeconds(1);
+    // F10 only ends this wait; quitting before the files are read is not offered here.
+    p.keyboard.trapOff(exitTrap);
+    screen.setColours(11, 1);
+    waitForKeyOrTimeout(p, finalWaitMs);
+    screen.setColours(14, 1);
+    p.keyboard.trapOn(exitTrap);
+}
+
+}  // namespace telomira

@@ -1,0 +1,213 @@
+// Pick-up detection and the call queue, driven through the whole program:
+// the modem dialogue, the status entries and the bytes of the call log.
+#include "calls_fixture.h"
+
+namespace telomira::callstest {
+namespace {
+
+const std::string waitingToDial = "Waiting to Dial          ";
+const std::string processing = "Processing Another Call";
+
+TEST_F(CallScenario, TypicalCallIsPagedAfterTheBeginDialDelay) {
+    config.pickUpMode = 2;
+    writeFiles({1});
+    ringAt(4, 13, 1, 10);
+    // While the delay runs the entry shows the rings and "Waiting to Dial".
+    std::vector<std::string> during;
+    probeAt(13, 2, 0, [&] { during = entries(); });
+    runUntil(13, 9, 30);
+
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(during[0], entry(1, "13:01", afterRings(4, waitingToDial)));
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*4#;H0", "ATH"}));
+    // 8 seconds of silence after the fourth ring, then the 105-second delay.
+    EXPECT_EQ(receivedAt("ATDT"), at(13, 1, 28) + 8000 + 105000);
+    EXPECT_EQ(log(), callLine(1, "13:01", 4, sentOk));
+    EXPECT_EQ(entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(4, sentOk)),
+                                                   entry(2, "13:09", waitingTail)}));
+}
+
+TEST_F(CallScenario, ThirdCallSendsItsNumberTimeAndRings) {
+    config.pickUpMode = 2;
+    config.phoneNumbers[1][0] = "123";
+    writeFiles({1});
+    ringAt(3, 13, 30, 10);
+    ringAt(5, 13, 45, 10);
+    ringAt(2, 14, 5, 10);
+    runUntil(14, 10);
+    const std::vector<std::string> expected{"ATDT123@1*13:30*3#;H0", "ATH", "ATDT123@2*13:45*5#;H0", "ATH",
+                                            "ATDT123@3*14:05*2#;H0", "ATH"};
+    EXPECT_EQ(dialogue(), expected);
+    EXPECT_EQ(expected[4].size(), 21u);
+    EXPECT_EQ(log(), callLine(1, "13:30", 3, sentOk) + callLine(2, "13:45", 5, sentOk) + callLine(3, "14:05", 2, sentOk));
+}
+
+TEST_F(CallScenario, SimulatedCallTestsForThreeSecondsAndDialsThreeSecondsLater) {
+    writeFiles({1});
+    sim.keys.at(at(13, 1, 10), ScriptedKeys::functionKey(5));
+    std::vector<std::string> testing, waiting;
+    probeAt(13, 1, 12, [&] { testing = entries(); });
+    probeAt(13, 1, 14, [&] { waiting = entries(); });
+    runUntil(13, 3);
+
+    ASSERT_EQ(testing.size(), 1u);
+    EXPECT_EQ(testing[0], entry(1, "13:01", "    Testing "));
+    ASSERT_EQ(waiting.size(), 1u);
+    // The ring count shown and sent is callCount + 1.
+    EXPECT_EQ(waiting[0], entry(1, "13:01", afterRings(2, waitingToDial)));
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));
+    EXPECT_EQ(receivedAt("ATDT"), at(13, 1, 16));
+    EXPECT_EQ(log(), callLine(1, "13:01", 2, "Simulation Completed     "));
+    EXPECT_EQ(entries().front(), entry(1, "13:01", afterRings(2, "Simulation Completed     ")));
+}
+
+TEST_F(CallScenario, FiveDuringARealCycleChangesOnlyTheFinalText) {
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);
+    sim.keys.at(at(13, 2, 0), ScriptedKeys::functionKey(5));
+    runUntil(13, 5);
+    // The delay was not shortened: 8 seconds after the second ring plus 105.
+    EXPECT_EQ(receivedAt("ATDT"), at(13, 1, 16) + 8000 + 105000);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));
+    EXPECT_EQ(log(), callLine(1, "13:01", 2, "Simulation Completed     "));
+}
+
+TEST_F(CallScenario, PickUpCodeCallBackWithinTheWindowIsNotPaged) {
+    config.pickUpMode = 2;
+    writeFiles({1});
+    ringAt(1, 13, 1, 10);
+    ringAt(3, 13, 1, 30);  // the call-back, inside the 25-second window
+    std::vector<std::string> watching;
+    probeAt(13, 1, 25, [&] { watching = entries(); });
+    runUntil(13, 5);
+
+    ASSERT_EQ(watching.size(), 1u);
+    EXPECT_EQ(watching[0], entry(1, "13:01", rings(1) + std::string(8, ' ') + "Checking for Pick Up Call"));
+    EXPECT_TRUE(dialogue().empty());
+    // The pick-up call does not count: it is logged as call 0 and the next
+    // entry has the number 1 again.
+    EXPECT_EQ(log(), callLine(0, "13:01", 1, "Pick Up Call Detected"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{
+                             entry(1, "13:01", rings(1) + std::string(8, ' ') + "Pick Up Call Detected    "),
+                             entry(1, "13:05", waitingTail)}));
+    EXPECT_EQ(program.s.callCount, 0);
+}
+
+TEST(CallPickUpCode, OtherCallsArePagedAfterTheirWindow) {
+    struct Case {
+        int rings;
+        std::int64_t windowMs;  // the pick-up window before the delay
+    };
+    for (const Case c : {Case{1, 25000}, Case{2, 0}}) {
+        SCOPED_TRACE(c.rings);
+        CallRig rig;
+        rig.config.pickUpMode = 2;
+        rig.writeFiles({1});
+        rig.ringAt(c.rings, 13, 1, 10);
+        rig.runUntil(13, 10);
+        const std::int64_t ringsEnd = rig.at(13, 1, 10) + (c.rings - 1) * 6000 + 8000;
+        EXPECT_EQ(rig.receivedAt("ATDT"), ringsEnd + c.windowMs + 105000);
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", c.rings, sentOk));
+    }
+}
+
+TEST_F(CallScenario, TollSaverPagesTheFirstCallAndLongCallsOnly) {
+    config.pickUpMode = 3;
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);   // first call since start-up: paged
+    ringAt(3, 13, 6, 10);   // short: held back as a pick-up call
+    ringAt(4, 13, 9, 10);   // paged
+    runUntil(13, 14);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT111@3*13:09*4#;H0", "ATH"}));
+    EXPECT_EQ(log(), callLine(1, "13:01", 2, sentOk) + callLine(2, "13:06", 3, "Pick Up Call Pending") +
+                         callLine(3, "13:09", 4, sentOk));
+    const auto e = entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[1], entry(2, "13:06", afterRings(3, "Pick Up Call Pending     ")));
+}
+
+TEST_F(CallScenario, AssumeModeIgnoresTheNextCallsAfterAPage) {
+    config.pickUpMode = 1;
+    config.pickUpsPerCall = 2;
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);  // paged
+    ringAt(2, 13, 5, 10);  // ignored
+    ringAt(2, 13, 6, 10);  // ignored
+    ringAt(2, 13, 7, 10);  // paged, as call 2
+    runUntil(13, 12);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT111@2*13:07*2#;H0", "ATH"}));
+    EXPECT_EQ(log(), callLine(1, "13:01", 2, sentOk) + callLine(2, "13:05", 2, "Pick up Call - Ignored") +
+                         callLine(2, "13:06", 2, "Pick up Call - Ignored") + callLine(2, "13:07", 2, sentOk));
+    const auto e = entries();
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[1], entry(2, "13:05", afterRings(2, "Pick up Call - Ignored   ")));
+    EXPECT_EQ(e[2], entry(2, "13:06", afterRings(2, "Pick up Call - Ignored   ")));
+    EXPECT_EQ(e[4], entry(3, "13:12", waitingTail));
+    EXPECT_EQ(program.s.pickUpsToIgnore, 2) << "counting starts again after the second page";
+}
+
+TEST(CallQueue, SecondCallDuringTheDelayJoinsTheCycle) {
+    struct Case {
+        Int dialStartMode;
+        std::int64_t dialAfterFirstRingMs;
+    };
+    // Mode 1: the delay restarts after the second call's rings (first ring
+    // at +60 s, second at +66 s, 8 s of silence). Mode 2: it runs from the
+    // moment the first call was seen.
+    for (const Case c : {Case{1, 66000 + 8000 + 105000}, Case{2, 105000}}) {
+        SCOPED_TRACE(c.dialStartMode);
+        CallRig rig;
+        rig.config.dialStartMode = c.dialStartMode;
+        rig.writeFiles({1});
+        rig.ringAt(3, 13, 1, 10);
+        rig.ringAt(2, 13, 2, 10);
+        rig.runUntil(13, 9, 30);
+        // One cycle for both: the second call's number and time, the rings of both.
+        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@2*13:02*5#;H0", "ATH"}));
+        EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 10) + c.dialAfterFirstRingMs);
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 3, processing) + CallRig::callLine(2, "13:02", 2, sentOk));
+        EXPECT_EQ(rig.entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(3, processing)),
+                                                           entry(2, "13:02", afterRings(2, sentOk)),
+                                                           entry(3, "13:09", waitingTail)}));
+    }
+}
+
+TEST_F(CallScenario, PickUpCodeWithACallPendingPagesTheCallBack) {
+    config.pickUpMode = 2;
+    writeFiles({1});
+    ringAt(3, 13, 1, 10);  // call 1, waiting to dial
+    ringAt(1, 13, 2, 10);  // call 2 joins: one ring, so the window opens
+    ringAt(2, 13, 2, 30);  // the call-back within the window
+    runUntil(13, 9);
+    // The call-back is counted under callCount, one below its entry.
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:02*5#;H0", "ATH"}));
+    EXPECT_EQ(log(), callLine(1, "13:01", 3, processing) + callLine(1, "13:02", 1, "Pick Up Call Detected") +
+                         callLine(1, "13:02", 2, sentOk));
+    const auto e = entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0], entry(1, "13:01", afterRings(3, processing)));
+    EXPECT_EQ(e[1], entry(2, "13:02", rings(1) + std::string(8, ' ') + "Pick Up Call Detected    "));
+    EXPECT_EQ(e[2], entry(2, "13:02", afterRings(2, sentOk)));
+}
+
+TEST_F(CallScenario, ModemOffLineWhileRingsAreCountedReinitialises) {
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);
+    // The second ring arrives garbled: not the RING code.
+    probeAt(13, 1, 13, [&] { modem.enableFaults(FaultPlan{7, 0.0, 1.0, true, false}); });
+    probeAt(13, 1, 17, [&] { modem.enableFaults(FaultPlan{}); });
+    runUntil(13, 5);
+    EXPECT_TRUE(dialogue().empty());
+    EXPECT_EQ(log(), callLine(1, "13:01", 1, "Modem off Line ??? - Reinitializing"));
+    const auto e = entries();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0], entry(1, "13:01", "    Checking    Modem off line??? - Reinitializing"));
+    // The loop came back through its entry: call counting starts again.
+    EXPECT_EQ(e[1], entry(1, "13:05", waitingTail));
+    int initLines = 0;
+    for (const auto& line : modem.receivedLines()) initLines += line.text.starts_with("ATV0E0");
+    EXPECT_EQ(initLines, 2);
+}
+
+}  // namespace
+}  // namespace telomira::callstest

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "core/control.h"
+#include "core/program.h"
+#include "modem/modem_commands.h"
+#include "modem/modem_recovery.h"
+#include "scenario/modem_script_peer.h"
+#include "sim/sim_platform.h"
+
+namespace telomira {
+namespace {
+
+using modemtest::ScriptPeer;
+
+struct ModemCheck : ::testing::Test {
+    SimPlatform sim;
+    Program p{sim.platform};
+    ScriptPeer peer;
+    std::int64_t start = 0;
+
+    void SetUp() override {
+        sim.serial.attach(&peer);
+        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
+        start = p.nowMs();
+    }
+    // Answers "ATV0" with these bytes after a delay.
+    void answerCheck(const std::string& bytes, std::int64_t delayMs) {
+        peer.onLine = [this, bytes, delayMs](const std::string& line, std::int64_t t) {
+            if (line == "ATV0") peer.sendAt(t + delayMs, bytes);
+        };
+    }
+};
+
+TEST_F(ModemCheck, PassesOnZeroWithinThePauseWhateverTheEchoOrFraming) {
+    const std::string answers[] = {"0\r", "ATV0\r0\r", "\r\n0\r\n", "ATV0\r\n\r\n0\r\n"};
+    for (const std::string& bytes : answers) {
+        p.serial.closeSerial();
+        peer.received.clear();
+        answerCheck(bytes, 300);
+        checkModem(p);
+        EXPECT_EQ(p.s.modemLine, "0") << ::testing::PrintToString(bytes);
+        EXPECT_EQ(p.armed, ErrorWindow::none);
+        EXPECT_TRUE(p.serial.isOpen());
+        EXPECT_EQ(peer.received, "ATV0\r");
+    }
+    EXPECT_EQ(sim.serial.openedWith.back(), "COM2:1200,N,8,1");
+    EXPECT_EQ(p.screen.text(14, 34, 14), "Checking Modem");
+    EXPECT_EQ(p.screen.attributeAt(14, 34) & 0x0F, 15);
+    EXPECT_EQ(p.screen.beepCount(), 0u);
+}
+
+TEST_F(ModemCheck, ALateZeroFailsAndEnterRunsTheCheckAgain) {
+    answerCheck("0\r", 2500);  // after the 2-second pause
+    sim.waiter.at(start + 2100, [&] {
+        EXPECT_EQ(p.screen.text(6, 27, 28), "The Modem is not responding!");
+        EXPECT_FALSE(p.serial.isOpen());
+        answerCheck("0\r", 100);  // the modem recovers before the second round
+    });
+    sim.keys.at(start + 3000, ScriptedKeys::enter());
+    checkModem(p);
+    EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0"}));
+    EXPECT_EQ(peer.connections.size(), 2u);
+    EXPECT_EQ(p.screen.beepCount(), 1u);
+    EXPECT_EQ(p.armed, ErrorWindow::none);
+}
+
+TEST_F(ModemCheck, OtherItemsThanZeroFail) {
+    answerCheck("ATV0\r4\r", 100);
+    sim.keys.at(start + 2500, ScriptedKeys::escape());
+    EXPECT_THROW(checkModem(p), ExitProgram);
+    EXPECT_EQ(p.s.dialogChoice, 3);
+    EXPECT_EQ(p.s.modemLine, "4");
+}
+
+TEST_F(ModemCheck, AChannelThatCannotBeOpenedShowsTheDialogAndEnterRestarts) {
+    p.s.baudRate = "12X0";
+    sim.keys.at(start + 500, ScriptedKeys::enter());
+    EXPECT_THROW(checkModem(p), RestartProgram);
+    EXPECT_EQ(p.s.dialogChoice, 1);
+    EXPECT_EQ(p.s.modemErrorCode, 0);
+    EXPECT_TRUE(peer.received.empty());
+}
+
+TEST_F(ModemCheck, AChannelLeftOpenByTheSettingsEditorIsReopenedNotAnError) {
+    answerCheck("0\r", 100);
+    p.s.comOpenString = "COM2:2400,N,8,1";
+    openModemChannel(p);
+    p.s.baudRate = "9600";
+    checkModem(p);
+    EXPECT_EQ(sim.serial.openedWith.back(), "COM2:9600,N,8,1");
+    EXPECT_EQ(p.screen.beepCount(), 0u);
+}
+
+TEST_F(ModemCheck, F1InTheDialogOpensTheModemSettingsBeforeTheNextRound) {
+    // Modem silent: F1, then ESC leaves the form unchanged, the check runs
+    // again; the second dialog is answered with ESC.
+    sim.keys.at(start + 2500, ScriptedKeys::functionKey(1));
+    sim.keys.at(start + 3000, ScriptedKeys::escape());
+    sim.keys.at(start + 6000, ScriptedKeys::escape());
+    std::string formTitle;
+    sim.waiter.at(start + 2800, [&] { formTitle = p.screen.text(5, 34, 14); });
+    EXPECT_THROW(checkModem(p), ExitProgram);
+    EXPECT_EQ(formTitle, " Modem Set Up ");
+    EXPECT_EQ(peer.lines.size(), 2u);
+    EXPECT_EQ(p.screen.beepCount(), 2u);
+}
+
+struct NotRespondingDialog : ModemCheck {};
+
+TEST_F(NotRespondingDialog, IsDrawnAsSpecifiedAndClosesTheChannel) {
+    buildComOpenString(p);
+    openModemChannel(p);
+    sim.waiter.at(start + 100, [&] {
+        const Screen& screen = p.screen;
+        EXPECT_EQ(screen.charAt(5, 15), 0xC9);
+        EXPECT_EQ(screen.charAt(5, 66), 0xBB);
+        EXPECT_EQ(screen.charAt(7, 15), 0xCC);
+        EXPECT_EQ(screen.charAt(9, 15), 0xCC);
+        EXPECT_EQ(screen.charAt(9, 66), 0xB9);
+        EXPECT_EQ(screen.charAt(8, 15), 0xBA);
+        EXPECT_EQ(screen.charAt(11, 15), 0xC8);
+        EXPECT_EQ(screen.charAt(11, 66), 0xBC);
+        EXPECT_EQ(screen.text(6, 27, 28), "The Modem is not responding!");
+        EXPECT_EQ(screen.text(8, 20, 42), "Please Check power and setup and try again");
+        EXPECT_EQ(screen.text(10, 18, 44), "<ESC=Cancel>    <F1=Set Modem>    <ENTER=OK>");
+        EXPECT_EQ(screen.attributeAt(6, 27), 0x1F);   // 15 on 1
+        EXPECT_EQ(screen.attributeAt(10, 53), 0x1F);  // ENTER=OK
+        EXPECT_EQ(screen.attributeAt(10, 18), 0x1E);  // 14 on 1
+        EXPECT_EQ(screen.attributeAt(8, 20), 0x1E);
+        EXPECT_EQ(screen.attributeAt(8, 33), 0x1B);   // "power and setup" 11 on 1
+        EXPECT_EQ(screen.attributeAt(8, 48), 0x1E);
+        EXPECT_EQ(screen.attributeAt(3, 1), 0x0E);    // rows 3-4 cleared 14 on 0
+        EXPECT_FALSE(screen.cursorVisible());
+        EXPECT_FALSE(p.serial.isOpen());
+        EXPECT_EQ(p.s.dialogChoice, 0);
+    });
+    sim.keys.at(start + 200, ScriptedKeys::enter());
+    EXPECT_EQ(modemNotRespondingDialog(p), 1);
+    EXPECT_EQ(p.screen.beepCount(), 1u);
+    EXPECT_EQ(p.screen.text(6, 27, 28), std::string(28, ' '));
+}
+
+TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {
+    struct Case {
+        KeyEvent key;
+        int choice;
+    };
+    const Case ends[] = {{ScriptedKeys::enter(), 1}, {ScriptedKeys::functionKey(1), 2}, {ScriptedKeys::escape(), 3}};
+    int menuRuns = 0;
+    for (int t = 1; t <= 5; ++t) {
+        p.keyboard.setHandler(t, [&] { ++menuRuns; });
+        p.keyboard.trapOn(t);
+    }
+    p.keyboard.trapOff(4);  // a trap that was off stays off
+    for (const Case& c : ends) {
+        for (const KeyEvent& ignored : {KeyEvent{"a"}, KeyEvent{"Q"}, KeyEvent{" "}, ScriptedKeys::tab(),
+                                        ScriptedKeys::backspace(), ScriptedKeys::up(), ScriptedKeys::left(),
+                                        ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(3),
+                                        ScriptedKeys::functionKey(5), ScriptedKeys::functionKey(9)})
+            sim.keys.press(ignored);
+        sim.keys.press(c.key);
+        EXPECT_EQ(modemNotRespondingDialog(p), c.choice);
+        EXPECT_EQ(p.s.dialogChoice, c.choice);
+        EXPECT_TRUE(sim.keys.empty());
+    }
+    EXPECT_EQ(menuRuns, 0);
+    for (int t : {1, 2, 3, 5}) EXPECT_TRUE(p.keyboard.isOn(t)) << t;
+    EXPECT_FALSE(p.keyboard.isOn(4));
+}
+
+TEST_F(ModemCheck, ModemErrorHandlingRestartsQuitsOrEditsFirst) {
+    sim.keys.press(ScriptedKeys::enter());
+    EXPECT_THROW(handleModemError(p, 5), RestartProgram);
+    EXPECT_EQ(p.s.modemErrorCode, 0);
+
+    sim.keys.press(ScriptedKeys::escape());
+    EXPECT_THROW(handleModemError(p, 5), ExitProgram);
+
+    // F1: the modem settings form opens while the error code is set (so it
+    // saves without reopening), then the restart.
+    Int codeInForm = 0;
+    sim.keys.press(ScriptedKeys::functionKey(1));
+    const std::int64_t inForm = p.nowMs() + 1000;
+    sim.waiter.at(inForm, [&] { codeInForm = p.s.modemErrorCode; });
+    sim.keys.at(inForm + 100, ScriptedKeys::escape());
+    EXPECT_THROW(handleModemError(p, 0), RestartProgram);
+    EXPECT_NE(codeInForm, 0);
+    EXPECT_EQ(p.s.modemErrorCode, 0);
+    EXPECT_TRUE(sim.keys.empty());
+}
+
+}  // namespace
+}  // namespace telomira

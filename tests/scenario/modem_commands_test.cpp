@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "core/program.h"
+#include "modem/modem_commands.h"
+#include "scenario/modem_script_peer.h"
+#include "sim/sim_platform.h"
+
+namespace telomira {
+namespace {
+
+using modemtest::ScriptPeer;
+
+struct ModemCommands : ::testing::Test {
+    SimPlatform sim;
+    Program p{sim.platform};
+    ScriptPeer peer;
+    std::int64_t start = 0;
+
+    void SetUp() override {
+        sim.serial.attach(&peer);
+        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
+        buildComOpenString(p);
+        openModemChannel(p);
+        start = p.nowMs();
+    }
+    std::int64_t now() const { return p.nowMs(); }
+};
+
+TEST_F(ModemCommands, DeviceStringIsBuiltFromTheSerialSettings) {
+    EXPECT_EQ(p.s.comOpenString, "COM2:1200,N,8,1");
+    p.s.comPort = "COM1:";
+    p.s.baudRate = "9600";
+    p.s.parity = "E";
+    p.s.dataBits = "7";
+    p.s.stopBits = "2";
+    buildComOpenString(p);
+    EXPECT_EQ(p.s.comOpenString, "COM1:9600,E,7,2");
+    EXPECT_EQ(sim.serial.openedWith.front(), "COM2:1200,N,8,1");
+}
+
+TEST_F(ModemCommands, AnOpenThatFailsIsAModemFailure) {
+    p.serial.closeSerial();
+    p.s.comOpenString = "COM2:12X0,N,8,1";
+    EXPECT_THROW(openModemChannel(p), ModemFailure);
+    sim.serial.deviceMissing = true;
+    buildComOpenString(p);
+    EXPECT_THROW(openModemChannel(p), ModemFailure);
+}
+
+TEST_F(ModemCommands, SendWritesTheLineAndOneCarriageReturnAndReadsTheFirstItem) {
+    // A modem with echo on: the first item after the command is its echo.
+    peer.onLine = [&](const std::string& line, std::int64_t t) {
+        peer.sendAt(t + 20, line + "\r");
+        peer.sendAt(t + 150, "0\r");
+    };
+    sendModemCommand(p, "ATDT123@3*14:05*2#;H0");
+    EXPECT_EQ(peer.received, "ATDT123@3*14:05*2#;H0\r");
+    EXPECT_EQ(p.s.modemCommand, "ATDT123@3*14:05*2#;H0");
+    EXPECT_EQ(p.s.modemLine, "ATDT123@3*14:05*2#;H0");
+    readModemReply(p);
+    EXPECT_EQ(p.s.modemLine, "0");
+    EXPECT_EQ(now(), start + 150);
+}
+
+TEST_F(ModemCommands, ReplyFilterDropsCodesBelowTwentyOnly) {
+    struct Case {
+        std::string bytes, raw, line;
+    };
+    const Case cases[] = {
+        {"\a0\r", "\a0", "0"},                // a bell before the code goes
+        {"\x13" "7\r", "\x13" "7", "7"},      // 19 goes
+        {"\x14" "7\r", "\x14" "7", "\x14" "7"},  // 20 stays: the threshold is 20, not 32
+        {"\x1f" "8\r", "\x1f" "8", "\x1f" "8"},  // 31 stays
+        {"\x1b" "0\r", "\x1b" "0", "\x1b" "0"},  // ESC stays
+        {"\r\n0\r\n", "0", "0"},              // CR LF framing gives the same item
+        {"0\a\n\r", "0\a\n", "0"},            // a line feed inside the item goes too
+        {"\x82" "6\r", "\x82" "6", "\x82" "6"},  // code page 437 bytes stay
+    };
+    for (const Case& c : cases) {
+        peer.sendAt(now() + 10, c.bytes);
+        readModemReply(p);
+        EXPECT_EQ(p.s.modemRawLine, c.raw) << "bytes " << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(p.s.modemLine, c.line) << "bytes " << ::testing::PrintToString(c.bytes);
+        drainModemInput(p);
+    }
+}
+
+TEST_F(ModemCommands, ItemsEndAtACommaAndAPartialItemIsTakenAfterASecondOfQuiet) {
+    peer.sendAt(start + 10, "7,8\r9");
+    readModemReply(p);
+    EXPECT_EQ(p.s.modemLine, "7");
+    readModemReply(p);
+    EXPECT_EQ(p.s.modemLine, "8");
+    readModemReply(p);
+    EXPECT_EQ(p.s.modemLine, "9");
+    EXPECT_EQ(now(), start + 10 + partialItemQuietMs);
+}
+
+TEST_F(ModemCommands, ASilentModemEndsTheReadAfterTheTimeLimit) {
+    EXPECT_THROW(readModemReply(p), ModemFailure);
+    EXPECT_EQ(now(), start + replyTimeLimitMs(p.s));
+    // The traps stay live during the wait: F10's handler can still run.
+    int handled = 0;
+    p.keyboard.setHandler(10, [&] { ++handled; });
+    p.keyboard.trapOn(10);
+    sim.keys.at(now() + 5000, ScriptedKeys::functionKey(10));
+    EXPECT_THROW(readModemReply(p), ModemFailure);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST(ModemReplyLimit, ExceedsEveryLegitimateDialWait) {
+    struct Case {
+        std::string hangUpSeconds, command;
+        std::int64_t limitMs;
+    };
+    const Case cases[] = {
+        {"15", "ATDT123@3*14:05*2#;H0", 90'000},
+        {"60", "ATDT5551234@7#;H0", 180'000},
+        {"255", "ATDT1;", 570'000},
+        {"15", "ATDT9,,5551234@,3#;H0", 120'000},  // three comma pauses
+        {"", "ATH", 60'000},
+        {"999", "ATH", 570'000},                  // S7 cannot exceed 255
+    };
+    for (const Case& c : cases) {
+        State s;
+        s.hangUpSeconds = c.hangUpSeconds;
+        s.modemCommand = c.command;
+        EXPECT_EQ(replyTimeLimitMs(s), c.limitMs) << c.hangUpSeconds << " " << c.command;
+    }
+}
+
+TEST_F(ModemCommands, ADeviceLostWhileWaitingIsAModemFailureNotAHang) {
+    sim.waiter.at(start + 3000, [&] { sim.serial.deviceLost = true; });
+    EXPECT_THROW(readModemReply(p), ModemFailure);
+    EXPECT_LT(now(), start + 4000);
+    EXPECT_FALSE(p.serial.isOpen());
+    EXPECT_THROW(modemInputWaiting(p), ModemFailure);
+}
+
+TEST_F(ModemCommands, DrainDiscardsWhatIsWaitingButDoesNotWaitForMore) {
+    peer.sendAt(start + 100, "2\r2\r3\r");
+    peer.sendAt(start + 3000, "9\r");
+    p.waitUntil(start + 500);
+    drainModemInput(p);
+    EXPECT_EQ(p.s.modemLine, "3");
+    EXPECT_EQ(now(), start + 500);
+    EXPECT_FALSE(modemInputWaiting(p));
+}
+
+TEST_F(ModemCommands, PauseLastsTwoSecondsWithTrapsLiveAcrossMidnight) {
+    sim.clock.setLocalTime(2026, 12, 31, 23, 59, 59);
+    int handled = 0;
+    p.keyboard.setHandler(5, [&] { ++handled; });
+    p.keyboard.trapOn(5);
+    sim.keys.at(start + 700, ScriptedKeys::functionKey(5));
+    modemPause(p);
+    EXPECT_EQ(now(), start + 2000);
+    EXPECT_EQ(p.s.deadline, start + 2000);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(p.timeText(), "00:00:01");
+}
+
+TEST_F(ModemCommands, HangUpSendsAthPausesAndDiscardsLateReplies) {
+    peer.onLine = [&](const std::string&, std::int64_t t) {
+        peer.sendAt(t + 100, "0\r");
+        peer.sendAt(t + 900, "3\r");
+    };
+    hangUpModem(p);
+    EXPECT_EQ(peer.received, "ATH\r");
+    EXPECT_EQ(now(), start + 100 + 2000);
+    EXPECT_FALSE(modemInputWaiting(p));
+    EXPECT_EQ(p.s.modemLine, "3");
+}
+
+TEST_F(ModemCommands, RingsAreCountedInAnEightSecondWindowThatEachRingRestarts) {
+    for (int i = 0; i < 4; ++i) peer.sendAt(start + 10 + i * 7900, i % 2 ? "\r\n2\r\n" : "2\r");
+    peer.sendAt(start + 10 + 3 * 7900 + 8500, "2\r");  // too late: the next call's ring
+    countRings(p);
+    EXPECT_EQ(p.s.ringCount, 4);
+    EXPECT_EQ(now(), start + 10 + 3 * 7900 + 8000);
+    EXPECT_EQ(p.s.pickUpDeadline, now());
+    EXPECT_EQ(p.armed, ErrorWindow::modemOffline);
+}
+
+TEST_F(ModemCommands, NoRingWithinTheWindowCountsZero) {
+    countRings(p);
+    EXPECT_EQ(p.s.ringCount, 0);
+    EXPECT_EQ(now(), start + 8000);
+}
+
+TEST_F(ModemCommands, AnythingButRingWhileCountingIsAModemFailure) {
+    for (const char* item : {"3", "0", "ATV0", "12"}) {
+        drainModemInput(p);
+        p.armed = ErrorWindow::none;
+        peer.sendAt(now() + 10, "2\r");
+        peer.sendAt(now() + 6010, std::string(item) + "\r");
+        EXPECT_THROW(countRings(p), PlatformError) << item;
+        EXPECT_EQ(p.s.ringCount, 1) << item;
+        EXPECT_EQ(p.s.modemLine, item);
+        EXPECT_EQ(p.armed, ErrorWindow::modemOffline);
+    }
+}
+
+}  // namespace
+}  // namespace telomira

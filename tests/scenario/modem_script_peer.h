@@ -1,0 +1,61 @@
+// A small scripted far end for the modem tests: it records every byte and
+// line the program sends, answers lines by a rule, and sends bytes at set
+// virtual times. Enough to pin the command layer's dialogue byte for byte
+// without a full modem emulator.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/sim_platform.h"
+
+namespace telomira::modemtest {
+
+class ScriptPeer : public SerialPeer {
+public:
+    // Answers a line the program sent (without its carriage return).
+    std::function<void(const std::string& line, std::int64_t nowMs)> onLine;
+
+    void connected(std::int64_t nowMs) override { connections.push_back(nowMs); }
+    void fromProgram(std::string_view bytes, std::int64_t nowMs) override {
+        received += bytes;
+        for (char c : bytes) {
+            if (c != '\r') {
+                partial_ += c;
+                continue;
+            }
+            lines.push_back(partial_);
+            std::string line = std::move(partial_);
+            partial_.clear();
+            if (onLine) onLine(line, nowMs);
+        }
+    }
+    std::string toProgram(std::int64_t nowMs) override {
+        std::string out;
+        while (!due_.empty() && due_.begin()->first <= nowMs) {
+            out += due_.begin()->second;
+            due_.erase(due_.begin());
+        }
+        return out;
+    }
+    std::int64_t nextOutputMs() const override { return due_.empty() ? noDeadline : due_.begin()->first; }
+
+    // Bytes for the program at a virtual time (equal times keep their order).
+    void sendAt(std::int64_t ms, const std::string& bytes) { due_.emplace(ms, bytes); }
+    // Answers every line with `reply` after `delayMs` (a modem with echo off).
+    void answerEveryLine(const std::string& reply, std::int64_t delayMs = 100) {
+        onLine = [this, reply, delayMs](const std::string&, std::int64_t now) { sendAt(now + delayMs, reply); };
+    }
+
+    std::string received;
+    std::vector<std::string> lines;
+    std::vector<std::int64_t> connections;
+
+private:
+    std::string partial_;
+    std::multimap<std::int64_t, std::string> due_;
+};
+
+}  // namespace telomira::modemtest

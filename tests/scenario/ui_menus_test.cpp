@@ -1,0 +1,286 @@
+// The main screen's menu bar and the function-key menus, driven through
+// the key traps as the user meets them: texts, columns and colours, the
+// switches, which keys the menus take, and where F1 to F5 and F10 go.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "store/reminders_file.h"
+#include "store/settings_file.h"
+#include "ui/menus.h"
+#include "unit/ui_fixture.h"
+
+namespace telomira::uitest {
+namespace {
+
+struct Placed {
+    int row, column;
+    std::string text;
+    int foreground;
+};
+
+class Menus : public UiTest {
+protected:
+    Menus() {
+        program.screen.setColours(14, 5);
+        drawMenuBar(program);
+    }
+
+    // Lets the queued keys reach their traps, as any wait of the program does.
+    void runKeys() { program.waitUntil(nextKeyMs + keyGapMs); }
+
+    void expectPlaced(const std::vector<Placed>& items) {
+        for (const Placed& item : items) expectText(item.row, item.column, item.text, item.foreground, 5);
+    }
+    void expectMenuRows() {
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 80; ++c) ASSERT_EQ(backgroundAt(r, c), 5) << "row " << r << ", column " << c;
+        EXPECT_FALSE(program.screen.cursorVisible());
+        for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyboard.isOn(trap)) << "F" << trap;
+    }
+    bool menuTrapsOn() const {
+        for (int trap = 1; trap <= 5; ++trap)
+            if (!program.keyboard.isOn(trap)) return false;
+        return true;
+    }
+    // The screen as text and colours, to tell a redraw or a change apart.
+    std::vector<Cell> snapshot() const {
+        std::vector<Cell> cells;
+        for (int r = 1; r <= 25; ++r)
+            for (int c = 1; c <= 80; ++c) cells.push_back(program.screen.cell(r, c));
+        return cells;
+    }
+    std::string settingsFile() { return sim.files.content(settingsFileName).value_or(""); }
+};
+
+TEST_F(Menus, MenuBarFillsRowOneToTheLastColumn) {
+    expectPlaced({{1, 2, "F1-About", 14},
+                  {1, 13, "F2-Set Up", 14},
+                  {1, 25, "F3-Call Log", 14},
+                  {1, 39, "F4-Reminder", 14},
+                  {1, 53, "F5-Simulate Call", 14},
+                  {1, 73, "F10-Quit", 14}});
+    EXPECT_EQ(row(1), " F1-About   F2-Set Up   F3-Call Log   F4-Reminder   F5-Simulate Call    F10-Quit");
+    EXPECT_TRUE(menuTrapsOn());
+}
+
+TEST_F(Menus, SettingsMenuScreen) {
+    key(ScriptedKeys::functionKey(2));
+    probe([this] {
+        expectMenuRows();
+        expectPlaced({{1, 2, "Settings:", 14},
+                      {1, 14, "F1-Phone Numbers", 14},
+                      {1, 33, "F2-Call Pick Up Mode", 14},
+                      {1, 56, "F3-Digital Message", 14},
+                      {2, 14, "F4-Dial Timing", 14},
+                      {2, 33, "F5-Modem Settings", 14},
+                      {2, 55, " ESC-Main Menu", 14}});
+    });
+    key(ScriptedKeys::escape());
+    runKeys();
+    EXPECT_EQ(row(1, 2, 8), "F1-About") << "ESC goes back to the main screen";
+    EXPECT_EQ(row(3, 28, 14), " TELOMIRA LOG ");
+    EXPECT_TRUE(menuTrapsOn());
+}
+
+TEST_F(Menus, LogFileMenuScreen) {
+    program.s.logFileMode = 3;
+    key(ScriptedKeys::functionKey(3));
+    probe([this] {
+        expectMenuRows();
+        expectPlaced({{1, 2, "Log File:", 14},
+                      {1, 14, "F1-Set Path", 14},
+                      {1, 28, "F2-Create New File:", 14},
+                      {1, 47, "Monthly", 11},
+                      {1, 60, "F3 Log File is:", 14},
+                      {1, 75, "ON", 11},
+                      {2, 14, "ESC=Main Menu", 14}});
+        EXPECT_EQ(backgroundAt(3, 1), 1) << "the log file menu clears in yellow on blue";
+    });
+    key(ScriptedKeys::escape());
+    runKeys();
+}
+
+TEST_F(Menus, ReminderMenuScreen) {
+    key(ScriptedKeys::functionKey(4));
+    probe([this] {
+        expectMenuRows();
+        expectPlaced({{1, 2, "Reminder:", 14},
+                      {1, 15, "F1-Set Times", 14},
+                      {1, 31, "F2-Power Fail is:", 14},
+                      {1, 48, "OFF", 11},
+                      {1, 55, "F3-Reminder is:", 14},
+                      {1, 70, " ON", 11},
+                      {2, 14, " ESC-Main Menu", 14}});
+    });
+    key(ScriptedKeys::escape());
+    runKeys();
+}
+
+TEST_F(Menus, SwitchTexts) {
+    struct Case {
+        int menu;
+        Long logEnabled, powerFail, reminderEnabled, rotationMode;
+        int column;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, 1, 0, 2, 0, 75, "OFF"}, {3, 2, 0, 2, 0, 75, "ON "},  {4, 2, 2, 2, 0, 48, " ON"},
+        {4, 2, 1, 2, 0, 48, "OFF"}, {4, 2, 0, 1, 1, 70, "OFF"},  {4, 2, 0, 2, 1, 70, " ON"},
+        {4, 2, 0, 2, 2, 70, "OFF"},  // rotation: reminders shown off whatever the switch says
+    };
+    for (const Case& c : cases) {
+        State& s = program.s;
+        s.logEnabled = c.logEnabled;
+        s.powerFailEnabled() = c.powerFail;
+        s.reminderEnabled = c.reminderEnabled;
+        s.rotationMode = c.rotationMode;
+        key(ScriptedKeys::functionKey(c.menu));
+        probe([this, c] { EXPECT_EQ(row(1, c.column, 3), c.shown) << "menu F" << c.menu << " column " << c.column; });
+        key(ScriptedKeys::escape());
+        runKeys();
+    }
+}
+
+TEST_F(Menus, LogFileMenuCyclesModesAndSwitchesAndSavesOnEscape) {
+    State& s = program.s;
+    sim.clock.setLocalTime(2026, 3, 5, 9, 30);
+    const Long wasEnabled = s.logEnabled;
+    key(ScriptedKeys::functionKey(3));
+    const char* expected[][2] = {{"Daily", "TLLOG-05.MAR"}, {"Monthly", "TLLOG.MAR"}, {"Append", "TL_LOG.DAT"}};
+    for (const auto& e : expected) {
+        key(ScriptedKeys::functionKey(2));
+        probe([this, e] {
+            EXPECT_EQ(row(1, 47, static_cast<int>(std::string(e[0]).size())), e[0]);
+            EXPECT_EQ(program.s.logFileName, e[1]);
+        });
+    }
+    key(ScriptedKeys::functionKey(3));
+    probe([this] {
+        EXPECT_EQ(program.s.logEnabled, 1);
+        EXPECT_EQ(row(1, 75, 3), "OFF");
+    });
+    key(ScriptedKeys::functionKey(3));
+    const int savesBefore = sim.files.replaceCount;
+    key(ScriptedKeys::escape());
+    runKeys();
+    EXPECT_EQ(s.logFileMode, 1);
+    EXPECT_EQ(s.logEnabled, wasEnabled);
+    EXPECT_EQ(sim.files.replaceCount, savesBefore + 1) << "ESC writes the settings even when nothing changed";
+    EXPECT_EQ(settingsFile(), settingsFileText(s));
+}
+
+TEST_F(Menus, ReminderMenuSwitchesAndSavesBothFiles) {
+    State& s = program.s;
+    key(ScriptedKeys::functionKey(4));
+    key(ScriptedKeys::functionKey(2));
+    probe([this] {
+        EXPECT_EQ(program.s.powerFailEnabled(), 2) << "power fail starts at 0 and goes on";
+        EXPECT_EQ(row(1, 48, 3), " ON");
+    });
+    key(ScriptedKeys::functionKey(2));
+    key(ScriptedKeys::functionKey(3));
+    probe([this] { EXPECT_EQ(row(1, 70, 3), "OFF"); });
+    key(ScriptedKeys::escape());
+    runKeys();
+    EXPECT_EQ(s.powerFailEnabled(), 1);
+    EXPECT_EQ(s.reminderEnabled, 1);
+    EXPECT_EQ(sim.files.content(remindersFileName), remindersFileText(s));
+    EXPECT_EQ(settingsFile(), settingsFileText(s));
+}
+
+TEST_F(Menus, ReminderSwitchIsRefusedInRotationMode) {
+    State& s = program.s;
+    s.rotationMode = 2;
+    const unsigned beeps = program.screen.beepCount();
+    key(ScriptedKeys::functionKey(4));
+    key(ScriptedKeys::functionKey(3));
+    probe([this, beeps] {
+        EXPECT_EQ(program.screen.beepCount(), beeps + 1);
+        expectText(25, 1, " This function Not Available in Group ", 14, 1);
+        expectText(25, 39, "Rotation", 11, 1);
+        expectText(25, 47, " Mode....Press Any Key", 14, 1);
+    });
+    key(letter('x'));  // dismisses the notice; the menu is drawn again
+    probe([this] {
+        EXPECT_EQ(row(25, 1, 10), std::string(10, ' '));
+        EXPECT_EQ(row(1, 2, 9), "Reminder:");
+    });
+    key(ScriptedKeys::escape());
+    runKeys();
+    EXPECT_EQ(s.reminderEnabled, 2);
+}
+
+TEST_F(Menus, KeysAMenuDoesNotKnowLeaveItWaitingUnchanged) {
+    key(ScriptedKeys::functionKey(3));
+    std::vector<Cell> drawn;
+    probe([&] {
+        program.screen.moveCursor(10, 10);
+        program.screen.writeText("marker");
+        drawn = snapshot();
+    });
+    keys({letter('q'), ScriptedKeys::up(), ScriptedKeys::functionKey(5), ScriptedKeys::enter()});
+    probe([&] {
+        EXPECT_EQ(snapshot(), drawn) << "no redraw, no change";
+        EXPECT_EQ(program.s.arrowKeyText, "Up");
+        EXPECT_EQ(program.s.simulateRequest, 0);
+    });
+    key(ScriptedKeys::functionKey(3));
+    probe([&] { EXPECT_EQ(row(10, 10, 6), "      ") << "a key the menu knows draws it again"; });
+    key(ScriptedKeys::escape());
+    runKeys();
+    EXPECT_FALSE(program.keyboard.keyWaiting()) << "the arrow key never reached the buffer";
+}
+
+TEST_F(Menus, F5OnTheMainScreenOnlyRaisesTheRequest) {
+    const std::vector<Cell> before = snapshot();
+    key(ScriptedKeys::functionKey(5));
+    runKeys();
+    EXPECT_EQ(program.s.simulateRequest, 1);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(menuTrapsOn());
+}
+
+TEST_F(Menus, F5InsideTheSettingsMenuOpensTheModemSetUp) {
+    keys({ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(5)});
+    probe([this] { EXPECT_EQ(row(5, 34, 14), " Modem Set Up "); });
+    key(ScriptedKeys::escape());  // cancels the form, back in the menu
+    probe([this] { EXPECT_EQ(row(1, 2, 9), "Settings:"); });
+    key(ScriptedKeys::escape());
+    runKeys();
+    EXPECT_EQ(program.s.simulateRequest, 0);
+    EXPECT_TRUE(menuTrapsOn());
+}
+
+TEST_F(Menus, F10InsideAMenuEndsTheProgram) {
+    program.s.startupDone = 1;
+    keys({ScriptedKeys::functionKey(4), ScriptedKeys::functionKey(10)});
+    try {
+        runKeys();
+        ADD_FAILURE() << "the program went on after F10";
+    } catch (const ExitProgram& exit) {
+        EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_EQ(row(14, 22, 29), "Thank You for using Telomira!");
+    EXPECT_EQ(settingsFile(), settingsFileText(program.s));
+}
+
+TEST_F(Menus, AboutBoxClosesOnAnyKeyAndTheMainScreenReturns) {
+    key(ScriptedKeys::functionKey(1));
+    probe([this] {
+        EXPECT_EQ(row(7, 22, 8), "Telomira");
+        for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyboard.isOn(trap));
+    });
+    key(letter('z'));
+    runKeys();
+    EXPECT_EQ(row(1, 2, 8), "F1-About");
+    EXPECT_EQ(backgroundAt(1, 2), 5);
+    EXPECT_EQ(row(3, 28, 14), " TELOMIRA LOG ");
+    EXPECT_TRUE(menuTrapsOn());
+    EXPECT_FALSE(program.keyboard.keyWaiting());
+}
+
+}  // namespace
+}  // namespace telomira::uitest

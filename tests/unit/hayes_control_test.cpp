@@ -1,0 +1,97 @@
+// The script commands of the modem emulator's control socket and stdin.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/modem_control.h"
+
+namespace telomira {
+namespace {
+
+using Verb = ControlCommand::Verb;
+
+TEST(ModemControl, ParsesCommandLines) {
+    struct Case {
+        const char* line;
+        bool valid;
+        Verb verb;
+        int count;
+        bool on;
+        std::size_t outcomes;
+    };
+    const Case cases[] = {
+        {"ring 4", true, Verb::ring, 4, true, 0},
+        {"  ring   99 ", true, Verb::ring, 99, true, 0},
+        {"ring", true, Verb::ring, 1, true, 0},
+        {"ring 0", false, {}, 0, false, 0},
+        {"ring 100", false, {}, 0, false, 0},
+        {"ring -1", false, {}, 0, false, 0},
+        {"ring four", false, {}, 0, false, 0},
+        {"ring 2 3", false, {}, 0, false, 0},
+        {"result 7", true, Verb::result, 1, true, 1},
+        {"result 7 7 0 silent garbage lost", true, Verb::result, 1, true, 6},
+        {"result", false, {}, 0, false, 0},
+        {"result busy", false, {}, 0, false, 0},
+        {"silent on", true, Verb::silent, 1, true, 0},
+        {"silent off", true, Verb::silent, 1, false, 0},
+        {"silent", false, {}, 0, false, 0},
+        {"silent maybe", false, {}, 0, false, 0},
+        {"babble", true, Verb::babble, 1, true, 0},
+        {"babble off", true, Verb::babble, 1, false, 0},
+        {"hangup", true, Verb::hangup, 1, true, 0},
+        {"hangup now", false, {}, 0, false, 0},
+        {"lose", true, Verb::lose, 1, true, 0},
+        {"back", true, Verb::back, 1, true, 0},
+        {"status", true, Verb::status, 1, true, 0},
+        {"quit\r", true, Verb::quit, 1, true, 0},
+        {"", false, {}, 0, false, 0},
+        {"RING 4", false, {}, 0, false, 0},
+        {"reboot", false, {}, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ParsedControl parsed = parseControlCommand(c.line);
+        ASSERT_EQ(parsed.command.has_value(), c.valid) << parsed.error;
+        if (!c.valid) {
+            EXPECT_FALSE(parsed.error.empty());
+            continue;
+        }
+        EXPECT_EQ(parsed.command->verb, c.verb);
+        EXPECT_EQ(parsed.command->count, c.count);
+        EXPECT_EQ(parsed.command->on, c.on);
+        EXPECT_EQ(parsed.command->outcomes.size(), c.outcomes);
+    }
+}
+
+TEST(ModemControl, DrivesTheModem) {
+    HayesModem modem;
+    modem.fromProgram("ATV0E0\r", 0);
+    modem.toProgram(1000);
+
+    auto apply = [&](const char* line, std::int64_t now) {
+        ParsedControl parsed = parseControlCommand(line);
+        EXPECT_TRUE(parsed.command.has_value()) << line;
+        return parsed.command ? applyToModem(*parsed.command, modem, now) : std::nullopt;
+    };
+    ASSERT_TRUE(apply("ring 2", 1000).has_value());
+    EXPECT_EQ(modem.toProgram(7000), "2\r2\r");
+    EXPECT_EQ(modem.ringsSent(), 2);
+
+    ASSERT_TRUE(apply("result 8", 7000).has_value());
+    EXPECT_EQ(modem.dialOutcomesQueued(), 1u);
+    ASSERT_TRUE(apply("silent on", 7000).has_value());
+    EXPECT_TRUE(modem.silent());
+    ASSERT_TRUE(apply("silent off", 7000).has_value());
+    ASSERT_TRUE(apply("babble", 7000).has_value());
+    EXPECT_TRUE(modem.babbling());
+    ASSERT_TRUE(apply("babble off", 7000).has_value());
+    EXPECT_FALSE(modem.babbling());
+
+    // The device commands belong to the emulator's program, not to the modem.
+    EXPECT_FALSE(apply("lose", 7000).has_value());
+    EXPECT_FALSE(apply("quit", 7000).has_value());
+    EXPECT_NE(modemStatus(modem).find("2 ring(s) sent"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace telomira

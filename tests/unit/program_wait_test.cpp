@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "core/control.h"
+#include "core/program.h"
+#include "sim/sim_platform.h"
+
+namespace telomira {
+namespace {
+
+struct ProgramWait : ::testing::Test {
+    SimPlatform sim;
+    Program p{sim.platform};
+    std::int64_t start = 0;
+
+    void SetUp() override {
+        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
+        start = p.nowMs();
+    }
+    void trap(int number, std::function<void()> handler) {
+        p.keyboard.setHandler(number, std::move(handler));
+        p.keyboard.trapOn(number);
+    }
+};
+
+TEST_F(ProgramWait, TrappedKeysRunTheirHandlerAndNeverReachPollKey) {
+    int f5 = 0, up = 0;
+    trap(5, [&] { ++f5; });
+    p.keyboard.defineKey(19, 0, 72);
+    trap(19, [&] { ++up; });
+    sim.keys.at(start + 100, ScriptedKeys::functionKey(5));
+    sim.keys.at(start + 200, ScriptedKeys::up());
+    sim.keys.at(start + 300, KeyEvent{"x"});
+    EXPECT_EQ(p.waitForKey(), "x");
+    EXPECT_EQ(f5, 1);
+    EXPECT_EQ(up, 1);
+    EXPECT_EQ(p.keyboard.pollKey(), "");
+
+    // With the trap off the same key is an ordinary keystroke.
+    p.keyboard.trapOff(5);
+    sim.keys.at(p.nowMs() + 100, ScriptedKeys::functionKey(5));
+    EXPECT_EQ(p.waitForKey(), std::string({'\0', '\x3F'}));
+    EXPECT_EQ(f5, 1);
+}
+
+TEST_F(ProgramWait, AHandlerIsNotEnteredAgainWhileItRuns) {
+    int runs = 0, f3InsideF2 = 0;
+    trap(3, [&] { ++f3InsideF2; });
+    trap(2, [&] {
+        ++runs;
+        // A menu waits inside the handler; F2 again is dropped, F3 still works.
+        p.waitUntil(p.nowMs() + 1000);
+    });
+    sim.keys.at(start + 100, ScriptedKeys::functionKey(2));
+    sim.keys.at(start + 500, ScriptedKeys::functionKey(2));
+    sim.keys.at(start + 600, ScriptedKeys::functionKey(3));
+    p.waitUntil(start + 5000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(f3InsideF2, 1);
+    EXPECT_EQ(p.nowMs(), start + 5000);
+}
+
+TEST_F(ProgramWait, WaitsBlockUntilTheDeadlineOrInputWithoutSpinning) {
+    p.waitUntil(start + 60'000);
+    EXPECT_EQ(p.nowMs(), start + 60'000);
+    EXPECT_LE(sim.waiter.waits, 2u);
+
+    const auto before = sim.waiter.waits;
+    sim.keys.at(p.nowMs() + 10'000, KeyEvent{"k"});
+    EXPECT_EQ(p.waitForKey(), "k");
+    EXPECT_LE(sim.waiter.waits - before, 2u);
+
+    // A deadline already passed returns at once.
+    const auto passed = sim.waiter.waits;
+    p.waitStep(p.nowMs() - 1);
+    EXPECT_EQ(sim.waiter.waits, passed);
+}
+
+TEST_F(ProgramWait, AStepReturnsRightAfterAHandlerRan) {
+    int runs = 0;
+    trap(4, [&] { ++runs; });
+    sim.keys.at(start + 100, ScriptedKeys::functionKey(4));
+    p.waitStep(start + 50'000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(p.nowMs(), start + 100);
+}
+
+TEST_F(ProgramWait, AStopRequestLeavesThroughTheExitSequence) {
+    sim.waiter.at(start + 1000, [&] { sim.waiter.stop = true; });
+    EXPECT_THROW(p.waitUntil(start + 60'000), ExitProgram);
+    EXPECT_EQ(p.s.cleanExitFlag, 1);
+    EXPECT_LT(p.nowMs(), start + 60'000);
+}
+
+}  // namespace
+}  // namespace telomira

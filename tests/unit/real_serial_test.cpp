@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform_error.h"
+#include "platform/real_serial.h"
+
+namespace telomira {
+namespace {
+
+// A pseudo-terminal standing in for the modem: the program's side is the
+// device named by TELOMIRA_COM2, the test holds the far end.
+class PtyModem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[256] = {};
+        ASSERT_EQ(openpty(&far_, &near_, name, nullptr, nullptr), 0);
+        path_ = name;
+        ::setenv("TELOMIRA_COM2", path_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TELOMIRA_COM2");
+        if (far_ >= 0) ::close(far_);
+        ::close(near_);
+    }
+
+    // Bytes from the device, waiting up to a second for them to arrive.
+    static std::string readFrom(int fd, std::size_t wanted) {
+        std::string got;
+        while (got.size() < wanted) {
+            pollfd watch{fd, POLLIN, 0};
+            if (::poll(&watch, 1, 1000) <= 0) break;
+            char buffer[64];
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    static std::string readDevice(RealSerialDevice& device, std::size_t wanted) {
+        std::string got;
+        for (int tries = 0; tries < 100 && got.size() < wanted; ++tries) {
+            pollfd watch{device.pollFd(), POLLIN, 0};
+            ::poll(&watch, 1, 10);
+            char buffer[64];
+            got.append(buffer, device.read(buffer, sizeof buffer));
+        }
+        return got;
+    }
+
+    int far_ = -1;
+    int near_ = -1;
+    std::string path_;
+};
+
+TEST_F(PtyModem, CarriesBytesBothWaysInRawModeAndRestoresTheSettings) {
+    RealSerialDevice device;
+    device.open("COM2:9600,N,8,1");
+    ASSERT_TRUE(device.isOpen());
+
+    termios set{};
+    ASSERT_EQ(::tcgetattr(near_, &set), 0);
+    EXPECT_EQ(::cfgetospeed(&set), B9600);
+    EXPECT_EQ(set.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_NE(set.c_cflag & CLOCAL, 0u);
+
+    // Nothing waiting: read returns 0 at once.
+    char buffer[16];
+    EXPECT_EQ(device.read(buffer, sizeof buffer), 0u);
+
+    device.write("ATV0\r");
+    EXPECT_EQ(readFrom(far_, 5), "ATV0\r");
+    ASSERT_EQ(::write(far_, "\r\n0\r\n", 5), 5);
+    // Raw: no line-end translation, no echo back to the modem.
+    EXPECT_EQ(readDevice(device, 5), "\r\n0\r\n");
+    EXPECT_EQ(readFrom(far_, 1), "");
+
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+    device.close();  // harmless when closed
+    termios restored{};
+    ASSERT_EQ(::tcgetattr(near_, &restored), 0);
+    EXPECT_NE(restored.c_lflag & ICANON, 0u);
+    EXPECT_NE(restored.c_lflag & ECHO, 0u);
+}
+
+TEST_F(PtyModem, OnlyOneProgramHoldsThePort) {
+    RealSerialDevice first, second;
+    first.open("COM2:1200,N,8,1");
+    try {
+        second.open("COM2:1200,N,8,1");
+        ADD_FAILURE() << "a second open succeeded";
+    } catch (const PlatformError& error) {
+        EXPECT_NE(std::string(error.what()).find("in use by another program"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_THROW(first.open("COM2:1200,N,8,1"), PlatformError);  // already open
+    first.close();
+    second.open("COM2:1200,N,8,1");
+    EXPECT_TRUE(second.isOpen());
+}
+
+TEST_F(PtyModem, ALostDeviceIsAnErrorNotEndlessSilence) {
+    RealSerialDevice device;
+    device.open("COM2:1200,N,8,1");
+    ::close(far_);
+    far_ = -1;
+    char buffer[16];
+    EXPECT_THROW(device.read(buffer, sizeof buffer), PlatformError);
+    // Once lost it stays lost, and is no longer watched for input.
+    EXPECT_THROW(device.read(buffer, sizeof buffer), PlatformError);
+    EXPECT_THROW(device.write("ATH\r"), PlatformError);
+    EXPECT_EQ(device.pollFd(), -1);
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(PtyModem, ASendThatCannotGoOutFailsInsteadOfHanging) {
+    RealSerialDevice device;
+    device.open("COM2:1200,N,8,1");
+    // The far end never reads: the line fills up and the send gives up.
+    std::string block(4096, 'x');
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 10'000; ++i) device.write(block);
+        },
+        PlatformError);
+}
+
+TEST_F(PtyModem, BadStringsAndMissingDevicesFailClearly) {
+    RealSerialDevice device;
+    EXPECT_THROW(device.open("COM2:1201,N,8,1"), PlatformError);
+    EXPECT_FALSE(device.isOpen());
+
+    ::setenv("TELOMIRA_COM1", "/nonexistent/ttyUSB9", 1);
+    try {
+        device.open("COM1:1200,N,8,1");
+        ADD_FAILURE() << "opened a missing device";
+    } catch (const PlatformError& error) {
+        EXPECT_NE(std::string(error.what()).find("/nonexistent/ttyUSB9"), std::string::npos) << error.what();
+    }
+    ::setenv("TELOMIRA_COM1", "/dev/null", 1);
+    try {
+        device.open("COM1:1200,N,8,1");
+        ADD_FAILURE() << "opened a device that is no serial port";
+    } catch (const PlatformError& error) {
+        EXPECT_NE(std::string(error.what()).find("not a serial port"), std::string::npos) << error.what();
+    }
+    ::unsetenv("TELOMIRA_COM1");
+    EXPECT_FALSE(device.isOpen());
+    char buffer[4];
+    EXPECT_THROW(device.read(buffer, sizeof buffer), PlatformError);
+    EXPECT_THROW(device.write("AT\r"), PlatformError);
+}
+
+TEST(SerialDevicePath, ComPortsAndTheirEnvironmentVariables) {
+    ::unsetenv("TELOMIRA_COM1");
+    ::unsetenv("TELOMIRA_COM2");
+    EXPECT_EQ(serialDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(serialDevicePath(2), "/dev/ttyS1");
+    ::setenv("TELOMIRA_COM2", "/dev/ttyUSB0", 1);
+    EXPECT_EQ(serialDevicePath(2), "/dev/ttyUSB0");
+    EXPECT_EQ(serialDevicePath(1), "/dev/ttyS0");
+    ::setenv("TELOMIRA_COM2", "", 1);
+    EXPECT_EQ(serialDevicePath(2), "/dev/ttyS1");
+    ::unsetenv("TELOMIRA_COM2");
+}
+
+}  // namespace
+}  // namespace telomira

@@ -1,0 +1,183 @@
+// The call log: the names it is written to, the bytes of its lines, the
+// no-file-while-off rule, and how failed writes keep the file made of whole
+// lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "core/text_values.h"
+#include "sim/sim_platform.h"
+#include "store/call_log.h"
+
+namespace telomira {
+namespace {
+
+class CallLog : public ::testing::Test {
+protected:
+    SimPlatform sim;
+    Program p{sim.platform};
+
+    std::string logContent() const { return sim.files.content(p.s.logFileName).value_or("<missing>"); }
+};
+
+TEST(LogModeName, NamesByMode) {
+    EXPECT_EQ(logModeNameFor(1), "Append");
+    EXPECT_EQ(logModeNameFor(2), "Daily");
+    EXPECT_EQ(logModeNameFor(3), "Monthly");
+    for (long other : {0L, 4L, -1L}) EXPECT_EQ(logModeNameFor(other), "") << other;
+}
+
+struct NameCase {
+    long mode;
+    int month, day;
+    const char* path;
+    const char* expected;
+};
+
+TEST_F(CallLog, DerivedNamesByModeDateAndPath) {
+    const std::vector<NameCase> cases{
+        {1, 12, 20, "", "TL_LOG.DAT"},
+        {2, 12, 20, "", "TLLOG-20.DEC"},
+        {2, 3, 5, "", "TLLOG-05.MAR"},
+        {2, 1, 31, "", "TLLOG-31.JAN"},
+        {3, 1, 9, "", "TLLOG.JAN"},
+        {3, 6, 15, "", "TLLOG.JUN"},
+        {3, 12, 1, "", "TLLOG.DEC"},
+        {2, 2, 28, "C:\\LOGS\\", "C:\\LOGS\\TLLOG-28.FEB"},
+        {3, 7, 4, "C:\\LOGS", "C:\\LOGSTLLOG.JUL"},
+        {1, 8, 8, "/var/log/", "/var/log/TL_LOG.DAT"},
+        {9, 8, 8, "", "TL_LOG.DAT"},  // an unknown mode keeps the permanent file
+    };
+    for (const NameCase& c : cases) {
+        sim.clock.setLocalTime(2027, c.month, c.day, 10, 0);
+        p.s.logFileMode = c.mode;
+        p.s.logPath = c.path;
+        deriveLogFileName(p);
+        EXPECT_EQ(p.s.logFileName, c.expected) << "mode " << c.mode << " on " << p.dateText();
+    }
+}
+
+TEST_F(CallLog, TheNameStaysWhenTheDateChanges) {
+    sim.clock.setLocalTime(2027, 3, 5, 23, 59);
+    p.s.logFileMode = 2;
+    deriveLogFileName(p);
+    sim.clock.setLocalTime(2027, 3, 6, 0, 1);
+    appendToLog(p, "line", true);
+    EXPECT_EQ(sim.files.content("TLLOG-05.MAR"), "line\r\n");
+}
+
+TEST_F(CallLog, ACallLineInTwoWrites) {
+    const std::string prefix = p.dateText() + "\t" + printForm(12) + "\t14:00\t" + printForm(4) + "\t";
+    appendToLog(p, prefix, false);
+    EXPECT_EQ(logContent(), "12-20-2026\t 12 \t14:00\t 4 \t");
+    appendToLog(p, "Call Sent Successfully   ", true);
+    EXPECT_EQ(logContent(), "12-20-2026\t 12 \t14:00\t 4 \tCall Sent Successfully   \r\n");
+    EXPECT_EQ(sim.files.storedName("tl_log.dat"), "TL_LOG.DAT");
+}
+
+TEST_F(CallLog, NothingIsWrittenAndNoFileCreatedWhileTheLogIsOff) {
+    for (Long off : {1, 0, 3}) {
+        p.s.logEnabled = off;
+        appendToLog(p, "12-20-2026\t 1 \t14:00\t 2 \t", false);
+        appendToLog(p, "Call Sent Successfully   ", true);
+    }
+    EXPECT_FALSE(sim.files.exists(p.s.logFileName));
+}
+
+// One append as the program makes it, with the disk state and the log
+// switch at the moment of the write.
+struct Write {
+    std::string text;
+    bool endOfLine;
+    bool diskFails = false;
+    bool logOn = true;
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Write> writes;
+    std::string expected;
+    int notices;
+};
+
+class LogSequence : public CallLog, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(LogSequence, FileHoldsWholeLines) {
+    for (const Write& w : GetParam().writes) {
+        sim.files.failWrites = w.diskFails;
+        p.s.logEnabled = w.logOn ? 2 : 1;
+        appendToLog(p, w.text, w.endOfLine);
+    }
+    EXPECT_EQ(logContent(), GetParam().expected);
+    int notices = 0;
+    for (std::size_t at = 0; (at = p.s.statusLine.find("Cannot write TL_LOG.DAT: No space left on device", at)) !=
+                             std::string::npos;
+         ++at) {
+        ++notices;
+    }
+    EXPECT_EQ(notices, GetParam().notices);
+}
+
+const bool fails = true;
+const bool off = false;
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LogSequence,
+    ::testing::Values(
+        SequenceCase{"SwitchedOffBetweenPrefixAndResultTheNextLineContinuesIt",
+                     {{"P1\t", false}, {"R1", true, false, off}, {"P2\t", false}, {"R2", true}},
+                     "P1\tP2\tR2\r\n", 0},
+        SequenceCase{"LostPrefixDropsItsResult",
+                     {{"P1\t", false, fails}, {"R1", true}, {"P2\t", false}, {"R2", true}},
+                     "P2\tR2\r\n", 1},
+        SequenceCase{"LostResultEndsTheLineBeforeTheNext",
+                     {{"P1\t", false}, {"R1", true, fails}, {"P2\t", false}, {"R2", true}},
+                     "P1\t\r\nP2\tR2\r\n", 1},
+        SequenceCase{"LostCompleteLineLeavesNoTrace",
+                     {{"A\tPick Up Call Detected", true, fails}, {"P2\t", false}, {"R2", true}},
+                     "P2\tR2\r\n", 1},
+        // A retry closes one line and opens the next in one write.
+        SequenceCase{"RetryWrittenInOne",
+                     {{"P1\t", false}, {"Phone is Busy: Will Retry\r\nP1b\t", false}, {"Done", true}},
+                     "P1\tPhone is Busy: Will Retry\r\nP1b\tDone\r\n", 0},
+        SequenceCase{"LostRetryEndsTheOldLineAndDropsTheNew",
+                     {{"P1\t", false}, {"Busy\r\nP1b\t", false, fails}, {"Done", true}, {"P2\t", false}, {"R2", true}},
+                     "P1\t\r\nP2\tR2\r\n", 1},
+        SequenceCase{"RetryAfterALostPrefixStartsItsNewLineClean",
+                     {{"P1\t", false, fails}, {"Busy\r\nP1b\t", false}, {"Done", true}},
+                     "P1b\tDone\r\n", 1},
+        SequenceCase{"LostPrefixWhoseResultCameWhileOff",
+                     {{"P1\t", false, fails}, {"R1", true, false, off}, {"P2\t", false}, {"R2", true}},
+                     "P2\tR2\r\n", 1},
+        SequenceCase{"DiskFullForSeveralWrites",
+                     {{"P1\t", false},
+                      {"R1", true, fails},
+                      {"P2\t", false, fails},
+                      {"R2", true, fails},
+                      {"P3\t", false},
+                      {"R3", true}},
+                     "P1\t\r\nP3\tR3\r\n", 3},
+        SequenceCase{"PrefixLostAfterAnUnendedLine",
+                     {{"P1\t", false}, {"R1", true, fails}, {"P2\t", false, fails}, {"R2", true}, {"P3\t", false},
+                      {"R3", true}},
+                     "P1\t\r\nP3\tR3\r\n", 2}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CallLog, LogInAMissingDirectoryIsSkippedWithANotice) {
+    // MemoryFiles has no directories; failWrites stands for any open or
+    // write failure. The program goes on and a later good write is whole.
+    p.s.logFileName = "/no/such/dir/TL_LOG.DAT";
+    sim.files.failWrites = true;
+    appendToLog(p, "P1\t", false);
+    appendToLog(p, "R1", true);
+    EXPECT_FALSE(sim.files.exists(p.s.logFileName));
+    EXPECT_NE(p.s.statusLine.find("Cannot write /no/such/dir/TL_LOG.DAT"), std::string::npos);
+    sim.files.failWrites = false;
+    appendToLog(p, "P2\tR2", true);
+    EXPECT_EQ(logContent(), "P2\tR2\r\n");
+}
+
+}  // namespace
+}  // namespace telomira
