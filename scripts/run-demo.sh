@@ -2,14 +2,17 @@
 # Builds Telomira and runs it in this terminal against the Hayes modem
 # emulator on a pseudo-terminal, in a fresh demo/ directory. Arguments are
 # passed to telomira (for example FAST to skip the title screen). Ring the
-# line from a second terminal with scripts/ring.sh.
+# line from a second terminal with scripts/ring.sh. TELOMIRA_BUILD_DIR and
+# TELOMIRA_DEMO_DIR change the build/ and demo/ directories.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+build="${TELOMIRA_BUILD_DIR:-$root/build}"
+demo="${TELOMIRA_DEMO_DIR:-$root/demo}"
 
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target telomira telomira-modemsim
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target telomira telomira-modemsim
 
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   echo "run-demo.sh: run it in a terminal (standard input and output must be a terminal)" >&2
@@ -22,10 +25,15 @@ if [ "$cols" -lt 80 ] || [ "$rows" -lt 25 ]; then
   exit 1
 fi
 
-demo="$root/demo"
+# Only a directory this script made is wiped, never one that merely has the name.
+if [ -e "$demo" ] && [ ! -e "$demo/.telomira-demo" ] && [ -n "$(ls -A "$demo" 2>/dev/null)" ]; then
+  echo "run-demo.sh: $demo exists and is not a demo directory; not touching it" >&2
+  exit 1
+fi
 rm -rf "$demo"
-mkdir "$demo"
-build/telomira-modemsim --link "$demo/modem" --control "$demo/modem.sock" --log "$demo/modem.log" \
+mkdir -p "$demo"
+touch "$demo/.telomira-demo"
+"$build/telomira-modemsim" --link "$demo/modem" --control "$demo/modem.sock" --log "$demo/modem.log" \
   </dev/null >"$demo/modemsim.out" 2>&1 &
 sim_pid=$!
 stop_emulator() {
@@ -53,8 +61,8 @@ cat <<TEXT
 Telomira runs in $demo with its modem (COM2) on $(readlink "$demo/modem").
 From a second terminal:
   ring the line 4 times:       $root/scripts/ring.sh 4
-  make the next dial busy:     $root/build/telomira-modemsim --send $demo/modem.sock result 7
-  other commands:              $root/build/telomira-modemsim --send $demo/modem.sock help
+  make the next dial busy:     $build/telomira-modemsim --send $demo/modem.sock result 7
+  other commands:              $build/telomira-modemsim --send $demo/modem.sock help
   watch the modem dialogue:    tail -f $demo/modem.log
 Leave Telomira with F10.
 
@@ -62,7 +70,7 @@ TEXT
 read -r -p "Press ENTER to start Telomira " _
 
 set +e
-(cd "$demo" && TELOMIRA_COM2="$demo/modem" "$root/build/telomira" "$@")
+(cd "$demo" && TELOMIRA_COM2="$demo/modem" "$build/telomira" "$@")
 status=$?
 set -e
 exit "$status"

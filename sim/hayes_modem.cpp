@@ -344,7 +344,8 @@ bool HayesModem::ampersandCommand() {
     if (pos_ >= line_.size()) return false;
     const char letter = line_[pos_++];
     const int value = readNumber(0);
-    const auto* found = std::find_if(std::begin(known), std::end(known), [&](const Known& k) { return k.letter == letter; });
+    const auto* found =
+        std::find_if(std::begin(known), std::end(known), [&](const Known& k) { return k.letter == letter; });
     if (found == std::end(known) || value > found->highest) return false;
     if (letter == 'F') resetProfile();
     return true;

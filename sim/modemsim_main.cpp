@@ -147,7 +147,10 @@ private:
 class Emulator {
 public:
     Emulator(const Options& options, Log& log) : options_(options), log_(log), pty_(options.link) {
-        seed_ = options.seed ? *options.seed : static_cast<std::uint64_t>(monotonicMs()) ^ static_cast<std::uint64_t>(getpid());
+        // Without --seed every run gets its own; it is logged, so --seed replays it.
+        seed_ = options.seed.value_or(static_cast<std::uint64_t>(monotonicMs()) ^ static_cast<std::uint64_t>(getpid()));
+        // The socket first: a failure must not leave a pty path announced.
+        if (!options.control.empty()) control_ = std::make_unique<ControlServer>(options.control);
         powerUp();
     }
 
@@ -277,7 +280,6 @@ void Emulator::readStdin() {
 }
 
 void Emulator::run() {
-    if (!options_.control.empty()) control_ = std::make_unique<ControlServer>(options_.control);
     while (!quit_) {
         const std::int64_t now = monotonicMs();
         pumpPty(now);
@@ -300,7 +302,8 @@ void Emulator::run() {
         for (const pollfd& p : fds) {
             if (p.fd == STDIN_FILENO && p.revents) readStdin();
             // A hang-up on the master means the line itself is gone.
-            if (pty_.isOpen() && p.fd == pty_.fd() && (p.revents & (POLLERR | POLLNVAL))) lose("pty failed");
+            if (pty_.isOpen() && p.fd == pty_.fd() && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                lose("pty failed");
         }
         if (control_) control_->service(fds, [this](const std::string& line) { return command(line, "control"); });
     }

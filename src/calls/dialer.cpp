@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
@@ -25,6 +26,16 @@ constexpr double longestMessageDelaySeconds = 86400;
 bool isSingleDigit(const std::string& line) { return line.size() == 1 && line[0] >= '0' && line[0] <= '9'; }
 bool isFailure(const std::string& line) { return line == "6" || line == "7" || line == "8"; }
 
+// Reads replies until `done` holds for the last one. A modem that babbles
+// on without ever giving a result meets the same time limit as a silent one.
+template <class Done>
+void readRepliesUntil(Program& p, Done done) {
+    const std::int64_t limitMs = p.nowMs() + replyTimeLimitMs(p.s);
+    while (!done(p.s.modemLine)) readModemReplyBefore(p, limitMs);
+}
+
+bool isResultOrOk(const std::string& line) { return line == "0" || numericValue(line) >= 1; }
+
 void replaceStateText(Program& p, const std::string& text) {
     cutStatus(p, stateTextWidth);
     appendStatus(p, text);
@@ -43,10 +54,9 @@ void sendDialCommand(Program& p, const std::string& command) {
     State& s = p.s;
     const std::vector<std::string> pieces = splitDialCommand(command, s.maxDialCommandLength);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        s.modemCommand = pieces[i];
         sendModemCommand(p, pieces[i]);
         if (i + 1 == pieces.size()) break;
-        while (!isSingleDigit(s.modemLine)) readModemReply(p);
+        readRepliesUntil(p, isSingleDigit);
         if (isFailure(s.modemLine)) break;
     }
 }
@@ -55,9 +65,8 @@ void sendDialCommand(Program& p, const std::string& command) {
 // tones when asked), then send the digits.
 void dialThenSendMessage(Program& p, const std::string& number) {
     State& s = p.s;
-    s.modemCommand = "ATDT" + number + ";";
-    sendModemCommand(p, s.modemCommand);
-    while (s.modemLine != "0" && numericValue(s.modemLine) < 1) readModemReply(p);
+    sendModemCommand(p, "ATDT" + number + ";");
+    readRepliesUntil(p, isResultOrOk);
     if (s.modemLine != "0") return;
 
     double delay = std::clamp(numericValue(s.messageDelaySeconds), 0.0, longestMessageDelaySeconds);
@@ -70,9 +79,8 @@ void dialThenSendMessage(Program& p, const std::string& number) {
             p.waitUntil(s.messageDeadline);
             continue;
         }
-        s.modemCommand = markTime;
         sendModemCommand(p, markTime);
-        while (s.modemLine != "0") readModemReply(p);
+        readRepliesUntil(p, [](const std::string& line) { return line == "0"; });
     }
     sendDialCommand(p, "ATDT" + s.privateCodePart + s.messageDigits);
 }
@@ -134,7 +142,7 @@ CallStep dialAttempt(Program& p) {
         sendDialCommand(p, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
     }
     // The result: the first single-digit line that is "0" or a result code.
-    while ((s.modemLine != "0" && numericValue(s.modemLine) < 1) || s.modemLine.size() > 1) readModemReply(p);
+    readRepliesUntil(p, [](const std::string& line) { return isResultOrOk(line) && line.size() <= 1; });
     s.dialResult.clear();
     return isFailure(s.modemLine) ? CallStep::retryOrGiveUp : CallStep::hangUpAndNext;
 }

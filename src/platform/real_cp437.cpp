@@ -46,8 +46,14 @@ constexpr std::array<char32_t, 128> highGlyphs{
 // All 256 glyphs, byte by byte.
 constexpr std::array<char32_t, 256> glyphs = [] {
     std::array<char32_t, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b)
-        table[b] = b < 0x20 ? lowGlyphs[b] : b < 0x7F ? static_cast<char32_t>(b) : b == 0x7F ? deleteGlyph : highGlyphs[b - 0x80];
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        if (b < 0x20)
+            table[b] = lowGlyphs[b];
+        else if (b < 0x7F)
+            table[b] = static_cast<char32_t>(b);
+        else
+            table[b] = b == 0x7F ? deleteGlyph : highGlyphs[b - 0x80];
+    }
     return table;
 }();
 

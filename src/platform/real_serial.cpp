@@ -52,7 +52,9 @@ std::string serialDevicePath(int port) {
 }
 
 std::string RealSerialDevice::failureText(const std::string& what, int errorNumber) const {
-    return "serial device " + path_ + " " + what + (errorNumber != 0 ? std::string(": ") + std::strerror(errorNumber) : "");
+    std::string text = "serial device " + path_ + " " + what;
+    if (errorNumber != 0) text += std::string(": ") + std::strerror(errorNumber);
+    return text;
 }
 
 void RealSerialDevice::open(const std::string& deviceString) {
@@ -102,7 +104,8 @@ void RealSerialDevice::configure(const SerialConfig& config) {
     speed_t speed = B0;
     for (const Speed& s : speeds)
         if (s.baud == config.baud) speed = s.code;
-    if (speed == B0) throw PlatformError(failureText("cannot run at " + std::to_string(config.baud) + " baud", 0), EINVAL);
+    if (speed == B0)
+        throw PlatformError(failureText("cannot run at " + std::to_string(config.baud) + " baud", 0), EINVAL);
 
     termios wanted = original_;
     ::cfmakeraw(&wanted);

@@ -1,6 +1,5 @@
 #include "store/call_log.h"
 
-#include <array>
 #include <string_view>
 
 #include "core/monitor.h"
@@ -8,14 +7,26 @@
 #include "core/text_values.h"
 #include "platform/platform_error.h"
 #include "store/data_file.h"
+#include "store/item_file.h"
+#include "ui/form_definitions.h"
 
 namespace telomira {
 namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
-constexpr std::array<std::string_view, 3> modeNames{"Append", "Daily", "Monthly"};
-constexpr std::array<std::string_view, 12> monthNames{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// Item `index` (from 1) of a list of texts in the program's definition data;
+// empty when the list has no such item.
+std::string listItem(std::string_view list, long index) {
+    ItemReader reader(list);
+    std::string item;
+    try {
+        for (long i = 1; i <= index; ++i) item = reader.readText();
+    } catch (const ItemReadError&) {
+        return "";
+    }
+    return index >= 1 ? item : "";
+}
 
 // What follows the last line end: the part of a write that stays open.
 std::string_view openTail(std::string_view bytes) {
@@ -67,17 +78,13 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine) {
 void deriveLogFileName(Program& p) {
     State& s = p.s;
     const std::string date = p.dateText();  // "MM-DD-YYYY"
-    const std::size_t month = static_cast<std::size_t>(numericValue(date.substr(0, 2)));
-    const std::string monthName(monthNames.at(month - 1));
+    const std::string monthName = listItem(monthNamesDefinition, static_cast<long>(numericValue(date.substr(0, 2))));
     std::string name = "TL_LOG.DAT";
     if (s.logFileMode == 2) name = "TLLOG" + date.substr(2, 3) + "." + monthName;
     if (s.logFileMode == 3) name = "TLLOG." + monthName;
     s.logFileName = s.logPath + name;
 }
 
-std::string logModeNameFor(long logFileMode) {
-    if (logFileMode < 1 || logFileMode > static_cast<long>(modeNames.size())) return "";
-    return std::string(modeNames[static_cast<std::size_t>(logFileMode - 1)]);
-}
+std::string logModeNameFor(long logFileMode) { return listItem(logModeNamesDefinition, logFileMode); }
 
 }  // namespace telomira

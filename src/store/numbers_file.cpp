@@ -7,8 +7,8 @@
 namespace telomira {
 namespace {
 
-// The reader asks for the name in the spelling of the original program;
-// names are matched without regard to case, so it finds TL_NMBRS.DAT.
+// The load asks for this spelling and the save writes numbersFileName;
+// names are matched without regard to case, so both are the one file.
 constexpr const char* numbersReadName = "TL_Nmbrs.dat";
 
 void readNumberItems(State& s, ItemReader& reader) {

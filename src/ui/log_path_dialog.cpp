@@ -17,11 +17,7 @@ constexpr int confirmField = 3;
 
 void drawDialog(Program& p) {
     State& s = p.s;
-    Screen& screen = p.screen;
-    screen.setTextWindow(3);
-    screen.setColours(14, 0);
-    screen.clearWindow();
-    screen.setTextWindow(5);
+    openEditorArea(p);
     s.frameWidth = 50;
     buildFrameLines(s);
     writeAt(p, 5, 15, s.frameTop, 14);
@@ -29,13 +25,9 @@ void drawDialog(Program& p) {
     writeAt(p, 10, 15, s.frameDivider, 14);
     writeAt(p, 12, 15, s.frameBottom, 14);
     loadForm(p, logPathFormDefinition);
-    for (int f = 1; f <= s.formFields[0][0]; ++f) {
-        screen.setColours(14, 1);
-        screen.moveCursor(s.formFields[f][1], s.formFields[f][2] - 1);
-        drawField(p, f);
-    }
+    drawFormFields(p);
     writeAt(p, 6, 18, "Enter New Path for LogFile:");
-    screen.showCursor(true);
+    p.screen.showCursor(true);
     writeAt(p, fieldRow, fieldColumn, s.logPath.substr(0, fieldWidth));
 }
 

@@ -108,8 +108,8 @@ void drawReminderMenu(Program& p) {
     writeMenuText(p, 2, 14, " ESC-Main Menu", menuText);
 }
 
-// Reminders go by the clock, which rotation through the numbers cannot
-// honour, so the switch is refused in that mode.
+// In rotation mode the reminder switch shows OFF and cannot be changed;
+// the notice says so and the switch keeps its value.
 void showRotationNotice(Program& p) {
     Screen& screen = p.screen;
     screen.beep();

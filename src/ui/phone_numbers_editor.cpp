@@ -35,11 +35,7 @@ void drawFrame(Program& p) {
 }
 
 void drawForm(Program& p) {
-    Screen& screen = p.screen;
-    screen.setTextWindow(3);
-    screen.setColours(14, 0);
-    screen.clearWindow();
-    screen.setTextWindow(5);
+    openEditorArea(p);
     drawFrame(p);
     writeAt(p, 15, 41, "<ESC=Cancel>    <        >", 14);
     writeAt(p, 8, 13, "SELECT            NUMBER                   ASSIGNED TO", 14);

@@ -47,11 +47,7 @@ void drawFrame(Program& p) {
 
 void drawForm(Program& p) {
     const State& s = p.s;
-    Screen& screen = p.screen;
-    screen.setTextWindow(3);
-    screen.setColours(14, 0);
-    screen.clearWindow();
-    screen.setTextWindow(5);
+    openEditorArea(p);
     drawFrame(p);
     writeAt(p, 17, 19, "[ ] Digital Pager Mode - Terminate with `#'", 14);
     writeAt(p, 19, 35, "<ESC=Cancel>    <        >", 14);

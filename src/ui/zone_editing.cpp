@@ -24,6 +24,13 @@ bool typedTextAccepted(Program& p) {
     return true;
 }
 
+void openEditorArea(Program& p) {
+    p.screen.setTextWindow(3);
+    p.screen.setColours(14, 0);
+    p.screen.clearWindow();
+    p.screen.setTextWindow(5);
+}
+
 void writeAt(Program& p, int row, int col, std::string_view text, int foreground) {
     p.screen.setColours(foreground, 1);
     p.screen.moveCursor(row, col);

@@ -64,12 +64,15 @@ class Session:
     telomira_path = None
     modemsim_path = None
 
-    def __init__(self, args=("FAST",), modem_options=()):
+    def __init__(self, args=("FAST",), modem_options=(), files=None):
+        """files: name -> text of data files to put in the directory first."""
         self.args = list(args)
+        self.files = dict(files or {})
         self.modem_options = list(modem_options)
         self.dir = None
         self.modem = None
         self.server = None
+        self.program_pid = None
         self.slave_path = None
 
     # ---- life cycle ----------------------------------------------------
@@ -93,6 +96,9 @@ class Session:
         self.link = os.path.join(self.dir, "modem")
         self.socket = os.path.join(self.dir, "modem.sock")
         self.log = os.path.join(self.dir, "modem.log")
+        for name, text in self.files.items():
+            with open(self.path(name), "wb") as f:
+                f.write(text.encode("latin-1"))
         self.start_modem()
         self.start_telomira()
 
@@ -120,12 +126,23 @@ class Session:
         self.tmux("start-server", ";", "set", "-g", "status", "off", ";",
                   "set", "-g", "remain-on-exit", "on", ";",
                   "new-session", "-d", "-x", "80", "-y", "25", "-s", "e2e", "-c", self.dir, command)
+        self.program_pid = int(self.tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip())
 
     def close(self):
         if self.server:
+            try:
+                if self.program_pid and self.program_ended():
+                    self.program_pid = None  # gone already; its pid may be reused
+            except HarnessError:
+                pass
             subprocess.run(["tmux", "-L", self.server, "kill-server"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.server = None
+        if self.program_pid:
+            # The hang-up ends the program through its exit path, which still
+            # writes its files: let it finish before the directory goes.
+            self.stop_process(self.program_pid)
+            self.program_pid = None
         if self.modem:
             if self.modem.poll() is None:
                 self.modem.send_signal(signal.SIGTERM)
@@ -142,6 +159,17 @@ class Session:
             else:
                 shutil.rmtree(self.dir, ignore_errors=True)
             self.dir = None
+
+    @staticmethod
+    def stop_process(pid, timeout=5):
+        end = time.monotonic() + timeout
+        try:
+            while time.monotonic() < end:
+                os.kill(pid, 0)
+                time.sleep(0.05)
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
     def report_failure(self):
         try:

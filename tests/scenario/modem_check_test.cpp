@@ -107,7 +107,7 @@ TEST_F(ModemCheck, F1InTheDialogOpensTheModemSettingsBeforeTheNextRound) {
 
 struct NotRespondingDialog : ModemCheck {};
 
-TEST_F(NotRespondingDialog, IsDrawnAsSpecifiedAndClosesTheChannel) {
+TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndClosesTheChannel) {
     buildComOpenString(p);
     openModemChannel(p);
     sim.waiter.at(start + 100, [&] {

@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "scenario/modem_script_peer.h"
+#include "sim/hayes_modem.h"
 #include "sim/sim_platform.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
@@ -231,6 +232,26 @@ TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
     EXPECT_LE(wakesWhileGone, 6u * 3600u / 2u + 10u);
 }
 
+TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery) {
+    // No window is armed during a simulated call; the reply time limit still
+    // ends the wait and the loop comes back.
+    p.s.numberSelected = {1, 2, 1, 1, 1, 1, 0};
+    p.s.phoneNumbers[1][0] = "5551234";
+    auto answer = peer.onLine;
+    peer.onLine = [&, answer](const std::string& line, std::int64_t t) {
+        if (!line.starts_with("ATDT")) answer(line, t);
+    };
+    sim.keys.at(start + 10 * second, ScriptedKeys::functionKey(5));
+    runUntil(start + 150 * second, [&] { runMonitoring(p); });
+    ASSERT_EQ(initLines().size(), 2u);
+    EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), 1u);
+    EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), 1u);
+    EXPECT_TRUE(p.s.statusLine.ends_with("Dialing..................    Modem off line??? - Reinitializing\r"
+                                         "    Modem failure: the modem did not answer\r"
+                                         "      1       2:02 PM    Waiting"))
+        << p.s.statusLine;
+}
+
 TEST_F(Monitoring, FailuresGoToTheArmedWindow) {
     // The modem-error handling armed (a settings save reopening the port):
     // its dialog, then the restart.
@@ -264,18 +285,23 @@ TEST_F(Monitoring, AFailureOutsideTheModemEndsTheProgramUnlessTheOffLineWindowIs
     EXPECT_EQ(occurrences(p.s.statusLine, "No space"), 0u);
 }
 
-// The whole program from its first step, with data files in place.
-TEST(MonitoringProgram, StartsChecksTheModemWaitsAndEndsOnF10) {
-    SimPlatform sim;
-    ScriptPeer peer;
-    peer.answerEveryLine("0\r");
-    sim.serial.attach(&peer);
+// Data files with one selected number, so start-up asks nothing.
+void putDataFiles(SimPlatform& sim) {
     State files;
     files.numberSelected = {1, 2, 1, 1, 1, 1, 0};
     files.phoneNumbers[1] = {"5551234", "Pager"};
     sim.files.put(settingsFileName, settingsFileText(files));
     sim.files.put(numbersFileName, numbersFileText(files));
     sim.files.put(remindersFileName, remindersFileText(files));
+}
+
+// The whole program from its first step, with data files in place.
+TEST(MonitoringProgram, StartsChecksTheModemWaitsAndEndsOnF10) {
+    SimPlatform sim;
+    ScriptPeer peer;
+    peer.answerEveryLine("0\r");
+    sim.serial.attach(&peer);
+    putDataFiles(sim);
     Program program(sim.platform);
     const std::int64_t start = sim.clock.monotonicMs();
     std::string entry;
@@ -284,6 +310,44 @@ TEST(MonitoringProgram, StartsChecksTheModemWaitsAndEndsOnF10) {
     EXPECT_EQ(sim.run(program, start + 2 * minute), std::optional<int>(0));
     EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0E0X2M1L1S7=15S11=70"}));
     EXPECT_EQ(entry, "      1       2:00 PM    Waiting");
+}
+
+TEST(MonitoringProgram, APoweredUpModemWithEchoPassesTheCheckAndIsSetUp) {
+    SimPlatform sim;
+    HayesModem modem;
+    modem.attachTo(sim.serial);
+    putDataFiles(sim);
+    Program program(sim.platform);
+    EXPECT_EQ(sim.run(program, sim.clock.monotonicMs() + 30 * second), std::nullopt);
+    EXPECT_FALSE(modem.echoOn());
+    EXPECT_FALSE(modem.verbal());
+    EXPECT_EQ(modem.resultSet(), 2);
+    EXPECT_EQ(modem.speakerMode(), 1);
+    EXPECT_EQ(modem.speakerVolume(), 1);
+    EXPECT_EQ(modem.registerValue(7), 15);
+    EXPECT_EQ(modem.registerValue(11), 70);
+    EXPECT_EQ(program.screen.beepCount(), 0u);
+    EXPECT_EQ(program.s.statusLine, "      1       2:00 PM    Waiting");
+}
+
+TEST(MonitoringProgram, ADeviceLostWhileDialingIsReopenedAndTheLoopGoesOn) {
+    SimPlatform sim;
+    HayesModem modem;
+    modem.attachTo(sim.serial);
+    putDataFiles(sim);
+    Program program(sim.platform);
+    const std::int64_t start = sim.clock.monotonicMs();
+    modem.ring(4, start + 10 * second);
+    modem.queueDialOutcome(DialOutcome::lostDevice());
+    sim.waiter.at(start + 5 * minute, [&] { sim.serial.deviceLost = false; });
+    EXPECT_EQ(sim.run(program, start + 5 * minute + 30 * second), std::nullopt);
+    const std::string& status = program.s.statusLine;
+    EXPECT_EQ(occurrences(status, "Modem off line??? - Reinitializing"), 1u);
+    EXPECT_EQ(occurrences(status, "    Modem failure: serial device lost: Input/output error\r"), 1u);
+    EXPECT_TRUE(status.ends_with("\r      1       2:05 PM    Waiting")) << status;
+    EXPECT_EQ(sim.serial.openedWith.size(), 2u);
+    EXPECT_EQ(modem.dialLines().size(), 1u);
+    EXPECT_EQ(occurrences(*sim.files.content("TL_LOG.DAT"), "Modem off Line ??? - Reinitializing\r\n"), 1u);
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ protected:
         ::close(near_);
     }
 
-    // Bytes from the device, waiting up to a second for them to arrive.
-    static std::string readFrom(int fd, std::size_t wanted) {
+    // Bytes from the device, waiting up to timeoutMs for each to arrive.
+    static std::string readFrom(int fd, std::size_t wanted, int timeoutMs = 1000) {
         std::string got;
         while (got.size() < wanted) {
             pollfd watch{fd, POLLIN, 0};
-            if (::poll(&watch, 1, 1000) <= 0) break;
+            if (::poll(&watch, 1, timeoutMs) <= 0) break;
             char buffer[64];
             ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n <= 0) break;
@@ -78,7 +78,7 @@ TEST_F(PtyModem, CarriesBytesBothWaysInRawModeAndRestoresTheSettings) {
     ASSERT_EQ(::write(far_, "\r\n0\r\n", 5), 5);
     // Raw: no line-end translation, no echo back to the modem.
     EXPECT_EQ(readDevice(device, 5), "\r\n0\r\n");
-    EXPECT_EQ(readFrom(far_, 1), "");
+    EXPECT_EQ(readFrom(far_, 1, 100), "");
 
     device.close();
     EXPECT_FALSE(device.isOpen());

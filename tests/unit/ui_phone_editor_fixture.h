@@ -23,6 +23,7 @@ struct CursorProbe {
     int row = 0;
     int col = 0;
     std::string row25;
+    int row25Colour = 0;
     unsigned beeps = 0;
 };
 
@@ -61,6 +62,7 @@ public:
             seen->row = program.screen.cursorRow();
             seen->col = program.screen.cursorColumn();
             seen->row25 = program.screen.text(25, 1, 80);
+            seen->row25Colour = program.screen.attributeAt(25, 1);
             seen->beeps = program.screen.beepCount();
         });
         return seen;

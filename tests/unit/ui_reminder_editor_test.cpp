@@ -291,7 +291,9 @@ TEST_P(ReminderEditorTimeCheck, LeavingTheTimeShowsItNormalised) {
     escape();
     editReminders(program);
     EXPECT_EQ(text(9, 29, 8), c.shown);
-    if (!c.typed.empty()) EXPECT_EQ(colourAt(9, 29), whiteOnBlue);
+    if (!c.typed.empty()) {
+        EXPECT_EQ(colourAt(9, 29), whiteOnBlue);
+    }
     EXPECT_EQ(text(9, 37, 1), "]");
     EXPECT_EQ(text(25, 1, 80), std::string(80, ' '));
     EXPECT_EQ(program.screen.beepCount(), 0u);
@@ -349,12 +351,12 @@ TEST_P(ReminderEditorBadFormat, KeepsTheCursorAndTheTextAndTheKeyDoesNothingMore
 
     ASSERT_TRUE(message->seen);
     EXPECT_EQ(message->row25, badFormat + "     ");
+    EXPECT_EQ(message->row25Colour, whiteOnBlue);
     EXPECT_EQ(message->beeps, 1u);
     ASSERT_TRUE(afterKey->seen);
     EXPECT_EQ(afterKey->row25, std::string(80, ' '));
     EXPECT_EQ(afterKey->row, 9);
     EXPECT_EQ(afterKey->col, GetParam().col);
-    EXPECT_EQ(colourAt(25, 1), whiteOnBlue);
     EXPECT_EQ(text(9, 29, 8), "1400    ");
     // Nothing was stored, also not when ENTER met the bad time.
     EXPECT_FALSE(sim.files.exists(remindersFileName));

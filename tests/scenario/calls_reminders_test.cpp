@@ -1,0 +1,142 @@
+// Reminder pages at set times and the power-failure page, through the whole
+// program: what is dialled, the status entries and the log lines.
+#include "calls_fixture.h"
+
+namespace telomira::callstest {
+namespace {
+
+const std::string busy = "Phone is Busy: Will Retry";
+const std::string pageTail = std::string(4, ' ');  // between the label and the dial result
+
+void setReminder(State& s, int i, const std::string& time, const std::string& digits) {
+    s.reminderSelected[static_cast<std::size_t>(i)] = 2;
+    s.reminderTimes[static_cast<std::size_t>(i)] = time;
+    s.reminderMessages[static_cast<std::size_t>(i)] = digits;
+}
+
+TEST_F(CallScenario, ReminderWithARetryLogsTwoLinesAndSendsTheSameDigits) {
+    config.pickUpMode = 1;  // a page does not start the assume-mode counting
+    setReminder(config, 1, " 1:05 PM", "99");
+    writeFiles({1});
+    modem.queueDialOutcome(DialOutcome::result(7));
+    ringAt(2, 13, 10, 10);  // a call after the page is paged, not ignored
+    runUntil(13, 15);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@99#;H0", "ATDT111@99#;H0", "ATH",
+                                                    "ATDT111@1*13:10*2#;H0", "ATH"}));
+    EXPECT_EQ(receivedAt("ATDT"), at(13, 5, 0));
+    // The retry line carries the call number of the last call (none yet).
+    EXPECT_EQ(log(), callPrefix("N/A", "13:05", "Reminder") + busy + "\r\n" + retryLine(0, "13:05", sentOk) +
+                         callLine(1, "13:10", 2, sentOk));
+    const auto e = entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0], entry(1, "13:05", "    Reminder" + pageTail + busy));
+    EXPECT_EQ(e[1], retryEntry(0, "13:05", 0, sentOk));
+    EXPECT_EQ(e[2], entry(1, "13:10", afterRings(2, sentOk)));
+}
+
+TEST_F(CallScenario, TwoRemindersInTheSameMinuteSendOnlyTheLaterOne) {
+    setReminder(config, 2, " 1:05 PM", "22");
+    setReminder(config, 4, " 1:05 PM", "44");
+    setReminder(config, 5, " 1:07 PM", "55");
+    config.reminderHashMode = 1;
+    config.sendPrivateCode = 2;
+    config.privateCode = "7";
+    writeFiles({1});
+    runUntil(13, 9);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@744;H0", "ATH", "ATDT111@755;H0", "ATH"}));
+    EXPECT_EQ(log(), callPrefix("N/A", "13:05", "Reminder") + sentOk + "\r\n" + callPrefix("N/A", "13:07", "Reminder") +
+                         sentOk + "\r\n");
+    // The label was appended again for the second match.
+    EXPECT_EQ(entries()[0], entry(1, "13:05", "    Reminder" + std::string(22, ' ') + "Reminder" + pageTail + sentOk));
+}
+
+TEST(CallReminderSwitches, NoPageWhileRemindersAreOffOrNumbersRotate) {
+    struct Case {
+        const char* name;
+        Long reminderEnabled, rotationMode, selected;
+    };
+    for (const Case c : {Case{"remindersOff", 1, 1, 2}, Case{"rotation", 2, 2, 2}, Case{"notSelected", 2, 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        CallRig rig;
+        rig.config.reminderEnabled = c.reminderEnabled;
+        rig.config.rotationMode = c.rotationMode;
+        setReminder(rig.config, 3, " 1:05 PM", "33");
+        rig.config.reminderSelected[3] = c.selected;
+        rig.writeFiles({1, 2});
+        rig.runUntil(13, 8);
+        EXPECT_TRUE(rig.dialogue().empty());
+        EXPECT_EQ(rig.log(), "");
+    }
+}
+
+TEST_F(CallScenario, ReminderMinutePassingDuringACycleIsNotSent) {
+    setReminder(config, 1, " 1:03 PM", "11");
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);  // waiting to dial until about 13:03:10
+    runUntil(13, 8);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));
+}
+
+// Power failure: a run that did not end through F10 leaves the clean-exit
+// mark at 0, and the next run pages; F10 writes 1, and the next run clears
+// it without paging.
+TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
+    SimPlatform sim;
+    sim.clock.setLocalTime(2026, 3, 5, 13, 0, 0);
+    State config;
+    config.pickUpMode = 0;
+    config.powerFailEnabled() = 2;
+    config.reminderMessages[6] = "911";
+    config.phoneNumbers[1] = {"111", "Pager"};
+    config.numberSelected = {1, 2, 1, 1, 1, 1, 0};
+    sim.files.put(settingsFileName, settingsFileText(config));  // cleanExitFlag 0
+    sim.files.put(numbersFileName, numbersFileText(config));
+    sim.files.put(remindersFileName, remindersFileText(config));
+
+    struct Run {
+        bool exitWithF10;
+        bool paged;
+    };
+    // First start (flag 0): paged, then F10. Second: no page, flag cleared,
+    // switched off. Third: paged.
+    const Run runs[] = {{true, true}, {false, false}, {false, true}};
+    for (const Run& run : runs) {
+        HayesModem modem;
+        modem.attachTo(sim.serial);
+        Program program(sim.platform);
+        const std::int64_t start = sim.clock.monotonicMs();
+        if (run.exitWithF10) sim.keys.at(start + 120'000, ScriptedKeys::functionKey(10));
+        const auto status = sim.run(program, start + 180'000);
+        EXPECT_EQ(status.has_value(), run.exitWithF10);
+        std::vector<std::string> dials;
+        for (const auto& line : modem.receivedLines())
+            if (line.text.starts_with("ATDT")) dials.push_back(line.text);
+        EXPECT_EQ(dials, run.paged ? std::vector<std::string>{"ATDT111@911#;H0"} : std::vector<std::string>{});
+        if (run.paged) {
+            EXPECT_EQ(entriesOf(program.s.statusLine)[0].substr(21), "    Pwr Fail    Call Sent Successfully   ");
+        }
+        Program reader(sim.platform);
+        reader.s.cleanExitFlag = -1;
+        loadSettings(reader);
+        EXPECT_EQ(reader.s.cleanExitFlag, run.exitWithF10 ? 1 : 0);
+        sim.serial.close();
+        sim.serial.attach(nullptr);
+    }
+    const std::string log = sim.files.content("TL_LOG.DAT").value_or("");
+    EXPECT_EQ(log, "03-05-2026\tN/A\t13:00\tPwr Fail\tCall Sent Successfully   \r\n"
+                   "03-05-2026\tN/A\t13:05\tPwr Fail\tCall Sent Successfully   \r\n");
+}
+
+TEST_F(CallScenario, PowerFailureTestWaitsUntilTheOptionIsOn) {
+    writeFiles({1});
+    // The option is switched on while the program runs (as the reminder
+    // editor would): the first pass after that acts.
+    probeAt(13, 2, 0, [&] { program.s.powerFailEnabled() = 2; });
+    probeAt(13, 2, 0, [&] { program.s.reminderMessages[6] = "0"; });
+    runUntil(13, 6);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@0#;H0", "ATH"}));
+    EXPECT_EQ(program.s.powerFailChecked, 1);
+}
+
+}  // namespace
+}  // namespace telomira::callstest
