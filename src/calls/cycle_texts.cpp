@@ -12,10 +12,6 @@ std::string ringCountPadding(Long ringCount, int base) {
 
 std::string ringCountColumn(Long ringCount) { return ringCountPadding(ringCount, 4) + signedText(ringCount); }
 
-std::string callLogPrefix(Program& p, Long callNumber, const std::string& time, const std::string& ringField) {
-    return p.dateText() + "\t" + printForm(callNumber) + "\t" + time + "\t" + ringField + "\t";
-}
-
 Long nextSelectedNumber(const State& s, Long from) {
     Long start = from >= 1 && from <= 5 ? from : 0;
     for (Long step = 1; step <= 5; ++step) {

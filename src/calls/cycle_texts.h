@@ -20,9 +20,6 @@ std::string ringCountColumn(Long ringCount);
 
 // The end of a log line, for a write that closes one line and opens the next.
 inline constexpr const char* logLineEnd = "\r\n";
-// The prefix of a call's log line: date, call number, time and ring field,
-// each followed by a tab. `ringField` is already in its written form.
-std::string callLogPrefix(Program& p, Long callNumber, const std::string& time, const std::string& ringField);
 
 // The next entry above `from` whose flag is 2, wrapping from 5 to 1 (and
 // coming back to `from` itself when it is the only one); 0 when no entry is

@@ -72,7 +72,7 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
     appendStatus(p, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     showStatus(p);
     s.callCount -= 1;
-    appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)) + "Pick Up Call Detected", true);
+    appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), "Pick Up Call Detected");
     if (s.pendingCalls > 0) {
         // The ringing call-back is a call of its own; callCount is not
         // raised for it, so it is logged and sent one lower than its entry.

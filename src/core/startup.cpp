@@ -42,7 +42,7 @@ void prepareProgram(Program& p) {
     screen.clearWindow();
     installKeyTraps(p);
 
-    s.lineBreak = "\r";
+    s.lineBreak = std::string(1, '\r');
     functionKeyTrapsOn(p);
     s.frameWidth = 78;
     buildFrameLines(s);

@@ -22,10 +22,8 @@ void reportOffline(Program& p, std::string_view cause) {
         addStatusNotice(p, notice.substr(0, rowWidth));
     }
     showStatus(p);
-    appendToLog(p,
-                p.dateText() + "\t" + printForm(s.callCount) + "\t" + s.callTime + "\t" + printForm(s.ringCount) +
-                    "\tModem off Line ??? - Reinitializing",
-                true);
+    appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)),
+                    "Modem off Line ??? - Reinitializing");
 }
 
 }  // namespace

@@ -75,6 +75,16 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine) {
     }
 }
 
+std::string callLogPrefix(Program& p, long callNumber, const std::string& time, const std::string& ringField) {
+    return p.dateText() + "\t" + printForm(callNumber) + "\t" + time + "\t" + ringField + "\t";
+}
+
+void appendLogRecord(Program& p, std::string_view prefix, std::string_view result) {
+    const State& s = p.s;
+    const bool lineOpen = s.logLineOpen && !s.logLineUnterminated && s.logEnabled == 2;
+    appendToLog(p, lineOpen ? std::string(result) : std::string(prefix) + std::string(result), true);
+}
+
 void deriveLogFileName(Program& p) {
     State& s = p.s;
     const std::string date = p.dateText();  // "MM-DD-YYYY"

@@ -20,6 +20,13 @@ class Program;
 
 // Appends the text (and CR LF when endOfLine) while logEnabled is 2.
 void appendToLog(Program& p, std::string_view text, bool endOfLine);
+// The prefix of a call's line: date, call number, time and ring field,
+// each followed by a tab. `ringField` is already in its written form.
+std::string callLogPrefix(Program& p, long callNumber, const std::string& time, const std::string& ringField);
+// A record of its own (prefix and result as one line). When the file's last
+// line is still open, a call whose result never came, that line takes this
+// result instead, so two records never share one line.
+void appendLogRecord(Program& p, std::string_view prefix, std::string_view result);
 // Sets logFileName from logFileMode, today's date and logPath. A mode other
 // than 2 (Daily) or 3 (Monthly) gives the permanent file.
 void deriveLogFileName(Program& p);

@@ -53,13 +53,17 @@ void colourCheck(Program& p) {
     try {
         p.platform.display.setColourText80();
         p.screen.setColours(0, 0);
-    } catch (const PlatformError&) {
+    } catch (const PlatformError& error) {
+        // The four lines, then what the terminal lacked, so the user knows
+        // whether to enlarge the window or change the terminal type.
         p.platform.display.showPlainMessage({
             "",
             "This program requires a Color Monitor, CGA or higher",
             "If you do not have a Color Monitor, you may contact:",
             "Telomira support as documented in the TLREADME.TXT file",
             "to inquire about availability of a Monochrome Version.",
+            "",
+            std::string("(") + error.what() + ")",
         });
         throw ExitProgram{1};
     }

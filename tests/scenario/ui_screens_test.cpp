@@ -31,11 +31,12 @@ TEST_F(Screens, ColourCheckEndsTheRunOnADisplayWithoutColourText) {
         EXPECT_EQ(exit.status, 1);
     }
     const std::vector<std::string>& lines = sim.display.plainMessage;
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "") << "one empty line first";
     EXPECT_EQ(lines[1], "This program requires a Color Monitor, CGA or higher");
     EXPECT_EQ(lines[2], "If you do not have a Color Monitor, you may contact:");
     EXPECT_EQ(lines[4], "to inquire about availability of a Monochrome Version.");
+    EXPECT_EQ(lines[6], "(the display cannot show 80x25 colour text)") << "what the terminal lacked";
 }
 
 TEST_F(Screens, CentredWindowGeometry) {

@@ -181,3 +181,23 @@ TEST_F(CallLog, LogInAMissingDirectoryIsSkippedWithANotice) {
 
 }  // namespace
 }  // namespace telomira
+
+namespace telomira {
+namespace {
+
+// A record of its own (the off-line report, a detected pick-up call) that
+// comes while a call's line waits for its result closes that line instead
+// of sharing it: every line keeps its five fields.
+TEST_F(CallLog, ARecordNeverSharesALineWithAnOpenCall) {
+    sim.clock.setLocalTime(2026, 12, 20, 14, 5);
+    const std::string prefix = callLogPrefix(p, 3, "14:05", printForm(2));
+    appendLogRecord(p, prefix, "Pick Up Call Detected");
+    appendToLog(p, prefix, false);
+    appendLogRecord(p, prefix, "Modem off Line ??? - Reinitializing");
+    EXPECT_EQ(logContent(),
+              "12-20-2026\t 3 \t14:05\t 2 \tPick Up Call Detected\r\n"
+              "12-20-2026\t 3 \t14:05\t 2 \tModem off Line ??? - Reinitializing\r\n");
+}
+
+}  // namespace
+}  // namespace telomira
