@@ -1,5 +1,6 @@
 #include "core/program.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/screens.h"
@@ -8,8 +9,32 @@ namespace telomira {
 
 Program::Program(Platform& p) : platform(p), serial(p.serial) {}
 
+namespace {
+
+// How long a trapped key waits behind keystrokes that nobody reads.
+constexpr std::int64_t heldKeyPatienceMs = 100;
+
+}  // namespace
+
 void Program::pumpInput() {
-    while (auto key = platform.keys.readKey()) keyboard.accept(*key);
+    moreKeysMayWait_ = false;
+    for (;;) {
+        if (!heldKey_) {
+            std::optional<KeyEvent> key = platform.keys.readKey();
+            if (!key) break;
+            if (!keyboard.trapsKey(*key)) {
+                keyboard.accept(*key);
+                continue;
+            }
+            heldKey_ = std::move(key);
+            heldSinceMs_ = nowMs();
+        }
+        if (keyboard.keyWaiting() && nowMs() - heldSinceMs_ < heldKeyPatienceMs) break;
+        keyboard.accept(*heldKey_);
+        heldKey_.reset();
+        moreKeysMayWait_ = true;
+        break;
+    }
     serial.pump(nowMs());
 }
 
@@ -18,9 +43,9 @@ void Program::waitStep(std::int64_t deadlineMs) {
     if (keyboard.serviceTraps()) return;
     // SIGTERM or SIGHUP: leave through the exit sequence, like F10.
     if (platform.waiter.stopRequested()) runExitSequence(*this);
-    if (nowMs() >= deadlineMs) return;
+    if (nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
-    platform.waiter.waitForInput(deadlineMs);
+    platform.waiter.waitForInput(heldKey_ ? std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs) : deadlineMs);
     pumpInput();
     keyboard.serviceTraps();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/state.h"
@@ -56,6 +57,14 @@ public:
 
 private:
     void pumpInput();
+
+    // Keys keep their order: a trapped key read behind keystrokes nobody
+    // has taken yet is held until they are taken (or, on a screen that
+    // reads no keys, for a moment), and only one trapped key is read per
+    // step, so a burst of arrows is seen arrow by arrow.
+    std::optional<KeyEvent> heldKey_;
+    std::int64_t heldSinceMs_ = 0;
+    bool moreKeysMayWait_ = false;
 };
 
 }  // namespace telomira

@@ -48,6 +48,11 @@ int Keyboard::trapFor(const KeyEvent& key) const {
     return 0;
 }
 
+bool Keyboard::trapsKey(const KeyEvent& key) const {
+    int trap = trapFor(key);
+    return trap != 0 && traps_[trap].on;
+}
+
 void Keyboard::accept(const KeyEvent& key) {
     int trap = trapFor(key);
     if (trap != 0 && traps_[trap].on) {

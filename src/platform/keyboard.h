@@ -31,6 +31,8 @@ public:
     // A keystroke from the key source: trapped keys are marked for their
     // handler, all others join the keyboard buffer.
     void accept(const KeyEvent& key);
+    // True when the key would go to a trap that is on.
+    bool trapsKey(const KeyEvent& key) const;
     // Runs the handlers of trapped keys; true when one ran.
     bool serviceTraps();
     // The next buffered keystroke, or "" when none is waiting.

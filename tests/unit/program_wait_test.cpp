@@ -93,3 +93,41 @@ TEST_F(ProgramWait, AStopRequestLeavesThroughTheExitSequence) {
 
 }  // namespace
 }  // namespace telomira
+
+namespace telomira {
+namespace {
+
+// Keys that arrive in one burst are seen one by one and in their order: a
+// trapped arrow behind a letter waits for the letter to be read, and three
+// arrows set the arrow value three times, not once.
+TEST_F(ProgramWait, KeysOfABurstKeepTheirOrderAndNoArrowIsLost) {
+    p.keyboard.defineKey(22, 0, 80);
+    trap(22, [&] { p.s.arrowKeyText += "Dn"; });
+    const KeyEvent burst[] = {KeyEvent{"x"}, ScriptedKeys::down(), ScriptedKeys::down(), KeyEvent{"y"},
+                              ScriptedKeys::down()};
+    for (const KeyEvent& key : burst) sim.keys.at(start + 100, key);
+
+    std::string seen;
+    while (seen.size() < 8 && p.nowMs() < start + 10'000) {
+        p.waitStep(start + 10'000);
+        for (std::string key = p.keyboard.pollKey(); !key.empty(); key = p.keyboard.pollKey()) seen += key;
+        seen += p.s.arrowKeyText;
+        p.s.arrowKeyText.clear();
+    }
+    EXPECT_EQ(seen, "xDnDnyDn");
+}
+
+// A screen that reads no keys (the main screen) still gets its F-keys: the
+// trapped key waits behind an unread letter only for a moment.
+TEST_F(ProgramWait, AnUnreadLetterDelaysATrappedKeyOnlyBriefly) {
+    int f10 = 0;
+    trap(10, [&] { ++f10; });
+    sim.keys.at(start + 100, KeyEvent{"q"});
+    sim.keys.at(start + 100, ScriptedKeys::functionKey(10));
+    p.waitUntil(start + 1000);
+    EXPECT_EQ(f10, 1);
+    EXPECT_EQ(p.keyboard.pollKey(), "q");
+}
+
+}  // namespace
+}  // namespace telomira
