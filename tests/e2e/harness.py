@@ -117,10 +117,14 @@ class Session:
         self.wait_until(lambda: os.path.exists(self.socket) and os.path.islink(self.link),
                         10, "the modem emulator's socket and link")
 
+    def program_command(self):
+        """The shell command that runs telomira on the emulated modem."""
+        return " ".join(["exec env", f"TELOMIRA_COM2={shlex.quote(self.link)}",
+                         shlex.quote(self.telomira_path), *map(shlex.quote, self.args)])
+
     def start_telomira(self):
         self.server = f"telomira-e2e-{os.getpid()}-{uuid.uuid4().hex[:8]}"
-        command = " ".join(["exec env", f"TELOMIRA_COM2={shlex.quote(self.link)}",
-                            shlex.quote(self.telomira_path), *map(shlex.quote, self.args)])
+        command = self.program_command()
         # The status line is off before the session exists, so the pane is
         # 80x25 from the program's first look; a dead pane stays to be read.
         self.tmux("start-server", ";", "set", "-g", "status", "off", ";",
@@ -206,6 +210,31 @@ class Session:
 
     def program_ended(self):
         return self.tmux("display-message", "-p", "-t", "e2e", "#{pane_dead}").strip() == "1"
+
+    def exit_status(self):
+        """The program's exit status (negative: the signal that ended it),
+        or None while it runs. tmux does not always collect its child at
+        once; until it does, the status is read from the zombie's /proc."""
+        dead, status = self.tmux("display-message", "-p", "-t", "e2e",
+                                 "#{pane_dead}:#{pane_dead_status}").strip().split(":", 1)
+        if dead != "1":
+            return None
+        if status:
+            return int(status)
+        try:
+            with open(f"/proc/{self.program_pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            return None
+        if fields[0] != "Z":
+            return None
+        code = int(fields[-1])
+        return code >> 8 if code & 0x7F == 0 else -(code & 0x7F)
+
+    def wait_for_exit_status(self, timeout=15):
+        """Waits for the program to end and returns its exit status."""
+        self.wait_until(lambda: self.exit_status() is not None, timeout, "telomira's exit status")
+        return self.exit_status()
 
     # ---- waiting ---------------------------------------------------------
 
