@@ -30,6 +30,9 @@ void boundStatusLine(State& s) {
 
 void showStatus(Program& p) {
     p.screen.setTextWindow(8);
+    // A notice placed before the current entry takes the row the entry was
+    // shown on, and may be shorter: nothing of the entry may stay beside it.
+    p.screen.clearWindow();
     p.screen.moveCursor(8, 1);
     p.screen.writeText(p.s.statusLine, true);
 }

@@ -23,6 +23,7 @@ bool installed = false;
 
 constexpr std::array<int, 4> handledSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH};
 std::array<struct sigaction, handledSignals.size()> previousActions{};
+struct sigaction previousFileSizeAction {};
 
 extern "C" void onSignal(int signal) {
     int savedErrno = errno;
@@ -57,12 +58,20 @@ RealSignals::RealSignals() {
     action.sa_flags = 0;  // no SA_RESTART: a blocked poll() returns at once
     for (std::size_t i = 0; i < handledSignals.size(); ++i)
         ::sigaction(handledSignals[i], &action, &previousActions[i]);
+    // A write beyond the file-size limit (ulimit -f) then fails with EFBIG
+    // like one on a full disk, instead of killing the program with the
+    // terminal left raw.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previousFileSizeAction);
     installed = true;
 }
 
 RealSignals::~RealSignals() {
     for (std::size_t i = 0; i < handledSignals.size(); ++i)
         ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+    ::sigaction(SIGXFSZ, &previousFileSizeAction, nullptr);
     wakeWriteFd = -1;
     ::close(readFd_);
     ::close(writeFd_);

@@ -2,7 +2,9 @@
 
 #include <system_error>
 
+#include "core/monitor.h"
 #include "core/program.h"
+#include "core/text_values.h"
 #include "platform/platform_error.h"
 
 namespace telomira {
@@ -58,6 +60,9 @@ void reportFileProblem(Program& p, std::string_view message) {
     screen.writeText(shown);
     screen.setColours(foreground, background);
     screen.moveCursor(row, column);
+    // Row 25 is wiped when a menu or the main screen is drawn again, which
+    // follows most saves at once; the log panel keeps the notice.
+    addStatusNotice(p, trim(message));
 }
 
 }  // namespace telomira

@@ -1,0 +1,149 @@
+"""The real program when its files cannot be written: a read-only directory
+(made immutable with chattr, since root writes through permission bits), a
+full disk (a small tmpfs holding the call log) and a file-size limit
+(ulimit -f). The failure is shown in the log panel, the settings in memory
+stay as they are, nothing loops, and the log goes on once space is back.
+A facility the machine lacks (chattr, mount) skips its test with a note."""
+
+import errno
+import os
+import shlex
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import faults_support as fs  # noqa: E402
+import harness  # noqa: E402
+
+MOST_IDLE_CPU_SHARE = 0.03
+
+
+def run_quietly(*command):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).returncode == 0
+
+
+def menu_row(session):
+    return session.screen().split("\n")[0]
+
+
+def read_only_directory(t):
+    """A settings save that fails keeps the settings in memory."""
+    with fs.FaultSession(files=fs.data_files(reminders=fs.reminders_lines())) as s:
+        s.wait_until_initialised(0)
+        before = s.file_text("TL_STNGS.dat")
+        if not run_quietly("chattr", "+i", s.dir):
+            t.skipTest("chattr +i does not work here (no immutable directories)")
+        try:
+            s.keys("F3")
+            s.wait_for_text("ESC=Main Menu")
+            s.keys("F2")
+            s.wait_until(lambda: "Create New File:Daily" in menu_row(s), 10, "the Daily mode")
+            s.keys("Escape")
+            s.wait_for_flat_text("Cannot write TL_STNGS.dat: Operation not permitted")
+            t.assertEqual(s.file_text("TL_STNGS.dat"), before)
+            share = s.cpu_share(3)
+            t.assertLess(share, MOST_IDLE_CPU_SHARE, f"CPU share {share:.3f} after the failed save")
+            # The menu still shows the mode chosen.
+            s.keys("F3")
+            s.wait_until(lambda: "Create New File:Daily" in menu_row(s), 10, "the Daily mode kept")
+            s.keys("Escape")
+            s.wait_until_initialised(0)
+        finally:
+            run_quietly("chattr", "-i", s.dir)
+        s.keys("F3")
+        s.wait_for_text("ESC=Main Menu")
+        s.keys("Escape")
+        s.wait_until(lambda: s.file_text("TL_STNGS.dat") != before, 10, "the settings to be saved")
+        t.assertRegex(s.file_lines("TL_STNGS.dat")[4], r'^2,1,"TLLOG-\d\d\.[A-Z]{3}",2,2$')
+        t.assertEqual(fs.temporary_files(s.dir), [])
+
+
+def full_disk(t):
+    """The log goes on once space is back."""
+    settings = fs.settings_lines({**fs.QUICK_DIAL, 5: '2,1,"disk/TL_LOG.DAT",1,2'})
+    with fs.FaultSession(files=fs.data_files(settings, reminders=fs.reminders_lines())) as s:
+        disk = s.path("disk")
+        os.mkdir(disk)
+        if not run_quietly("mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk):
+            t.skipTest("cannot mount a small tmpfs here")
+        try:
+            fill_and_free(t, s, disk)
+        finally:
+            if not run_quietly("umount", disk):
+                run_quietly("umount", "-l", disk)
+
+
+def fill_and_free(t, s, disk):
+    filler = os.path.join(disk, "filler")
+    fd = os.open(filler, os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(fd, b"\0" * 4096)
+    except OSError as problem:
+        t.assertEqual(problem.errno, errno.ENOSPC)
+    finally:
+        os.close(fd)
+    s.wait_until_initialised(0)
+    s.keys("F5")
+    s.wait_for_text("Simulation Completed", timeout=40)
+    s.wait_for_flat_text("Cannot write disk/TL_LOG.DAT: No space left on device")
+    share = s.cpu_share(3)
+    t.assertLess(share, MOST_IDLE_CPU_SHARE, f"CPU share {share:.3f} with the disk full")
+    t.assertEqual(s.file_text("disk/TL_LOG.DAT"), "")
+
+    os.remove(filler)
+    s.wait_until_initialised(0)
+    s.keys("F5")
+    s.wait_until(lambda: s.file_text("disk/TL_LOG.DAT").endswith("\r\n"), 40, "the log to be written")
+    # The call whose line could not be begun leaves nothing behind; the
+    # next one is a whole line of its own.
+    lines = s.file_lines("disk/TL_LOG.DAT")
+    t.assertEqual(len(lines), 1, lines)
+    t.assertRegex(lines[0], r"^\d\d-\d\d-\d{4}\t 2 \t\d\d:\d\d\t \d \tSimulation Completed     $")
+
+
+def file_size_limit(t):
+    """Writes beyond the limit fail like those on a full disk."""
+    # With a limit of 0 every write to a file is refused (SIGXFSZ, then
+    # EFBIG where the signal is ignored): here the reminders file that
+    # start-up creates and every log line.
+    def limited(command):
+        return "sh -c " + shlex.quote("ulimit -f 0 && " + command)
+    with fs.FaultSession(files=fs.data_files(fs.settings_lines(fs.QUICK_DIAL)), command=limited) as s:
+        s.wait_until_initialised(0)
+        s.wait_for_flat_text("Cannot write TL_RMNDR.DAT: File too large")
+        s.keys("F5")
+        s.wait_for_text("Simulation Completed", timeout=40)
+        s.wait_for_flat_text("Cannot write TL_LOG.DAT: File too large")
+        t.assertFalse(s.program_ended())
+        share = s.cpu_share(3)
+        t.assertLess(share, MOST_IDLE_CPU_SHARE, f"CPU share {share:.3f} at the file-size limit")
+        t.assertFalse(os.path.exists(s.path("TL_LOG.DAT")))
+        # The normal exit still runs; its save fails and leaves the file whole.
+        s.keys("F10")
+        s.wait_for_text("Thank You for using Telomira!")
+        s.wait_for_exit()
+        t.assertEqual(s.wait_for_exit_status(), 0)
+        t.assertEqual(s.file_lines("TL_STNGS.dat"), fs.settings_lines(fs.QUICK_DIAL))
+        t.assertEqual(fs.temporary_files(s.dir), [])
+
+
+class WritesRefused(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.runs = fs.SideBySide({"read-only directory": read_only_directory, "full disk": full_disk,
+                                  "file-size limit": file_size_limit})
+
+    def test_a_settings_save_that_fails_keeps_the_settings_in_memory(self):
+        self.runs.outcome("read-only directory")
+
+    def test_the_log_goes_on_once_space_is_back(self):
+        self.runs.outcome("full disk")
+
+    def test_writes_beyond_the_limit_fail_like_a_full_disk(self):
+        self.runs.outcome("file-size limit")
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,158 @@
+"""The real program and its terminal: SIGTERM and SIGHUP end it through the
+normal exit with the terminal given back sane, a terminal that goes away
+ends it too, a pane made smaller than 80x25 shows a notice while the
+monitoring goes on and gets the whole screen back when it is large enough
+again, and a second instance on the same port is refused the modem."""
+
+import os
+import shlex
+import signal
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import faults_support as fs  # noqa: E402
+import harness  # noqa: E402
+
+NOT_RESPONDING = "The Modem is not responding!"
+SMALL_NOTICE = "Telomira needs a terminal of at least 80x25"
+
+
+def from_a_shell(command):
+    """Runs the program from a shell in the pane, which afterwards notes the
+    exit status and the terminal settings of that same pane, and stays (the
+    state of a dead pane tells nothing)."""
+    inner = command.removeprefix("exec ") + "; echo $? > exit-status; stty -a > stty-after; exec sleep 600"
+    return "sh -c " + shlex.quote(inner)
+
+
+def child_of(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as f:
+        children = f.read().split()
+    if len(children) != 1:
+        raise harness.HarnessError(f"process {pid} has children {children}")
+    return int(children[0])
+
+
+def stty_flags(text):
+    return set(text.replace(";", " ").split())
+
+
+def clean_exit_flag(session):
+    return session.file_lines("TL_STNGS.dat")[5].rsplit(",", 1)[1]
+
+
+def stopped_by(signal_number):
+    """The signal ends the program through its normal exit and the shell
+    that started it finds its terminal sane again."""
+    def scenario(t):
+        with fs.FaultSession(files=fs.data_files(), command=from_a_shell) as s:
+            s.wait_until_initialised(0)
+            tty = s.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").strip()
+            # While it runs the terminal is raw: the check below can tell.
+            running = stty_flags(subprocess.run(["stty", "-a", "-F", tty], stdout=subprocess.PIPE,
+                                                text=True, check=True).stdout)
+            t.assertTrue({"-icanon", "-echo"} <= running, running)
+
+            os.kill(child_of(s.program_pid), signal_number)
+            s.wait_until(lambda: s.file_text("stty-after").strip(), 15, "the shell's stty -a")
+            after = stty_flags(s.file_text("stty-after"))
+            t.assertTrue({"icanon", "echo", "isig", "icrnl", "opost"} <= after, after)
+            t.assertEqual(s.file_text("exit-status").strip(), "0")
+            t.assertEqual(clean_exit_flag(s), "1")
+            state = s.tmux("display-message", "-p", "-t", "e2e", "#{alternate_on} #{cursor_flag}").split()
+            t.assertEqual(state, ["0", "1"], "alternate screen left on, or the cursor hidden")
+    return scenario
+
+
+def terminal_goes_away(t):
+    with fs.FaultSession(files=fs.data_files()) as s:
+        s.wait_until_initialised(0)
+        pid = s.program_pid
+        s.tmux("kill-server")
+
+        def gone():
+            try:
+                os.kill(pid, 0)
+                return False
+            except ProcessLookupError:
+                return True
+        s.wait_until(gone, 10, "the program to end with its terminal")
+        t.assertEqual(clean_exit_flag(s), "1")
+
+
+def small_terminal(t):
+    """Monitoring goes on below 80x25 and the screen comes back whole."""
+    with fs.FaultSession(files=fs.data_files(fs.settings_lines(fs.QUICK_DIAL))) as s:
+        s.wait_until_initialised(0)
+        whole = s.screen()
+        s.tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
+        s.wait_for_flat_text(SMALL_NOTICE)
+        mark = s.mark()
+        s.modem_command("ring 2")
+        s.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=40)
+        s.wait_until(lambda: "Call Sent Successfully" in s.file_text("TL_LOG.DAT"), 30, "the page to be logged")
+        t.assertNotIn("TELOMIRA LOG", s.screen())
+
+        s.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "25")
+        screen = s.wait_for_text("Call Sent Successfully")
+        rows = screen.split("\n")
+        # Menu bar and panel as before, the entries below, nothing of the notice.
+        t.assertEqual(rows[:7], whole.split("\n")[:7])
+        t.assertNotIn(SMALL_NOTICE.split()[0], screen)
+        t.assertTrue(s.last_entry().endswith("Waiting"), s.last_entry())
+        t.assertTrue(all(len(row) <= 80 for row in rows))
+
+
+def second_instance(t):
+    """A second program on the same port is refused the modem."""
+    with fs.FaultSession(files=fs.data_files(fs.settings_lines(fs.QUICK_DIAL))) as s:
+        s.wait_until_initialised(0)
+        # The second one has a directory of its own, so only the port is shared.
+        other = s.path("second")
+        os.mkdir(other)
+        for name, text in fs.data_files().items():
+            with open(os.path.join(other, name), "wb") as f:
+                f.write(text.encode("latin-1"))
+        s.tmux("new-window", "-d", "-t", "e2e:9", "-c", other, s.program_command())
+
+        def second_screen():
+            return s.tmux("capture-pane", "-p", "-t", "e2e:9")
+        s.wait_until(lambda: NOT_RESPONDING in second_screen(), 20, "the second program's dialog")
+        # Refused before it could send anything to the modem.
+        t.assertEqual(s.received_lines().count("ATV0"), 1, s.received_lines())
+        s.tmux("send-keys", "-t", "e2e:9", "Escape")
+        s.wait_until(lambda: "Thank You for using Telomira!" in second_screen(), 20, "the second program's exit")
+
+        mark = s.mark()
+        s.modem_command("ring 2")
+        s.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=40)
+        s.wait_for_text("Call Sent Successfully", timeout=30)
+
+
+class Terminal(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.runs = fs.SideBySide({"SIGTERM": stopped_by(signal.SIGTERM), "SIGHUP": stopped_by(signal.SIGHUP),
+                                  "terminal gone": terminal_goes_away, "small terminal": small_terminal,
+                                  "second instance": second_instance})
+
+    def test_sigterm_leaves_the_terminal_restored(self):
+        self.runs.outcome("SIGTERM")
+
+    def test_sighup_leaves_the_terminal_restored(self):
+        self.runs.outcome("SIGHUP")
+
+    def test_a_terminal_that_goes_away_ends_the_program(self):
+        self.runs.outcome("terminal gone")
+
+    def test_monitoring_goes_on_below_80x25_and_the_screen_comes_back_whole(self):
+        self.runs.outcome("small terminal")
+
+    def test_a_second_program_on_the_same_port_is_refused_the_modem(self):
+        self.runs.outcome("second instance")
+
+
+if __name__ == "__main__":
+    harness.main()
