@@ -84,22 +84,27 @@ std::int64_t ItemReader::readNumber(std::int64_t minimum, std::int64_t maximum) 
 
 std::string ItemReader::readText() {
     requireItem("no item left where a text was expected");
+    const std::size_t itemStart = pos_;
     skipBlanks();
-    if (atEnd() || content_[pos_] != '"') {
-        const std::size_t start = pos_;
+    const bool quoted = !atEnd() && content_[pos_] == '"';
+    const std::size_t start = quoted ? pos_ + 1 : pos_;
+    pos_ = start;
+    if (quoted)
+        while (!atEnd() && content_[pos_] != '"' && !isLineEnd(content_[pos_])) ++pos_;
+    else
         while (!atItemEnd()) ++pos_;
-        std::string text(content_.substr(start, pos_ - start));
-        skipTerminator();
-        return text;
+    if (pos_ - start > maxTextLength) {
+        // No setting holds such a text: it is damage, and keeping it would
+        // make every later save of the file too long to read back.
+        pos_ = itemStart;
+        throw ItemReadError("a text item longer than " + std::to_string(maxTextLength) + " characters");
     }
-    const std::size_t start = ++pos_;
-    while (!atEnd() && content_[pos_] != '"' && !isLineEnd(content_[pos_])) ++pos_;
     std::string text(content_.substr(start, pos_ - start));
-    if (!atEnd() && content_[pos_] == '"') {
+    if (quoted && !atEnd() && content_[pos_] == '"') {
         ++pos_;
         skipItemEnd();
     } else {
-        skipTerminator();  // no closing quote: the text ended with its line
+        skipTerminator();  // unquoted, or no closing quote: the text ended with its item or line
     }
     return text;
 }

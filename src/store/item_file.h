@@ -22,6 +22,9 @@ struct ItemReadError : std::runtime_error {
 
 class ItemReader {
 public:
+    // The longest text item accepted; a longer one is a read failure.
+    static constexpr std::size_t maxTextLength = 1024;
+
     explicit ItemReader(std::string_view content) : content_(content) {}
     // A decimal integer (a minus sign when negative) after leading blanks,
     // followed by nothing but blanks up to the item's end, within

@@ -25,7 +25,7 @@ def clean_exit_flag(session):
 
 def power_failure_page(t):
     """A killed run is followed by the page, a normal exit by none."""
-    files = fs.data_files(reminders=fs.reminders_lines(MESSAGE.ljust(13)))
+    files = fs.data_files(reminders=fs.reminders_lines(MESSAGE))
     with fs.FaultSession(files=files) as s:
         # The last exit was clean: the test only clears the mark.
         s.wait_until_initialised(0)

@@ -40,9 +40,9 @@ def settings_lines(changes=None):
     return lines
 
 
-def numbers_lines(number=NUMBER):
-    """Entry 1 selected with the number, the other four empty."""
-    return ["2", f'"{number}"', '"' + "Pat".ljust(18) + '"'] + ["1", '""', '""'] * 4 + ["1"]
+def numbers_lines():
+    """Entry 1 selected with NUMBER, the other four empty."""
+    return ["2", f'"{NUMBER}"', '"' + "Pat".ljust(18) + '"'] + ["1", '""', '""'] * 4 + ["1"]
 
 
 def reminders_lines(power_fail_message=None):
@@ -169,7 +169,8 @@ class SideBySide:
     """Scenarios that spend most of their time waiting for the program's
     time limits run at the same time, each with a session of its own, so
     that the file takes as long as its longest scenario. A test method asks
-    for the outcome of its scenario and sees its failure."""
+    for the outcome of its scenario and sees its failure. All scenarios of a
+    file start together, also when only one of its tests is asked for."""
 
     def __init__(self, scenarios):
         """scenarios: name -> function taking a TestCase for its checks."""

@@ -109,8 +109,8 @@ TEST_F(CallScenario, AWholeDayOfCallsRetriesAndRemindersStaysWholeAndFlat) {
         sim.waiter.at(startMs + s * 1000, [&, s] {
             volatile char marker = 0;
             const auto address = reinterpret_cast<std::uintptr_t>(&marker);
-            (s < 2 * 3600 ? deepestEarly : deepestLate) =
-                std::min(s < 2 * 3600 ? deepestEarly : deepestLate, address);
+            std::uintptr_t& deepest = s < 2 * 3600 ? deepestEarly : deepestLate;
+            deepest = std::min(deepest, address);
             longestStatus = std::max(longestStatus, program.s.statusLine.size());
             const std::string& status = program.s.statusLine;
             const auto finished = static_cast<std::size_t>(std::count(status.begin(), status.end(), '\r'));
@@ -156,9 +156,11 @@ TEST_F(CallScenario, AWholeDayOfCallsRetriesAndRemindersStaysWholeAndFlat) {
                                        [](const auto& f) { return f[2] == "23:59" && f[3] == " 2 "; });
     ASSERT_NE(lateCall, day.lines.end());
     EXPECT_EQ((*lateCall)[4], sentOk);
-    const auto lateDial = std::find_if(modem.receivedLines().begin(), modem.receivedLines().end(),
-                                       [](const ReceivedLine& l) { return l.text.find("*23:59*") != std::string::npos; });
-    ASSERT_NE(lateDial, modem.receivedLines().end());
+    const auto& received = modem.receivedLines();
+    const auto lateDial = std::find_if(received.begin(), received.end(), [](const ReceivedLine& l) {
+        return l.text.find("*23:59*") != std::string::npos;
+    });
+    ASSERT_NE(lateDial, received.end());
     EXPECT_EQ(lateDial->ms, at(24, 0, 24));
 
     ASSERT_NE(deepestEarly, UINTPTR_MAX);

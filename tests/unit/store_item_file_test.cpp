@@ -210,12 +210,22 @@ TEST(ItemReader, ArbitraryBytesNeverStallOrOverrun) {
     }
 }
 
-TEST(ItemReader, AVeryLongLineIsReadInOnePass) {
-    std::string content = "\"" + std::string(8 * 1024 * 1024, 'x');  // no closing quote
-    ItemReader reader(content);
-    EXPECT_EQ(reader.readText().size(), content.size() - 1);
-    EXPECT_TRUE(reader.atEnd());
-    EXPECT_THROW(reader.readText(), ItemReadError);
+// A text longer than any setting holds is damage: an 8 MB line without its
+// closing quote fails at once and leaves the reader where it was; the
+// longest accepted text still reads whole.
+TEST(ItemReader, AnOverlongTextIsAReadFailure) {
+    for (const std::string& content : {"\"" + std::string(8 * 1024 * 1024, 'x'),
+                                       "\"" + std::string(ItemReader::maxTextLength + 1, 'x') + "\"\r\n",
+                                       std::string(ItemReader::maxTextLength + 1, 'x')}) {
+        ItemReader reader(content);
+        EXPECT_THROW(reader.readText(), ItemReadError) << content.size();
+        EXPECT_EQ(reader.position(), 0u);
+    }
+    const std::string longest(ItemReader::maxTextLength, 'x');
+    const std::string record = "\"" + longest + "\",7\r\n";
+    ItemReader reader(record);
+    EXPECT_EQ(reader.readText(), longest);
+    EXPECT_EQ(reader.readNumber(0, 9), 7);
 }
 
 }  // namespace

@@ -208,16 +208,22 @@ TEST_F(SettingsFile, LoadThatCannotCreateTheFileGoesOnWithMemory) {
     EXPECT_EQ(p.screen.beepCount(), 1u);
 }
 
-TEST_F(SettingsFile, AFileThatNeverReadsBackEndsTheLoadWithAMessage) {
-    // A custom init text larger than the read cap: the file is cut inside
-    // the text, so even the file written from memory cannot be read whole.
+TEST_F(SettingsFile, AnOversizedTextIsDamageAndTheFileIsRepaired) {
+    // A custom init text far larger than the read cap: the text is a read
+    // failure, so the file is rewritten from memory and reads back whole,
+    // instead of carrying the damage into every later save.
     State big;
+    big.baudRate = "9600";
     big.customModemInit = std::string(70 * 1024, 'A');
     sim.files.put(settingsFileName, settingsFileText(big));
     loadSettings(p);
     EXPECT_EQ(sim.files.replaceCount, 1);
-    EXPECT_NE(p.screen.text(25).find("Cannot read back TL_STNGS.dat"), std::string::npos);
-    EXPECT_EQ(p.s.baudRate, "1200");
+    EXPECT_EQ(p.s.baudRate, "9600") << "items before the damage are kept";
+    EXPECT_EQ(p.s.customModemInit, "");
+    State expected;
+    expected.baudRate = "9600";
+    EXPECT_EQ(sim.files.content(settingsFileName), settingsFileText(expected));
+    EXPECT_EQ(p.screen.text(25).find("Cannot"), std::string::npos);
 }
 
 }  // namespace
