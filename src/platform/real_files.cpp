@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/platform_error.h"
 
@@ -144,6 +145,30 @@ std::optional<std::string> RealFiles::readFile(const std::string& name, std::siz
     return content;
 }
 
+namespace {
+
+// A save killed between creating its temporary file and the rename (a power
+// failure) leaves ".NAME.XXXXXX" behind; the next save of NAME removes such
+// leftovers once they are old enough not to belong to a save in progress.
+void removeStaleTemporaries(const PathParts& parts) {
+    constexpr time_t staleAfterSeconds = 60;
+    const std::string prefix = "." + parts.base + ".";
+    DIR* directory = ::opendir(parts.directory.empty() ? "." : parts.directory.c_str());
+    if (directory == nullptr) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() != prefix.size() + 6 || entryName.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string path = parts.directory + entryName;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime > staleAfterSeconds)
+            ::unlink(path.c_str());
+    }
+    ::closedir(directory);
+}
+
+}  // namespace
+
 void RealFiles::replaceFile(const std::string& name, std::string_view content) {
     std::string path = resolveFileName(name);
     PathParts parts = splitPath(path);
@@ -161,6 +186,7 @@ void RealFiles::replaceFile(const std::string& name, std::string_view content) {
         failOn("write", path, error);
     }
     syncDirectory(parts.directory);
+    removeStaleTemporaries(parts);
 }
 
 void RealFiles::appendFile(const std::string& name, std::string_view content) {

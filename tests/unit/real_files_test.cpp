@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,6 +69,22 @@ TEST_F(RealFilesTest, AnySpellingOfTheNameFindsTheOneFile) {
     struct stat info {};
     ASSERT_EQ(::stat(at("TL_NMBRS.DAT").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A save killed before its rename leaves a temporary file; the next save
+// of the same file removes an old one, but not one that may belong to a
+// save in progress, nor the temporaries of other files.
+TEST_F(RealFilesTest, ASaveRemovesTheStaleTemporariesOfItsFile) {
+    put("TL_STNGS.dat", "old\r\n");
+    put(".TL_STNGS.dat.a1B2c3", "half");
+    put(".TL_STNGS.dat.x9Y8z7", "half");
+    put(".TL_RMNDR.DAT.q1W2e3", "half");
+    const struct timeval longAgo[2] = {{1000, 0}, {1000, 0}};
+    for (const char* stale : {".TL_STNGS.dat.a1B2c3", ".TL_RMNDR.DAT.q1W2e3"})
+        ASSERT_EQ(::utimes(at(stale).c_str(), longAgo), 0);
+    files.replaceFile(at("TL_STNGS.dat"), "new\r\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"TL_STNGS.dat", ".TL_STNGS.dat.x9Y8z7", ".TL_RMNDR.DAT.q1W2e3"}));
+    EXPECT_EQ(contentOf("TL_STNGS.dat"), "new\r\n");
 }
 
 TEST_F(RealFilesTest, NewFilesGetTheSpellingAskedFor) {
