@@ -4,7 +4,7 @@
 // a day, a simulated call (F5) every day and the power-failure message at
 // the start. Default settings otherwise: pick-up code mode, a begin-dial
 // delay of 1 minute 45 seconds, two numbers dialled after each call. The
-// random generator is seeded; the seed is printed so a run replays exactly.
+// random generator is seeded; its seed is printed so a run replays exactly.
 //
 //   bench_month_memory [DAYS [SEED]]      (default 30 days, seed 1)
 #include <chrono>

@@ -10,19 +10,7 @@ namespace {
 
 using modemtest::ScriptPeer;
 
-struct ModemCommands : ::testing::Test {
-    SimPlatform sim;
-    Program p{sim.platform};
-    ScriptPeer peer;
-    std::int64_t start = 0;
-
-    void SetUp() override {
-        sim.serial.attach(&peer);
-        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
-        buildComOpenString(p);
-        openModemChannel(p);
-        start = p.nowMs();
-    }
+struct ModemCommands : modemtest::OpenChannel {
     std::int64_t now() const { return p.nowMs(); }
 };
 

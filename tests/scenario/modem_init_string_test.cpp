@@ -10,22 +10,8 @@
 namespace telomira {
 namespace {
 
-using modemtest::ScriptPeer;
 
-struct InitialiseModem : ::testing::Test {
-    SimPlatform sim;
-    Program p{sim.platform};
-    ScriptPeer peer;
-    std::int64_t start = 0;
-
-    void SetUp() override {
-        sim.serial.attach(&peer);
-        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
-        buildComOpenString(p);
-        openModemChannel(p);
-        start = p.nowMs();
-    }
-};
+using InitialiseModem = modemtest::OpenChannel;
 
 TEST_F(InitialiseModem, SendsTheLineOnceAndReadsPastTheEchoAndOtherItemsUntilOk) {
     peer.onLine = [&](const std::string& line, std::int64_t t) {

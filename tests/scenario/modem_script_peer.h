@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/program.h"
+#include "modem/modem_commands.h"
 #include "sim/sim_platform.h"
 
 namespace telomira::modemtest {
@@ -56,6 +60,23 @@ public:
 private:
     std::string partial_;
     std::multimap<std::int64_t, std::string> due_;
+};
+
+// A program on the simulated platform whose modem channel is open on a
+// ScriptPeer, with an hour of virtual time to run in.
+struct OpenChannel : ::testing::Test {
+    SimPlatform sim;
+    Program p{sim.platform};
+    ScriptPeer peer;
+    std::int64_t start = 0;
+
+    void SetUp() override {
+        sim.serial.attach(&peer);
+        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
+        buildComOpenString(p);
+        openModemChannel(p);
+        start = p.nowMs();
+    }
 };
 
 }  // namespace telomira::modemtest
