@@ -54,10 +54,7 @@ void writeAt(Screen& screen, int row, int column, const std::string& text) {
 void drawDialog(Program& p) {
     State& s = p.s;
     Screen& screen = p.screen;
-    screen.setTextWindow(3);
-    screen.setColours(14, 0);
-    screen.clearWindow();
-    screen.setTextWindow(5);
+    clearBelowMenu(p, 5);
     s.frameWidth = 50;
     buildFrameLines(s);
     screen.setColours(14, 1);

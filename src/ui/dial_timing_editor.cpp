@@ -9,6 +9,7 @@
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
+#include "ui/frames.h"
 
 namespace telomira {
 
@@ -20,7 +21,7 @@ constexpr int retriesField = 9, intervalField = 10, hangUpField = 11, okButton =
 
 void drawDialTimingForm(Program& p) {
     const State& s = p.s;
-    openFormArea(p);
+    clearBelowMenu(p, 4);
     drawFormFrame(p, 20, {5, 6, 18}, {9, 14, 16});
     writeFormText(p, 5, 30, 15, " Dial Timing Set Up ");
     writeFormText(p, 7, 14, 14, "Begin Dialing:");

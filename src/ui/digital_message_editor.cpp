@@ -9,6 +9,7 @@
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
+#include "ui/frames.h"
 
 namespace telomira {
 
@@ -21,7 +22,7 @@ constexpr int hashBox = 14, starBox = 15, okButton = 17;
 
 void drawDigitalMessageForm(Program& p) {
     const State& s = p.s;
-    openFormArea(p);
+    clearBelowMenu(p, 4);
     drawFormFrame(p, 22, {5, 8, 20}, {10, 12, 15, 17});
     writeFormText(p, 5, 32, 15, " Message Set Up ");
     writeFormText(p, 6, 17, 11, "After Dialing, Telomira will send the");

@@ -20,13 +20,6 @@ void writeLine(Screen& screen, int row, const std::string& line) {
 
 }  // namespace
 
-void openFormArea(Program& p) {
-    p.screen.setTextWindow(3);
-    p.screen.setColours(14, 0);
-    p.screen.clearWindow();
-    p.screen.setTextWindow(4);
-}
-
 void clearFormArea(Program& p) {
     p.screen.setTextWindow(4);
     p.screen.setColours(14, 0);

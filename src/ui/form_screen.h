@@ -12,8 +12,6 @@ namespace telomira {
 
 class Program;
 
-// Rows 3-25 cleared in 14 on 0, output then confined to rows 4-25.
-void openFormArea(Program& p);
 // Rows 4-25 cleared in 14 on 0.
 void clearFormArea(Program& p);
 // The frame of frameWidth 60 from column 10 in 14 on 1: the top at row 4

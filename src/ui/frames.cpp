@@ -27,6 +27,13 @@ void buildFrameLines(State& s) {
     s.frameRule = frameLine(w, '\xBA', '\xC4', '\xBA');
 }
 
+void clearBelowMenu(Program& p, int firstRow) {
+    p.screen.setTextWindow(3);
+    p.screen.setColours(14, 0);
+    p.screen.clearWindow();
+    p.screen.setTextWindow(firstRow);
+}
+
 void drawCentredWindow(Program& p) {
     State& s = p.s;
     Screen& screen = p.screen;

@@ -15,6 +15,9 @@ void buildFrameLines(State& s);
 // Clears rows 2-25, draws a frame of frameWidth x windowHeight centred on
 // the screen, leaves rows 3-25 as the text window; lowers windowHeight by 1.
 void drawCentredWindow(Program& p);
+// Rows 3-25 cleared in yellow on black (the area below a menu), printing
+// then confined to rows firstRow-25.
+void clearBelowMenu(Program& p, int firstRow);
 // Writes the text at the row and column in the colours; they stay set.
 void writeAt(Program& p, int row, int column, std::string_view text, int foreground, int background);
 

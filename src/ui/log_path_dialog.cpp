@@ -17,7 +17,7 @@ constexpr int confirmField = 3;
 
 void drawDialog(Program& p) {
     State& s = p.s;
-    openEditorArea(p);
+    clearBelowMenu(p, 5);
     s.frameWidth = 50;
     buildFrameLines(s);
     writeAt(p, 5, 15, s.frameTop, 14);

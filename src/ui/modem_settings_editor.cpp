@@ -11,6 +11,7 @@
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
+#include "ui/frames.h"
 
 namespace telomira {
 
@@ -22,7 +23,7 @@ constexpr int okButton = 15;
 
 void drawModemForm(Program& p, int ruleRow) {
     State& s = p.s;
-    openFormArea(p);
+    clearBelowMenu(p, 4);
     drawFormFrame(p, 22, {5, 6, 20}, {ruleRow});
     writeFormText(p, 5, 34, 15, " Modem Set Up ");
     writeFormText(p, 7, 14, 14, "Speaker:");

@@ -35,7 +35,7 @@ void drawFrame(Program& p) {
 }
 
 void drawForm(Program& p) {
-    openEditorArea(p);
+    clearBelowMenu(p, 5);
     drawFrame(p);
     writeAt(p, 15, 41, "<ESC=Cancel>    <        >", 14);
     writeAt(p, 8, 13, "SELECT            NUMBER                   ASSIGNED TO", 14);

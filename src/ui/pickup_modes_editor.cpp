@@ -9,6 +9,7 @@
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
+#include "ui/frames.h"
 
 namespace telomira {
 
@@ -25,7 +26,7 @@ constexpr int modeFields[] = {1, 2, 4, 5};
 
 void drawPickUpForm(Program& p, int ruleRow) {
     State& s = p.s;
-    openFormArea(p);
+    clearBelowMenu(p, 4);
     drawFormFrame(p, 24, {5, 6, 22}, {ruleRow});
     writeFormText(p, 5, 21, 15, " Message Pick Up and Group Dialing Modes ");
     writeFormText(p, 7, 12, 14, "Message Pick Up Modes:");

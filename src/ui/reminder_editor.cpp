@@ -47,7 +47,7 @@ void drawFrame(Program& p) {
 
 void drawForm(Program& p) {
     const State& s = p.s;
-    openEditorArea(p);
+    clearBelowMenu(p, 5);
     drawFrame(p);
     writeAt(p, 17, 19, "[ ] Digital Pager Mode - Terminate with `#'", 14);
     writeAt(p, 19, 35, "<ESC=Cancel>    <        >", 14);

@@ -2,6 +2,7 @@
 
 #include "core/program.h"
 #include "ui/form_engine.h"
+#include "ui/frames.h"
 
 namespace telomira {
 
@@ -24,17 +25,8 @@ bool typedTextAccepted(Program& p) {
     return true;
 }
 
-void openEditorArea(Program& p) {
-    p.screen.setTextWindow(3);
-    p.screen.setColours(14, 0);
-    p.screen.clearWindow();
-    p.screen.setTextWindow(5);
-}
-
 void writeAt(Program& p, int row, int col, std::string_view text, int foreground) {
-    p.screen.setColours(foreground, 1);
-    p.screen.moveCursor(row, col);
-    p.screen.writeText(text);
+    writeAt(p, row, col, text, foreground, 1);
 }
 
 std::string fitted(std::string_view value, std::size_t width) {

@@ -52,6 +52,17 @@ def make_edit(session, name):
     ui.wait_for_cells(session, row, column, shown)
 
 
+def expect_daily_name_after(s, prefix):
+    """Back in the log file menu: F2 chooses Daily and ESC saves; line 5 of
+    the settings then names today's daily file under the prefix."""
+    ui.wait_for_layout(s, ui.log_file_menu("Append", True), what="the log file menu")
+    before = time.localtime()
+    s.keys("F2")
+    ui.wait_for_layout(s, ui.log_file_menu("Daily", True), what="the log file menu in Daily")
+    s.keys("Escape")
+    names = {ui.daily_log_name(before), ui.daily_log_name(time.localtime())}
+    ui.wait_for_line(s, "TL_STNGS.dat", 5, {f'2,1,"{prefix}{name}",2,2' for name in names})
+
 class PhoneNumbers(unittest.TestCase):
     def select_second_number(self, session):
         open_editor(session, "F2", "Settings:", "F1", "Phone Number Set Up")
@@ -188,14 +199,8 @@ class FormEditors(unittest.TestCase):
             s.type("my logs/")
             ui.wait_for_cells(s, 8, 19, "my logs/")
             s.keys("Enter")
-            ui.wait_for_layout(s, ui.log_file_menu("Append", True), what="the log file menu")
-            before = time.localtime()
-            s.keys("F2")
-            ui.wait_for_layout(s, ui.log_file_menu("Daily", True), what="the log file menu in Daily")
-            s.keys("Escape")
             # Blanks typed in the path are dropped.
-            names = {ui.daily_log_name(before), ui.daily_log_name(time.localtime())}
-            ui.wait_for_line(s, "TL_STNGS.dat", 5, {f'2,1,"mylogs/{name}",2,2' for name in names})
+            expect_daily_name_after(s, "mylogs/")
 
 
 class LeavingWithoutSaving(unittest.TestCase):
@@ -233,13 +238,7 @@ class LeavingWithoutSaving(unittest.TestCase):
             s.type("zz/")
             ui.wait_for_cells(s, 8, 19, "zz/")
             s.keys("Escape")
-            ui.wait_for_layout(s, ui.log_file_menu("Append", True), what="the log file menu")
-            before = time.localtime()
-            s.keys("F2")
-            ui.wait_for_layout(s, ui.log_file_menu("Daily", True), what="the log file menu in Daily")
-            s.keys("Escape")
-            names = {ui.daily_log_name(before), ui.daily_log_name(time.localtime())}
-            ui.wait_for_line(s, "TL_STNGS.dat", 5, {f'2,1,"{name}",2,2' for name in names})
+            expect_daily_name_after(s, "")
 
     def test_f10_inside_a_form_ends_the_program_without_saving_it(self):
         files = ui.prepared_files(settings={6: "0,0,1,2,0"})
