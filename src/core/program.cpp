@@ -16,12 +16,14 @@ constexpr std::int64_t heldKeyPatienceMs = 100;
 
 }  // namespace
 
-void Program::pumpInput() {
+bool Program::pumpInput() {
     moreKeysMayWait_ = false;
+    bool tookIn = false;
     for (;;) {
         if (!heldKey_) {
             std::optional<KeyEvent> key = platform.keys.readKey();
             if (!key) break;
+            tookIn = true;
             if (!keyboard.trapsKey(*key)) {
                 keyboard.accept(*key);
                 continue;
@@ -33,21 +35,26 @@ void Program::pumpInput() {
         keyboard.accept(*heldKey_);
         heldKey_.reset();
         moreKeysMayWait_ = true;
+        tookIn = true;
         break;
     }
-    serial.pump(nowMs());
+    if (serial.pump(nowMs())) tookIn = true;
+    return tookIn;
 }
 
 void Program::waitStep(std::int64_t deadlineMs) {
-    pumpInput();
+    // Whatever was taken in here may be what the caller waits for: the
+    // kernel no longer holds it, so sleeping now would sleep past it.
+    bool tookIn = pumpInput();
     if (keyboard.serviceTraps()) return;
     // SIGTERM or SIGHUP: leave through the exit sequence, like F10.
     if (platform.waiter.stopRequested()) runExitSequence(*this);
-    if (nowMs() >= deadlineMs || moreKeysMayWait_) return;
+    if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
     platform.waiter.waitForInput(heldKey_ ? std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs) : deadlineMs);
     pumpInput();
-    keyboard.serviceTraps();
+    if (keyboard.serviceTraps()) return;
+    if (platform.waiter.stopRequested()) runExitSequence(*this);
 }
 
 void Program::waitUntil(std::int64_t deadlineMs) {

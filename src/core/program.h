@@ -56,7 +56,9 @@ public:
     ErrorWindow armed = ErrorWindow::none;
 
 private:
-    void pumpInput();
+    // Takes in the keys and serial bytes that arrived; true when anything
+    // new was taken in.
+    bool pumpInput();
 
     // Keys keep their order: a trapped key read behind keystrokes nobody
     // has taken yet is held until they are taken (or, on a screen that

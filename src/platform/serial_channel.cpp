@@ -33,13 +33,15 @@ void SerialChannel::serialWrite(std::string_view bytes) {
     }
 }
 
-void SerialChannel::pump(std::int64_t nowMs) {
-    if (failure_ || !device_.isOpen()) return;
+bool SerialChannel::pump(std::int64_t nowMs) {
+    if (failure_ || !device_.isOpen()) return false;
     char chunk[4096];
+    bool arrived = false;
     try {
         for (;;) {
             std::size_t n = device_.read(chunk, sizeof chunk);
             if (n == 0) break;
+            arrived = true;
             lastReceiveMs_ = nowMs;
             std::size_t room = bufferLimit > buffer_.size() ? bufferLimit - buffer_.size() : 0;
             std::size_t kept = n < room ? n : room;
@@ -49,7 +51,9 @@ void SerialChannel::pump(std::int64_t nowMs) {
     } catch (const PlatformError& e) {
         failure_ = e;
         device_.close();
+        arrived = true;
     }
+    return arrived;
 }
 
 void SerialChannel::skipLineEnds() {

@@ -34,7 +34,8 @@ public:
     bool isOpen() const { return device_.isOpen(); }
     void serialWrite(std::string_view bytes);
     // Moves waiting bytes from the device into the buffer; never throws.
-    void pump(std::int64_t nowMs);
+    // True when anything new arrived (bytes, or a device failure).
+    bool pump(std::int64_t nowMs);
     // True when an item has begun to arrive (skippable bytes are dropped).
     // Throws the failure that pump() saw, or when the channel is closed.
     bool serialInputWaiting();

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "core/control.h"
@@ -127,6 +129,41 @@ TEST_F(ProgramWait, AnUnreadLetterDelaysATrappedKeyOnlyBriefly) {
     p.waitUntil(start + 1000);
     EXPECT_EQ(f10, 1);
     EXPECT_EQ(p.keyboard.pollKey(), "q");
+}
+
+}  // namespace
+}  // namespace telomira
+
+namespace telomira {
+namespace {
+
+// A reply that reaches the device before the wait reads it, or a key typed
+// just before the wait, is what the caller waits for: the wait takes it in
+// and returns at once instead of sleeping to the deadline on an empty device.
+struct InstantPeer : SerialPeer {
+    std::string due;
+    void connected(std::int64_t) override {}
+    void fromProgram(std::string_view, std::int64_t) override {}
+    std::string toProgram(std::int64_t) override { return std::exchange(due, {}); }
+    std::int64_t nextOutputMs() const override { return due.empty() ? noDeadline : 0; }
+};
+
+TEST_F(ProgramWait, AReplyAlreadyOnTheDeviceEndsTheWaitAtOnce) {
+    InstantPeer peer;
+    sim.serial.attach(&peer);
+    sim.serial.open("COM2:1200,N,8,1");
+    peer.due = "0\r";
+    while (!p.serial.serialInputWaiting()) p.waitStep(start + 10'000);
+    EXPECT_EQ(p.nowMs(), start);
+    EXPECT_EQ(p.serial.takeItem(false), "0");
+}
+
+TEST_F(ProgramWait, AKeyAlreadyTypedEndsTheWaitAtOnce) {
+    sim.keys.at(start, KeyEvent{"k"});
+    std::string key;
+    while ((key = p.keyboard.pollKey()).empty()) p.waitStep(start + 10'000);
+    EXPECT_EQ(key, "k");
+    EXPECT_EQ(p.nowMs(), start);
 }
 
 }  // namespace
