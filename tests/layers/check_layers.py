@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Checks that the folders of src/ layer: each includes only itself and the
+folders below it,
+
+    platform < core < store < modem < calls < ui < app
+
+platform/linux, the only code that calls the operating system, may include
+itself and platform; only app (which builds the real platform) includes it,
+and only it includes system headers (<unistd.h>, <curses.h> ...).
+
+Prints every offending include as file:line and exits 1; exits 0 when the
+tree is clean. With --graph it prints the include graph between folders
+(from, to, count) instead of checking.
+"""
+
+import argparse
+import collections
+import pathlib
+import re
+import sys
+
+LAYERS = ["platform", "core", "store", "modem", "calls", "ui", "app"]
+RANK = {name: rank for rank, name in enumerate(LAYERS)}
+LINUX = "platform/linux"
+
+QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM = re.compile(r"^\s*#\s*include\s+<([^>]+\.h)>")
+
+
+def folder_of(relative):
+    """The layer a path below src/ belongs to, or None for an unknown one."""
+    parts = pathlib.PurePosixPath(relative).parts
+    if len(parts) < 2:
+        return None
+    if parts[0] == "platform" and len(parts) > 2 and parts[1] == "linux":
+        return LINUX
+    return parts[0] if parts[0] in RANK else None
+
+
+def allowed(source, target):
+    if source == LINUX:
+        return target in (LINUX, "platform")
+    if target == LINUX:
+        return source == "app"
+    return RANK[target] <= RANK[source]
+
+
+def scan(src):
+    """Yields (path, line number, source folder, included text, kind)."""
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        relative = path.relative_to(src).as_posix()
+        source = folder_of(relative)
+        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+            quoted = QUOTED.match(line)
+            if quoted:
+                yield path, number, source, quoted.group(1), "quoted"
+                continue
+            system = SYSTEM.match(line)
+            if system:
+                yield path, number, source, system.group(1), "system"
+
+
+def problems(src):
+    found = []
+    for path, number, source, included, kind in scan(src):
+        where = f"{path}:{number}"
+        if source is None:
+            found.append(f"{where}: the file lies in no layer of src/")
+        elif kind == "system":
+            if source != LINUX:
+                found.append(f"{where}: <{included}> is operating-system code; it belongs in src/{LINUX}/")
+        else:
+            target = folder_of(included)
+            if target is None:
+                found.append(f'{where}: "{included}" names no layer ({", ".join(LAYERS)})')
+            elif not allowed(source, target):
+                found.append(f'{where}: {source} includes "{included}" from {target}, which it may not')
+    return found
+
+
+def graph(src):
+    edges = collections.Counter()
+    for _, _, source, included, kind in scan(src):
+        if kind == "quoted":
+            edges[(source or "?", folder_of(included) or "?")] += 1
+    order = {name: rank for rank, name in enumerate(["platform", LINUX] + LAYERS[1:])}
+    for (source, target), count in sorted(edges.items(), key=lambda e: (order.get(e[0][0], 99), order.get(e[0][1], 99))):
+        print(f"{source:15} -> {target:15} {count:3}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("src", nargs="?", default=pathlib.Path(__file__).resolve().parents[2] / "src")
+    parser.add_argument("--graph", action="store_true", help="print the include graph between folders")
+    args = parser.parse_args()
+    src = pathlib.Path(args.src)
+    if not src.is_dir():
+        print(f"{src}: not a directory", file=sys.stderr)
+        return 2
+    if args.graph:
+        graph(src)
+        return 0
+    found = problems(src)
+    for problem in found:
+        print(problem)
+    if found:
+        print(f"{len(found)} include(s) break the layers", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
