@@ -10,12 +10,12 @@
 #include <string>
 
 #include "core/program.h"
-#include "platform/real_clock.h"
-#include "platform/real_files.h"
-#include "platform/real_keys.h"
-#include "platform/real_serial.h"
-#include "platform/real_signals.h"
-#include "platform/real_terminal.h"
+#include "platform/linux/real_clock.h"
+#include "platform/linux/real_files.h"
+#include "platform/linux/real_keys.h"
+#include "platform/linux/real_serial.h"
+#include "platform/linux/real_signals.h"
+#include "platform/linux/real_terminal.h"
 
 namespace {
 

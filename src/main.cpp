@@ -11,7 +11,7 @@
 
 #include "core/program.h"
 #include "core/state.h"
-#include "platform/real_platform.h"
+#include "platform/linux/real_platform.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "platform/keyboard.h"
+#include "platform/key_traps.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/serial_channel.h"

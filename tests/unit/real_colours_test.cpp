@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/real_colours.h"
-#include "platform/real_curses.h"
+#include "platform/linux/real_colours.h"
+#include "platform/linux/real_curses.h"
 
 namespace telomira {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/platform_error.h"
-#include "platform/real_files.h"
+#include "platform/linux/real_files.h"
 
 namespace telomira {
 namespace {

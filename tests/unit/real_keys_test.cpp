@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/real_curses.h"
-#include "platform/real_keys.h"
+#include "platform/linux/real_curses.h"
+#include "platform/linux/real_keys.h"
 
 namespace telomira {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/platform_error.h"
-#include "platform/real_serial.h"
+#include "platform/linux/real_serial.h"
 
 namespace telomira {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/real_cp437.h"
+#include "platform/linux/real_cp437.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/real_colours.h"
+#include "platform/linux/real_colours.h"
 
 namespace telomira {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/real_files.h"
+#include "platform/linux/real_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/key_traps.h"
 
 namespace telomira {
 namespace {

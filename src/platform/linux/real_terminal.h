@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/real_colours.h"
+#include "platform/linux/real_colours.h"
 #include "platform/screen.h"
 
 struct screen;

@@ -1,4 +1,4 @@
-#include "platform/real_waiter.h"
+#include "platform/linux/real_waiter.h"
 
 #include <poll.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/platform_error.h"
-#include "platform/real_serial.h"
-#include "platform/real_signals.h"
-#include "platform/real_terminal.h"
+#include "platform/linux/real_serial.h"
+#include "platform/linux/real_signals.h"
+#include "platform/linux/real_terminal.h"
 
 namespace telomira {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/real_keys.h"
+#include "platform/linux/real_keys.h"
 
 #include <string>
 #include <utility>
 
-#include "platform/real_cp437.h"
-#include "platform/real_curses.h"
-#include "platform/real_terminal.h"
+#include "platform/linux/real_cp437.h"
+#include "platform/linux/real_curses.h"
+#include "platform/linux/real_terminal.h"
 
 namespace telomira {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/real_platform.h"
+#include "platform/linux/real_platform.h"
 
-#include "platform/real_clock.h"
-#include "platform/real_files.h"
-#include "platform/real_keys.h"
-#include "platform/real_serial.h"
-#include "platform/real_signals.h"
-#include "platform/real_terminal.h"
-#include "platform/real_waiter.h"
+#include "platform/linux/real_clock.h"
+#include "platform/linux/real_files.h"
+#include "platform/linux/real_keys.h"
+#include "platform/linux/real_serial.h"
+#include "platform/linux/real_signals.h"
+#include "platform/linux/real_terminal.h"
+#include "platform/linux/real_waiter.h"
 
 namespace telomira {
 

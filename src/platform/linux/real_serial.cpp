@@ -1,4 +1,4 @@
-#include "platform/real_serial.h"
+#include "platform/linux/real_serial.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/real_terminal.h"
+#include "platform/linux/real_terminal.h"
 
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "platform/platform_error.h"
-#include "platform/real_cp437.h"
-#include "platform/real_curses.h"
-#include "platform/real_keys.h"
-#include "platform/real_signals.h"
+#include "platform/linux/real_cp437.h"
+#include "platform/linux/real_curses.h"
+#include "platform/linux/real_keys.h"
+#include "platform/linux/real_signals.h"
 
 namespace telomira {
 namespace {
