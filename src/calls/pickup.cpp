@@ -6,7 +6,7 @@
 
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "store/settings_file.h"
 

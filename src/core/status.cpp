@@ -1,7 +1,7 @@
 // The status text of the main screen and the operations that change it.
 #include <algorithm>
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/normalize_time.h"
 #include "core/program.h"
 #include "core/text_values.h"

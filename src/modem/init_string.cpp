@@ -1,6 +1,6 @@
 #include "modem/init_string.h"
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"

@@ -2,7 +2,7 @@
 // rings were counted, failed during a call cycle, or the device went away.
 #include <string>
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "platform/platform_error.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"

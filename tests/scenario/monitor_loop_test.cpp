@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "core/control.h"
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "scenario/modem_script_peer.h"

@@ -1,6 +1,6 @@
 #include "core/control.h"
 #include "core/program.h"
-#include "core/startup.h"
+#include "app/startup.h"
 
 namespace telomira {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "ui/menus.h"
 #include "ui/screens.h"

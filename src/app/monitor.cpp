@@ -5,7 +5,7 @@
 
 #include "calls/call_cycle.h"
 #include "calls/reminders.h"
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"

@@ -1,10 +1,10 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "core/monitor.h"
+#include "app/monitor.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "modem/modem_recovery.h"
