@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     RealSignals signals;
     RealTerminal terminal{signals};
     RealKeySource keys{terminal};
-    RealSerialDevice serial;
     RealClock clock;
+    RealSerialDevice serial{clock};
     RealFiles files;
     PollingWaiter waiter{signals};
     Platform platform{terminal, keys, serial, clock, files, waiter, joinWords(argc, argv)};

@@ -1,15 +1,12 @@
 #include "platform/device_string.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/platform_error.h"
 
 namespace telomira {
 namespace {
-
-constexpr std::array<long, 12> supportedBauds{110,   300,   600,   1200,  2400,   4800,
-                                              9600,  19200, 38400, 57600, 115200, 230400};
 
 [[noreturn]] void reject(std::string_view deviceString, const std::string& why) {
     throw PlatformError("bad serial device string \"" + std::string(deviceString) + "\": " + why, EINVAL);
@@ -47,9 +44,7 @@ SerialConfig parseDeviceString(std::string_view deviceString) {
 
     if (!allDigits(parts[0]) || parts[0].size() > 6) reject(deviceString, "baud rate must be a number");
     config.baud = std::stol(std::string(parts[0]));
-    bool known = false;
-    for (long b : supportedBauds) known = known || b == config.baud;
-    if (!known) reject(deviceString, "unsupported baud rate " + std::string(parts[0]));
+    if (std::find(supportedBauds.begin(), supportedBauds.end(), config.baud) == supportedBauds.end()) reject(deviceString, "unsupported baud rate " + std::string(parts[0]));
 
     if (parts[1].size() != 1 || (parts[1][0] != 'N' && parts[1][0] != 'E' && parts[1][0] != 'O'))
         reject(deviceString, "parity must be N, E or O");

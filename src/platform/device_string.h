@@ -3,10 +3,15 @@
 // setting brings the modem-not-responding dialog instead of a silent guess.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace telomira {
+
+// The baud rates a device string may name.
+inline constexpr std::array<long, 12> supportedBauds{110,   300,   600,   1200,  2400,   4800,
+                                                     9600,  19200, 38400, 57600, 115200, 230400};
 
 struct SerialConfig {
     int port = 2;       // 1 = COM1, 2 = COM2

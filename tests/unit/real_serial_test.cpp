@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform_error.h"
+#include "platform/linux/real_clock.h"
 #include "platform/linux/real_serial.h"
+#include "platform/platform_error.h"
 
 namespace telomira {
 namespace {
@@ -53,13 +54,14 @@ protected:
         return got;
     }
 
+    RealClock clock;
     int far_ = -1;
     int near_ = -1;
     std::string path_;
 };
 
 TEST_F(PtyModem, CarriesBytesBothWaysInRawModeAndRestoresTheSettings) {
-    RealSerialDevice device;
+    RealSerialDevice device{clock};
     device.open("COM2:9600,N,8,1");
     ASSERT_TRUE(device.isOpen());
 
@@ -90,7 +92,7 @@ TEST_F(PtyModem, CarriesBytesBothWaysInRawModeAndRestoresTheSettings) {
 }
 
 TEST_F(PtyModem, OnlyOneProgramHoldsThePort) {
-    RealSerialDevice first, second;
+    RealSerialDevice first{clock}, second{clock};
     first.open("COM2:1200,N,8,1");
     try {
         second.open("COM2:1200,N,8,1");
@@ -106,7 +108,7 @@ TEST_F(PtyModem, OnlyOneProgramHoldsThePort) {
 }
 
 TEST_F(PtyModem, ALostDeviceIsAnErrorNotEndlessSilence) {
-    RealSerialDevice device;
+    RealSerialDevice device{clock};
     device.open("COM2:1200,N,8,1");
     ::close(far_);
     far_ = -1;
@@ -121,7 +123,7 @@ TEST_F(PtyModem, ALostDeviceIsAnErrorNotEndlessSilence) {
 }
 
 TEST_F(PtyModem, ASendThatCannotGoOutFailsInsteadOfHanging) {
-    RealSerialDevice device;
+    RealSerialDevice device{clock};
     device.open("COM2:1200,N,8,1");
     // The far end never reads: the line fills up and the send gives up.
     std::string block(4096, 'x');
@@ -133,7 +135,7 @@ TEST_F(PtyModem, ASendThatCannotGoOutFailsInsteadOfHanging) {
 }
 
 TEST_F(PtyModem, BadStringsAndMissingDevicesFailClearly) {
-    RealSerialDevice device;
+    RealSerialDevice device{clock};
     EXPECT_THROW(device.open("COM2:1201,N,8,1"), PlatformError);
     EXPECT_FALSE(device.isOpen());
 

@@ -13,6 +13,7 @@ namespace telomira {
 // Built in this order and taken down in the reverse one: the signal
 // handlers are in place before curses starts (so curses leaves SIGWINCH to
 // them) and are removed only after the terminal and the port are restored.
+// The one clock serves the program, the serial port and the waiter.
 struct RealPlatform::Parts {
     explicit Parts(std::string commandLine)
         : platform{terminal, keys, serial, clock, files, waiter, std::move(commandLine)} {}
@@ -20,8 +21,8 @@ struct RealPlatform::Parts {
     RealSignals signals;
     RealTerminal terminal{signals};
     RealKeySource keys{terminal};
-    RealSerialDevice serial;
     RealClock clock;
+    RealSerialDevice serial{clock};
     RealFiles files;
     RealWaiter waiter{signals, terminal, serial, clock};
     Platform platform;

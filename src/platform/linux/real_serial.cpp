@@ -4,9 +4,9 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,18 +19,14 @@ namespace {
 // How long a send may wait for a device that does not take its bytes.
 constexpr std::int64_t writeTimeoutMs = 3000;
 
-struct Speed {
-    long baud;
-    speed_t code;
-};
-constexpr Speed speeds[] = {{110, B110},     {300, B300},     {600, B600},       {1200, B1200},
-                            {2400, B2400},   {4800, B4800},   {9600, B9600},     {19200, B19200},
-                            {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+// The termios code of each rate of supportedBauds, in the same order.
+constexpr std::array<speed_t, supportedBauds.size()> speedCodes{B110,  B300,   B600,   B1200,  B2400,   B4800,
+                                                                B9600, B19200, B38400, B57600, B115200, B230400};
 
-std::int64_t monotonicNowMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+speed_t speedCodeOf(long baud) {
+    for (std::size_t i = 0; i < supportedBauds.size(); ++i)
+        if (supportedBauds[i] == baud) return speedCodes[i];
+    return B0;
 }
 
 tcflag_t dataBitsFlag(int dataBits) {
@@ -101,9 +97,7 @@ void RealSerialDevice::claim() {
 }
 
 void RealSerialDevice::configure(const SerialConfig& config) {
-    speed_t speed = B0;
-    for (const Speed& s : speeds)
-        if (s.baud == config.baud) speed = s.code;
+    const speed_t speed = speedCodeOf(config.baud);
     if (speed == B0)
         throw PlatformError(failureText("cannot run at " + std::to_string(config.baud) + " baud", 0), EINVAL);
 
@@ -184,7 +178,7 @@ std::size_t RealSerialDevice::read(char* buffer, std::size_t max) {
 void RealSerialDevice::write(std::string_view bytes) {
     if (!isOpen()) throw PlatformError("the serial port is not open", EBADF);
     if (lost_) throw PlatformError(failureText("was lost", 0), EIO);
-    const std::int64_t deadline = monotonicNowMs() + writeTimeoutMs;
+    const std::int64_t deadline = clock_.monotonicMs() + writeTimeoutMs;
     while (!bytes.empty()) {
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n > 0) {
@@ -201,7 +195,7 @@ void RealSerialDevice::write(std::string_view bytes) {
 
 void RealSerialDevice::waitWritable(std::int64_t deadlineMs) {
     for (;;) {
-        std::int64_t remaining = deadlineMs - monotonicNowMs();
+        std::int64_t remaining = deadlineMs - clock_.monotonicMs();
         if (remaining <= 0) throw PlatformError(failureText("stopped taking data", 0), ETIMEDOUT);
         pollfd watch{fd_, POLLOUT, 0};
         int ready = ::poll(&watch, 1, static_cast<int>(remaining));

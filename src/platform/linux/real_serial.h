@@ -20,7 +20,8 @@ std::string serialDevicePath(int port);
 
 class RealSerialDevice : public SerialDevice {
 public:
-    RealSerialDevice() = default;
+    // The clock times a send that the device does not take.
+    explicit RealSerialDevice(const Clock& clock) : clock_(clock) {}
     ~RealSerialDevice() override { close(); }
     RealSerialDevice(const RealSerialDevice&) = delete;
     RealSerialDevice& operator=(const RealSerialDevice&) = delete;
@@ -42,6 +43,7 @@ private:
     [[noreturn]] void lose(const std::string& what, int errorNumber);
     std::string failureText(const std::string& what, int errorNumber) const;
 
+    const Clock& clock_;
     int fd_ = -1;
     bool lost_ = false;
     bool saved_ = false;  // original_ holds the settings to give back
