@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "app/run.h"
 #include "core/program.h"
 #include "platform/linux/real_clock.h"
 #include "platform/linux/real_files.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     Platform platform{terminal, keys, serial, clock, files, waiter, joinWords(argc, argv)};
     Program program(platform);
     try {
-        const int status = program.run();
+        const int status = runProgram(program);
         terminal.finish(false);
         serial.close();
         return status;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "app/run.h"
 #include "core/program.h"
 #include "platform/device_string.h"
 #include "platform/platform_error.h"
@@ -209,7 +210,7 @@ SimPlatform::SimPlatform(std::string commandLine)
 std::optional<int> SimPlatform::run(Program& program, std::int64_t endMs) {
     waiter.endMs = endMs;
     try {
-        return program.run();
+        return runProgram(program);
     } catch (const SimulationEnd&) {
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/run.h"
 #include "core/program.h"
 #include "core/state.h"
 #include "platform/linux/real_platform.h"
@@ -42,13 +43,13 @@ std::string joinWords(int argc, char** argv) {
 
 // Runs the program; the platform still exists in every path out of here, so
 // the terminal is restored before an error is printed.
-int runProgram(telomira::RealPlatform& real) {
+int runOnTerminal(telomira::RealPlatform& real) {
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
     std::optional<int> status;
     std::string failure;
     try {
-        status = program.run();
+        status = telomira::runProgram(program);
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     }
     try {
         telomira::RealPlatform real(joinWords(argc, argv));
-        return runProgram(real);
+        return runOnTerminal(real);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "telomira: %s\n", error.what());
         return failureStatus;

@@ -1,18 +1,21 @@
 // The monitoring loop: its entry, the loop start, the wait for a ring, a due
 // reminder or F5, and the recoveries that bring a failed modem back.
+#include "app/monitor.h"
+
 #include <optional>
 #include <string>
 
+#include "app/modem_errors.h"
 #include "calls/call_cycle.h"
 #include "calls/reminders.h"
-#include "app/monitor.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"
 #include "platform/platform_error.h"
-#include "ui/frames.h"
-#include "ui/menus.h"
+#include "ui/follow_up.h"
+#include "ui/main_screen.h"
 
 namespace telomira {
 namespace {
@@ -73,7 +76,7 @@ void waitForEvent(Program& p) {
             showClock(p);
             checkReminders(p);
         }
-        checkPowerFailure(p);
+        if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
         if (waitIsOver(p)) break;
         p.waitStep(nextMinuteMs(p));
     }
@@ -103,40 +106,9 @@ void enterMonitoring(Program& p) {
         openModemChannel(p);
     }
     initialiseModem(p);
-    p.screen.setTextWindow(1);
-    p.screen.setColours(14, 5);
-    drawMenuBar(p);
-    drawLogPanel(p);
+    drawMainScreen(p);
     s.callCount = 0;
     s.newCallFlag = 0;
-}
-
-void drawLogPanel(Program& p) {
-    State& s = p.s;
-    Screen& screen = p.screen;
-    s.frameWidth = 78;
-    buildFrameLines(s);
-    screen.setTextWindow(2);
-    screen.setColours(14, 1);
-    const std::string* rows[] = {&s.frameTop, &s.frameDivider, &s.frameDivider, &s.frameSide, &s.frameSide,
-                                 &s.frameBottom};
-    for (int i = 0; i < 6; ++i) {
-        screen.moveCursor(2 + i, 1);
-        screen.writeText(*rows[i]);
-    }
-    screen.setColours(15, 1);
-    screen.moveCursor(3, 28);
-    screen.writeText(" TELOMIRA LOG ");
-    screen.setColours(11, 1);
-    screen.moveCursor(5, 5);
-    screen.writeText(" Call                 Ring");
-    screen.moveCursor(6, 5);
-    screen.writeText("Number     Time       Count          Result");
-    screen.moveCursor(8, 1);
-    screen.showCursor(false);
-    screen.setColours(14, 1);
-    screen.setTextWindow(8);
-    for (int i = 0; i < 18; ++i) screen.writeText(std::string(80, ' '), true);
 }
 
 void monitorLoop(Program& p) {

@@ -1,23 +1,27 @@
+#include "app/run.h"
+
+#include "app/startup.h"
 #include "core/control.h"
 #include "core/program.h"
-#include "app/startup.h"
+#include "ui/screens.h"
 
 namespace telomira {
 
-int Program::run() {
+int runProgram(Program& p) {
+    p.stopHandler = [&p] { runExitSequence(p); };
     for (;;) {
         try {
             // A restart is a fresh state, no traps, no open channel, then
             // start-up again from its first step.
-            resetToDefaults(s);
-            keyboard.reset();
-            armed = ErrorWindow::none;
-            serial.closeSerial();
-            startProgram(*this);
+            resetToDefaults(p.s);
+            p.keyboard.reset();
+            p.armed = ErrorWindow::none;
+            p.serial.closeSerial();
+            startProgram(p);
         } catch (const RestartProgram&) {
             continue;
         } catch (const ExitProgram& exit) {
-            serial.closeSerial();
+            p.serial.closeSerial();
             return exit.status;
         }
     }

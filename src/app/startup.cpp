@@ -4,16 +4,20 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/modem_errors.h"
 #include "app/monitor.h"
 #include "core/program.h"
 #include "core/text_values.h"
-#include "modem/modem_recovery.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
+#include "ui/file_notice.h"
+#include "ui/follow_up.h"
 #include "ui/frames.h"
 #include "ui/menus.h"
+#include "ui/phone_numbers_editor.h"
 #include "ui/screens.h"
+#include "ui/trap_handlers.h"
 
 namespace telomira {
 namespace {
@@ -30,6 +34,15 @@ Long beginDialDelayOf(const State& s) {
 }
 
 }  // namespace
+
+void loadPhoneNumbers(Program& p) {
+    // Until one complete read: the user enters the list (ESC brings the
+    // editor back). A confirmed list that could not be written is used from
+    // memory, since asking again could not get the file written either.
+    while (!readPhoneNumbers(p)) {
+        if (!carryOut(p, editPhoneNumbers(p))) return;
+    }
+}
 
 void prepareProgram(Program& p) {
     State& s = p.s;
@@ -59,9 +72,9 @@ void prepareProgram(Program& p) {
     screen.moveCursor(14, 35);
     screen.writeText("Getting Files");
 
-    loadSettings(p);
+    showFileProblem(p, loadSettings(p));
     loadPhoneNumbers(p);
-    loadReminders(p);
+    showFileProblem(p, loadReminders(p));
     s.startupDone = 1;
     s.beginDialDelay = beginDialDelayOf(s);
 }

@@ -10,8 +10,12 @@ class Program;
 // (RestartProgram, ExitProgram).
 [[noreturn]] void startProgram(Program& p);
 
-// Start-up steps 1 to 13: screen check, defaults, key traps, menus, title,
-// the three data files and the begin-dial delay.
+// Everything before the modem check: screen check, defaults, key traps,
+// menus, title, the three data files and the begin-dial delay.
 void prepareProgram(Program& p);
+// Reads the phone numbers file; while it cannot be read completely, the
+// phone numbers editor asks for the list and the file is read again. A list
+// confirmed but not written is used from memory.
+void loadPhoneNumbers(Program& p);
 
 }  // namespace telomira

@@ -6,8 +6,8 @@
 
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
-#include "app/monitor.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
 #include "store/call_log.h"

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "app/monitor.h"
 #include "core/program.h"
-#include "store/settings_file.h"
+#include "core/status.h"
 
 namespace telomira {
 namespace {
@@ -28,17 +27,17 @@ void checkReminders(Program& p) {
     }
 }
 
-void checkPowerFailure(Program& p) {
+bool checkPowerFailure(Program& p) {
     State& s = p.s;
-    if (s.powerFailChecked != 0 || s.powerFailEnabled() != 2) return;
+    if (s.powerFailChecked != 0 || s.powerFailEnabled() != 2) return false;
+    s.powerFailChecked = 1;
     if (s.cleanExitFlag == 0) {
         s.reminderLabel = "Pwr Fail";
         markPageDue(p, 6);
-    } else {
-        s.cleanExitFlag = 0;
-        saveSettings(p);
+        return false;
     }
-    s.powerFailChecked = 1;
+    s.cleanExitFlag = 0;
+    return true;
 }
 
 }  // namespace telomira

@@ -7,7 +7,9 @@ class Program;
 
 // Run by the monitoring wait when the shown minute changes.
 void checkReminders(Program& p);
-// Run by the monitoring wait on every pass; acts once per run.
-void checkPowerFailure(Program& p);
+// Run by the monitoring wait on every pass; acts once per run. After a
+// clean exit it clears the mark and returns true: the settings must be
+// saved, so that a power failure from now on is noticed at the next start.
+[[nodiscard]] bool checkPowerFailure(Program& p);
 
 }  // namespace telomira

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/screens.h"
-
 namespace telomira {
 
 Program::Program(Platform& p) : platform(p), serial(p.serial) {}
@@ -47,14 +45,13 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
     if (keyboard.serviceTraps()) return;
-    // SIGTERM or SIGHUP: leave through the exit sequence, like F10.
-    if (platform.waiter.stopRequested()) runExitSequence(*this);
+    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
     platform.waiter.waitForInput(heldKey_ ? std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs) : deadlineMs);
     pumpInput();
     if (keyboard.serviceTraps()) return;
-    if (platform.waiter.stopRequested()) runExitSequence(*this);
+    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
 }
 
 void Program::waitUntil(std::int64_t deadlineMs) {

@@ -1,10 +1,12 @@
 // The program: its state, the virtual screen, the key traps, the modem
 // channel and the platform services, plus the one wait that every waiting
 // loop of the program goes through. The procedures of the subsystems are
-// free functions taking the Program (core/, modem/, calls/, store/, ui/).
+// free functions taking the Program (store/, modem/, calls/, ui/, app/);
+// the run itself (start-up, restarts, the end) is app/run.h.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,10 +26,6 @@ public:
     explicit Program(Platform& platform);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
-
-    // Runs the program from its first start-up step until it ends; restarts
-    // begin again with every variable at its default. Returns the exit status.
-    int run();
 
     // One step boundary: reads the keys and the serial input that arrived,
     // runs the handlers of trapped keys, and otherwise blocks until input
@@ -54,6 +52,9 @@ public:
     Keyboard keyboard;
     SerialChannel serial;
     ErrorWindow armed = ErrorWindow::none;
+    // Runs at a step boundary once the platform asked the program to end
+    // (SIGTERM, SIGHUP): the run installs the exit sequence, as for F10.
+    std::function<void()> stopHandler;
 
 private:
     // Takes in the keys and serial bytes that arrived; true when anything

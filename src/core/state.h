@@ -94,9 +94,6 @@ struct State {
     // entries, 1-5 the flags; phoneNumbers(i, 0) the number, (i, 1) the name.
     std::array<Int, 7> numberSelected{0, 1, 1, 1, 1, 1, 0};
     std::array<std::array<std::string, 2>, 6> phoneNumbers;
-    // The last write of the numbers file failed: start-up then goes on with
-    // the list in memory instead of asking for it again and again.
-    bool numbersWriteFailed = false;
 
     // Run-time state.
     Int startupDone = 0;

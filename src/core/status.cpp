@@ -1,9 +1,9 @@
 // The status text of the main screen and the operations that change it.
 #include <algorithm>
 
-#include "app/monitor.h"
 #include "core/normalize_time.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "core/text_values.h"
 
 namespace telomira {

@@ -1,7 +1,7 @@
 #include "modem/init_string.h"
 
-#include "app/monitor.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
 

@@ -2,8 +2,8 @@
 // rings were counted, failed during a call cycle, or the device went away.
 #include <string>
 
-#include "app/monitor.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"

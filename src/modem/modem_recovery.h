@@ -1,6 +1,6 @@
-// The start-up modem check, the modem-not-responding dialog, and the two
-// recoveries: the modem-error handling (restart of the whole program) and
-// the off-line recovery (back to the monitoring loop entry).
+// The modem's side of the start-up check and of the off-line recovery. What
+// the user sees when the check fails (the not-responding dialog) and the
+// modem-error handling are decided above, in ui/ and app/.
 #pragma once
 
 #include <string_view>
@@ -9,14 +9,11 @@ namespace telomira {
 
 class Program;
 
-// Repeats until the modem answers "ATV0" with "0" or the user quits.
-void checkModem(Program& p);
-// Shows the dialog, closes the channel, returns dialogChoice 1 ENTER, 2 F1, 3 ESC.
-int modemNotRespondingDialog(Program& p);
-// The dialog, the modem settings editor on F1, then a restart of the whole
-// program (RestartProgram) or the exit sequence on ESC. errorNumber is the
-// failure's errno (any non-zero code is kept while the handling runs).
-[[noreturn]] void handleModemError(Program& p, int errorNumber = 0);
+// One round of the start-up check: the channel (re)opened with
+// comOpenString, "ATV0", the pause, then the items already received until
+// one is "0". True when the modem answered "0"; a channel that cannot be
+// opened or fails throws ModemFailure.
+bool modemAnswersCheck(Program& p);
 // One report per episode on the status line and in the log, the pause; the
 // caller then resumes at the monitoring loop entry. A non-empty cause (a lost
 // device, a modem that stopped answering) is added to the report as a line

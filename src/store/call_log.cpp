@@ -2,31 +2,17 @@
 
 #include <string_view>
 
-#include "app/monitor.h"
+#include "core/name_tables.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "core/text_values.h"
 #include "platform/platform_error.h"
 #include "store/data_file.h"
-#include "store/item_file.h"
-#include "ui/form_definitions.h"
 
 namespace telomira {
 namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
-
-// Item `index` (from 1) of a list of texts in the program's definition data;
-// empty when the list has no such item.
-std::string listItem(std::string_view list, long index) {
-    ItemReader reader(list);
-    std::string item;
-    try {
-        for (long i = 1; i <= index; ++i) item = reader.readText();
-    } catch (const ItemReadError&) {
-        return "";
-    }
-    return index >= 1 ? item : "";
-}
 
 // What follows the last line end: the part of a write that stays open.
 std::string_view openTail(std::string_view bytes) {
@@ -88,13 +74,11 @@ void appendLogRecord(Program& p, std::string_view prefix, std::string_view resul
 void deriveLogFileName(Program& p) {
     State& s = p.s;
     const std::string date = p.dateText();  // "MM-DD-YYYY"
-    const std::string monthName = listItem(monthNamesDefinition, static_cast<long>(numericValue(date.substr(0, 2))));
+    const std::string monthName = nameNumbered(monthNames, static_cast<long>(numericValue(date.substr(0, 2))));
     std::string name = "TL_LOG.DAT";
     if (s.logFileMode == 2) name = "TLLOG" + date.substr(2, 3) + "." + monthName;
     if (s.logFileMode == 3) name = "TLLOG." + monthName;
     s.logFileName = s.logPath + name;
 }
-
-std::string logModeNameFor(long logFileMode) { return listItem(logModeNamesDefinition, logFileMode); }
 
 }  // namespace telomira

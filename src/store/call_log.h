@@ -30,8 +30,5 @@ void appendLogRecord(Program& p, std::string_view prefix, std::string_view resul
 // Sets logFileName from logFileMode, today's date and logPath. A mode other
 // than 2 (Daily) or 3 (Monthly) gives the permanent file.
 void deriveLogFileName(Program& p);
-// The mode name for logFileMode: "Append", "Daily", "Monthly"; empty for
-// any other value.
-std::string logModeNameFor(long logFileMode);
 
 }  // namespace telomira

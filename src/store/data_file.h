@@ -1,14 +1,15 @@
 // What the three data files share: reading a whole file into the state with
 // the item reader (the error-trap window of a data file read), replacing a
-// file with the text built from memory, and the one report of a write that
+// file with the text built from memory, and the outcome of a write that
 // failed. A failed write never stops the program or waits for a key (saves
 // also run unattended, as in the power-failure test): the values in memory
-// stay, and a short message on row 25 says what happened.
+// stay, and the caller is handed a FileProblem to show (ui/file_notice.h).
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,23 +24,31 @@ class PlatformError;
 // The data files are a few hundred bytes; a larger file is read only this far.
 inline constexpr std::size_t dataFileByteCap = 64 * 1024;
 
+// A data file that could not be written, or not read back after its repair:
+// what the user is to be told ("Cannot write NAME: reason").
+struct FileProblem {
+    std::string message;
+};
+// What a save or a load leaves to tell: nothing when all went well.
+using FileOutcome = std::optional<FileProblem>;
+
 // Reads the file and hands its content to readItems. True after a complete
 // read; false when the file is missing, cannot be read, or readItems ran out
 // of items or met a bad one (items read before that keep their values).
 bool readDataFile(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems);
-// Replaces the file; on failure reports it and returns false.
-bool replaceDataFile(Program& p, const std::string& name, std::string_view content);
+// Replaces the file; a failure comes back as the problem to show.
+[[nodiscard]] FileOutcome replaceDataFile(Program& p, const std::string& name, std::string_view content);
 // The settings and reminders load: a file that cannot be read completely is
 // written from memory (after prepareRewrite) and read once more. A failed
 // write, or a file that still does not read back, leaves the values in
-// memory as they are, with a message.
-void loadOrRewrite(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems,
-                   const std::function<void()>& prepareRewrite, const std::function<std::string()>& fileText);
+// memory as they are and comes back as the problem to show.
+[[nodiscard]] FileOutcome loadOrRewrite(Program& p, const std::string& name,
+                                        const std::function<void(ItemReader&)>& readItems,
+                                        const std::function<void()>& prepareRewrite,
+                                        const std::function<std::string()>& fileText);
 
 // "Cannot write NAME: reason", the reason from the error number when it has one.
 std::string writeFailureText(const std::string& name, const PlatformError& error);
-// Beep and the message on row 25 in colour 15 on 1; no key is awaited.
-void reportFileProblem(Program& p, std::string_view message);
 
 // One item into a variable of the state: texts as texts, numbers within the
 // range of the variable's integer type.

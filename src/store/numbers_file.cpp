@@ -1,8 +1,6 @@
 #include "store/numbers_file.h"
 
 #include "core/program.h"
-#include "store/data_file.h"
-#include "ui/phone_numbers_editor.h"
 
 namespace telomira {
 namespace {
@@ -33,19 +31,10 @@ std::string numbersFileText(const State& s) {
     return writer.content();
 }
 
-void loadPhoneNumbers(Program& p) {
-    // Until one complete read: the user enters the list (ESC brings the
-    // editor back). A confirmed list that could not be written is used from
-    // memory, since asking again could not get the file written either.
-    while (!readDataFile(p, numbersReadName, [&](ItemReader& reader) { readNumberItems(p.s, reader); })) {
-        p.s.numbersWriteFailed = false;
-        editPhoneNumbers(p);
-        if (p.s.numbersWriteFailed) return;
-    }
+bool readPhoneNumbers(Program& p) {
+    return readDataFile(p, numbersReadName, [&](ItemReader& reader) { readNumberItems(p.s, reader); });
 }
 
-void writePhoneNumbersFile(Program& p) {
-    p.s.numbersWriteFailed = !replaceDataFile(p, numbersFileName, numbersFileText(p.s));
-}
+FileOutcome savePhoneNumbers(Program& p) { return replaceDataFile(p, numbersFileName, numbersFileText(p.s)); }
 
 }  // namespace telomira

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/data_file.h"
+
 namespace telomira {
 
 class Program;
@@ -11,10 +13,11 @@ struct State;
 inline constexpr const char* numbersFileName = "TL_NMBRS.DAT";
 
 std::string numbersFileText(const State& s);
-// Reads the file; while it cannot be read completely, the phone numbers
-// editor runs and the file is read again.
-void loadPhoneNumbers(Program& p);
+// One read of the file into numberSelected and phoneNumbers; true after a
+// complete read. Items read before a failure keep their values. (Start-up
+// asks the user for the list until a read succeeds.)
+[[nodiscard]] bool readPhoneNumbers(Program& p);
 // Replaces the file from numberSelected and phoneNumbers.
-void writePhoneNumbersFile(Program& p);
+[[nodiscard]] FileOutcome savePhoneNumbers(Program& p);
 
 }  // namespace telomira

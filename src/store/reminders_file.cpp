@@ -28,7 +28,7 @@ std::string remindersFileText(const State& s) {
     return writer.content();
 }
 
-void loadReminders(Program& p) {
+FileOutcome loadReminders(Program& p) {
     State& s = p.s;
     // A rewritten file has every switch off where it was never set (the
     // power-failure switch starts at 0).
@@ -37,11 +37,11 @@ void loadReminders(Program& p) {
             if (s.reminderSelected[k] == 0) s.reminderSelected[k] = 1;
         }
     };
-    loadOrRewrite(
+    return loadOrRewrite(
         p, remindersFileName, [&](ItemReader& reader) { readReminderItems(s, reader); }, switchUnsetOff,
         [&] { return remindersFileText(s); });
 }
 
-void saveReminders(Program& p) { replaceDataFile(p, remindersFileName, remindersFileText(p.s)); }
+FileOutcome saveReminders(Program& p) { return replaceDataFile(p, remindersFileName, remindersFileText(p.s)); }
 
 }  // namespace telomira

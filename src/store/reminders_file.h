@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "store/data_file.h"
+
 namespace telomira {
 
 class Program;
@@ -14,7 +16,7 @@ inline constexpr const char* remindersFileName = "TL_RMNDR.DAT";
 std::string remindersFileText(const State& s);
 // Reads the file; a missing or short file is rewritten with defaults for
 // what is missing and read again.
-void loadReminders(Program& p);
-void saveReminders(Program& p);
+[[nodiscard]] FileOutcome loadReminders(Program& p);
+[[nodiscard]] FileOutcome saveReminders(Program& p);
 
 }  // namespace telomira

@@ -52,12 +52,12 @@ std::string settingsFileText(const State& s) {
     return writer.content();
 }
 
-void loadSettings(Program& p) {
-    loadOrRewrite(
+FileOutcome loadSettings(Program& p) {
+    return loadOrRewrite(
         p, settingsFileName, [&](ItemReader& reader) { readSettingItems(p.s, reader); }, [] {},
         [&] { return settingsFileText(p.s); });
 }
 
-void saveSettings(Program& p) { replaceDataFile(p, settingsFileName, settingsFileText(p.s)); }
+FileOutcome saveSettings(Program& p) { return replaceDataFile(p, settingsFileName, settingsFileText(p.s)); }
 
 }  // namespace telomira

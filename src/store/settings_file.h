@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "store/data_file.h"
+
 namespace telomira {
 
 class Program;
@@ -14,9 +16,9 @@ inline constexpr const char* settingsFileName = "TL_STNGS.dat";
 std::string settingsFileText(const State& s);
 // Reads the file; a missing, short or damaged file is completed from the
 // values in memory, written, and read again.
-void loadSettings(Program& p);
+[[nodiscard]] FileOutcome loadSettings(Program& p);
 // Replaces the file with the ten lines; a write failure leaves the state
-// intact and shows a short notice.
-void saveSettings(Program& p);
+// intact and comes back as the problem to show.
+[[nodiscard]] FileOutcome saveSettings(Program& p);
 
 }  // namespace telomira

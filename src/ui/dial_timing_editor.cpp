@@ -4,8 +4,6 @@
 
 #include "core/program.h"
 #include "core/text_values.h"
-#include "modem/init_string.h"
-#include "store/settings_file.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -61,8 +59,9 @@ bool dialTimingFieldKey(Program& p) {
 Int numericField(Program& p, int f) { return static_cast<Int>(numericValue(fieldText(p, f))); }
 
 // The begin-dial delay in seconds is computed at start-up only, so a new
-// Begin Dialing time takes effect at the next start.
-void applyDialTiming(Program& p) {
+// Begin Dialing time takes effect at the next start. The hang-up time is the
+// modem's S7 register, sent with the initialisation line.
+FollowUp applyDialTiming(Program& p) {
     State& s = p.s;
     s.dialStartMode = static_cast<Int>(fieldMarked(p, eachCallOption) ? 1 : 2);
     s.messageStartMode = static_cast<Int>(fieldMarked(p, silenceOption) ? 3 : 4);
@@ -74,20 +73,20 @@ void applyDialTiming(Program& p) {
     s.retriesLeft = s.retryCount;
     s.retryIntervalSeconds = numericField(p, intervalField);
     s.hangUpSeconds = fieldText(p, hangUpField);
-    initialiseModem(p);
-    saveSettings(p);
+    return {.reinitialiseModem = true, .saveSettings = true};
 }
 
 }  // namespace
 
-void editDialTiming(Program& p) {
+FollowUp editDialTiming(Program& p) {
     loadForm(p, dialTimingFormDefinition);
     drawDialTimingForm(p);
     p.s.currentField = 1;
     FormRules rules;
     rules.fieldKey = dialTimingFieldKey;
     runFormKeyLoop(p, rules);
-    if (p.s.currentField == okButton) applyDialTiming(p);
+    if (p.s.currentField != okButton) return {};
+    return applyDialTiming(p);
 }
 
 }  // namespace telomira

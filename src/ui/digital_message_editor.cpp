@@ -4,8 +4,6 @@
 
 #include "core/program.h"
 #include "core/text_values.h"
-#include "modem/init_string.h"
-#include "store/settings_file.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -104,7 +102,9 @@ void skipPrivateCode(Program& p, int direction) {
         p.s.currentField = static_cast<Int>(p.s.currentField + direction);
 }
 
-void applyDigitalMessage(Program& p) {
+// The pause is the modem's S8 register, so a message with a pause needs the
+// initialisation line sent again.
+FollowUp applyDigitalMessage(Program& p) {
     State& s = p.s;
     s.sendPrivateCode = static_cast<Int>(readFieldMark(p, privateCodeBox));
     s.sendCallNumber = static_cast<Int>(readFieldMark(p, callNumberBox));
@@ -119,17 +119,14 @@ void applyDigitalMessage(Program& p) {
     }
     if (s.sendPrivateCode == 2) s.privateCode = trimRight(fieldText(p, privateCodeField));
     if (s.sendCallNumber == 2 && s.callNumberMode == 7) s.callNumberToneCode = fieldText(p, callNumberToneField);
-    if (s.sendPause == 2) {
-        s.pauseSeconds = static_cast<Int>(numericValue(fieldText(p, pauseField)));
-        initialiseModem(p);
-    }
+    if (s.sendPause == 2) s.pauseSeconds = static_cast<Int>(numericValue(fieldText(p, pauseField)));
     if (s.sendRingCount == 2 && s.ringCountMode == 12) s.ringCountToneCode = fieldText(p, ringCountToneField);
-    saveSettings(p);
+    return {.reinitialiseModem = s.sendPause == 2, .saveSettings = true};
 }
 
 }  // namespace
 
-void editDigitalMessage(Program& p) {
+FollowUp editDigitalMessage(Program& p) {
     loadForm(p, digitalMessageFormDefinition);
     drawDigitalMessageForm(p);
     p.s.currentField = 1;
@@ -137,7 +134,8 @@ void editDigitalMessage(Program& p) {
     rules.afterStep = skipPrivateCode;
     rules.fieldKey = digitalMessageFieldKey;
     runFormKeyLoop(p, rules);
-    if (p.s.currentField == okButton) applyDigitalMessage(p);
+    if (p.s.currentField != okButton) return {};
+    return applyDigitalMessage(p);
 }
 
 }  // namespace telomira

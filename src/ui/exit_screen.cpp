@@ -2,7 +2,7 @@
 // the port closed, and the farewell window left on the display.
 #include "core/control.h"
 #include "core/program.h"
-#include "store/settings_file.h"
+#include "ui/follow_up.h"
 #include "ui/frames.h"
 #include "ui/screens.h"
 
@@ -14,7 +14,7 @@ void runExitSequence(Program& p) {
     s.cleanExitFlag = 1;
     // Before start-up has read the settings, saving would overwrite the
     // user's file with the defaults.
-    if (s.startupDone > 0) saveSettings(p);
+    if (s.startupDone > 0) carryOut(p, {.saveSettings = true});
     p.serial.closeSerial();
 
     screen.setTextWindow(1);

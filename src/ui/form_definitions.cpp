@@ -1,5 +1,5 @@
-// The definition data of the forms and lists, one record per line in the
-// item syntax. Four labels have no closing quote and run to the end of
+// The definition data of the forms and the menu lists, one record per line
+// in the item syntax. Four labels have no closing quote and run to the end of
 // their line; one of them holds commas.
 #include "ui/form_definitions.h"
 
@@ -87,10 +87,5 @@ const std::string_view menuListDefinition =
     "\"F5-Modem Settings\"\r\n"
     "\"Log File:\",\"F1-Set Path\",\"F2-Create New File:\",\"F3 Log File is:\"\r\n"
     "\"Reminder:\",\"F1-Set Times\",\"F2-Power Fail is:\",\"F3-Reminder is:\"\r\n";
-
-const std::string_view logModeNamesDefinition = "\"Append\",\"Daily\",\"Monthly\"\r\n";
-
-const std::string_view monthNamesDefinition =
-    "\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\",\"SEP\",\"OCT\",\"NOV\",\"DEC\"\r\n";
 
 }  // namespace telomira

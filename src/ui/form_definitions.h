@@ -1,5 +1,6 @@
-// The program's own definition data, in the item syntax: the five forms,
-// the menu lists, the log-mode names and the month abbreviations.
+// The program's own definition data, in the item syntax: the five forms and
+// the menu lists. (The log-mode names and the month abbreviations are the
+// tables of core/name_tables.h.)
 #pragma once
 
 #include <string_view>
@@ -13,7 +14,5 @@ extern const std::string_view pickUpFormDefinition;
 extern const std::string_view logPathFormDefinition;
 // Main bar (6), settings (6), log file (4), reminder (4) menu texts.
 extern const std::string_view menuListDefinition;
-extern const std::string_view logModeNamesDefinition;
-extern const std::string_view monthNamesDefinition;
 
 }  // namespace telomira

@@ -4,21 +4,23 @@
 #include <string>
 #include <string_view>
 
+#include "core/name_tables.h"
 #include "core/program.h"
 #include "store/call_log.h"
 #include "store/item_file.h"
-#include "store/reminders_file.h"
-#include "store/settings_file.h"
 #include "ui/dial_timing_editor.h"
 #include "ui/digital_message_editor.h"
+#include "ui/follow_up.h"
 #include "ui/form_definitions.h"
 #include "ui/frames.h"
 #include "ui/log_path_dialog.h"
+#include "ui/main_screen.h"
 #include "ui/menus.h"
 #include "ui/modem_settings_editor.h"
 #include "ui/phone_numbers_editor.h"
 #include "ui/pickup_modes_editor.h"
 #include "ui/reminder_editor.h"
+#include "ui/trap_handlers.h"
 
 namespace telomira {
 namespace {
@@ -140,16 +142,16 @@ void settingsMenu(Program& p) {
             p, {functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5), escapeKey});
         if (key == escapeKey) break;
         if (key == functionKey(1)) {
-            editPhoneNumbers(p);
+            carryOut(p, editPhoneNumbers(p));
             afterPhoneNumbersFromMenu(p);
         } else if (key == functionKey(2)) {
-            editPickUpModes(p);
+            carryOut(p, editPickUpModes(p));
         } else if (key == functionKey(3)) {
-            editDigitalMessage(p);
+            carryOut(p, editDigitalMessage(p));
         } else if (key == functionKey(4)) {
-            editDialTiming(p);
+            carryOut(p, editDialTiming(p));
         } else {
-            editModemSettings(p);
+            carryOut(p, editModemSettings(p));
         }
     }
     returnToMainScreen(p);
@@ -170,7 +172,7 @@ void logFileMenu(Program& p) {
             s.logEnabled = toggledLogSwitch(s.logEnabled);
         }
     }
-    saveSettings(p);
+    carryOut(p, {.saveSettings = true});
     returnToMainScreen(p);
 }
 
@@ -181,7 +183,7 @@ void reminderMenu(Program& p) {
         const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
         if (key == escapeKey) break;
         if (key == functionKey(1)) {
-            editReminders(p);
+            carryOut(p, editReminders(p));
             continue;
         }
         p.screen.setColours(menuText, 1);
@@ -192,8 +194,7 @@ void reminderMenu(Program& p) {
         else
             showRotationNotice(p);
     }
-    saveReminders(p);
-    saveSettings(p);
+    carryOut(p, {.saveReminders = true, .saveSettings = true});
     returnToMainScreen(p);
 }
 

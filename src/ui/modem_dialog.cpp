@@ -1,15 +1,10 @@
-// The start-up check and the modem-not-responding dialog with the
-// modem-error handling that uses it.
-#include <array>
+#include "ui/modem_dialog.h"
 
-#include "core/control.h"
+#include <array>
+#include <string>
+
 #include "core/program.h"
-#include "modem/modem_commands.h"
-#include "modem/modem_recovery.h"
-#include "platform/platform_error.h"
 #include "ui/frames.h"
-#include "ui/modem_settings_editor.h"
-#include "ui/screens.h"
 
 namespace telomira {
 namespace {
@@ -19,32 +14,6 @@ constexpr int dialogColumn = 15;
 // off while it waits (F10 still quits).
 constexpr int firstMenuTrap = 1, lastMenuTrap = 5;
 const std::string f1Key{'\0', '\x3B'};
-
-void showCheckingWindow(Program& p) {
-    p.s.frameWidth = 20;
-    p.s.windowHeight = 1;
-    drawCentredWindow(p);
-    p.screen.setColours(15, p.screen.background());
-    p.screen.showCursor(false);
-    p.screen.moveCursor(14, 34);
-    p.screen.writeText("Checking Modem");
-}
-
-// Steps 4-8 of the check: open, "ATV0", the pause, then the items already
-// received until one is "0".
-bool modemAnswers(Program& p) {
-    // A channel left open (the modem settings editor reopens it after a
-    // save) is closed first, so the check runs on the new settings instead
-    // of failing on the open channel.
-    p.serial.closeSerial();
-    openModemChannel(p);
-    writeModemLine(p, "ATV0");
-    modemPause(p);
-    p.s.modemLine.clear();
-    const std::int64_t until = p.nowMs() + drainLimitMs;
-    while (p.s.modemLine != "0" && modemInputWaiting(p) && p.nowMs() < until) p.s.modemLine = readRawItem(p);
-    return p.s.modemLine == "0";
-}
 
 void writeAt(Screen& screen, int row, int column, const std::string& text) {
     screen.moveCursor(row, column);
@@ -85,6 +54,16 @@ int choiceFor(const std::string& key) {
 
 }  // namespace
 
+void showModemCheckWindow(Program& p) {
+    p.s.frameWidth = 20;
+    p.s.windowHeight = 1;
+    drawCentredWindow(p);
+    p.screen.setColours(15, p.screen.background());
+    p.screen.showCursor(false);
+    p.screen.moveCursor(14, 34);
+    p.screen.writeText("Checking Modem");
+}
+
 int modemNotRespondingDialog(Program& p) {
     State& s = p.s;
     s.dialogChoice = 0;
@@ -103,36 +82,6 @@ int modemNotRespondingDialog(Program& p) {
     p.screen.setColours(14, 0);
     p.screen.clearWindow();
     return s.dialogChoice;
-}
-
-void handleModemError(Program& p, int errorNumber) {
-    State& s = p.s;
-    p.armed = ErrorWindow::none;
-    s.modemErrorCode = static_cast<Int>(errorNumber > 0 && errorNumber < 32768 ? errorNumber : 1);
-    const int choice = modemNotRespondingDialog(p);
-    if (choice == 2) editModemSettings(p);
-    if (choice == 3) runExitSequence(p);
-    s.modemErrorCode = 0;
-    throw RestartProgram{};
-}
-
-void checkModem(Program& p) {
-    for (;;) {
-        showCheckingWindow(p);
-        buildComOpenString(p);
-        p.armed = ErrorWindow::modemError;
-        try {
-            if (modemAnswers(p)) {
-                p.armed = ErrorWindow::none;
-                return;
-            }
-            const int choice = modemNotRespondingDialog(p);
-            if (choice == 2) editModemSettings(p);
-            if (choice == 3) runExitSequence(p);
-        } catch (const PlatformError& e) {
-            handleModemError(p, e.errorNumber());
-        }
-    }
 }
 
 }  // namespace telomira

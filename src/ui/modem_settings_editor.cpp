@@ -5,9 +5,7 @@
 
 #include "core/program.h"
 #include "core/text_values.h"
-#include "modem/init_string.h"
 #include "modem/modem_commands.h"
-#include "store/settings_file.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -126,21 +124,9 @@ void storeModemSettings(Program& p) {
     buildComOpenString(p);
 }
 
-// The new port and serial parameters take effect at once, and the modem gets
-// the new init line. Failures go to the modem-error handling, which stays
-// armed after the editor returns. When that handling opened this editor it
-// restarts the program itself, so nothing is reopened here.
-void reopenModemChannel(Program& p) {
-    if (p.s.modemErrorCode != 0) return;
-    p.armed = ErrorWindow::modemError;
-    p.serial.closeSerial();
-    openModemChannel(p);
-    initialiseModem(p);
-}
-
 }  // namespace
 
-void editModemSettings(Program& p) {
+FollowUp editModemSettings(Program& p) {
     std::vector<int> trailing = loadForm(p, modemFormDefinition);
     drawModemForm(p, trailing.at(0));
     p.s.currentField = 1;
@@ -148,12 +134,11 @@ void editModemSettings(Program& p) {
     rules.validate = [](Program& q) { return q.s.currentField <= baudField || checkModemField(q) == "OK"; };
     rules.fieldKey = modemFieldKey;
     runFormKeyLoop(p, rules);
-    if (p.s.currentField == okButton) {
-        storeModemSettings(p);
-        saveSettings(p);
-        reopenModemChannel(p);
-    }
+    const bool confirmed = p.s.currentField == okButton;
+    if (confirmed) storeModemSettings(p);  // read back from the screen before it is cleared
     clearFormArea(p);
+    if (!confirmed) return {};
+    return {.saveSettings = true, .reopenModemPort = true};
 }
 
 }  // namespace telomira

@@ -1,7 +1,6 @@
 #include "ui/phone_numbers_editor.h"
 
 #include "core/program.h"
-#include "store/numbers_file.h"
 #include "ui/frames.h"
 #include "ui/pickup_modes_editor.h"
 #include "ui/zone_editing.h"
@@ -101,19 +100,19 @@ void handleKey(Program& p, Cursor& c) {
 
 }  // namespace
 
-void editPhoneNumbers(Program& p) {
+FollowUp editPhoneNumbers(Program& p) {
     drawForm(p);
     Cursor c;
     for (;;) {
         if (c.entry < 1) c.entry = entries;
         if (c.entry > entries) c.entry = 1;
         readZoneKey(p, rowOf(c.entry), c.col);
-        if (p.s.keyText == keys::escape) return;
+        if (p.s.keyText == keys::escape) return {};
         if (p.s.keyText == keys::enter) break;
         handleKey(p, c);
     }
     readBack(p);
-    writePhoneNumbersFile(p);
+    return {.savePhoneNumbers = true};
 }
 
 void afterPhoneNumbersFromMenu(Program& p) {
@@ -128,7 +127,7 @@ void afterPhoneNumbersFromMenu(Program& p) {
     }
     if (s.newCallFlag > 0) {
         s.pickUpsPerCall = s.numberSelected[0];
-        editPickUpModes(p);
+        carryOut(p, editPickUpModes(p));
         s.newCallFlag = 0;
     }
 }

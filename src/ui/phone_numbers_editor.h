@@ -1,13 +1,16 @@
-// The phone numbers editor (its own layout and cursor zones, not the form engine).
-// afterPhoneNumbersFromMenu runs the steps after a return to the Set Up
-// menu: the group-mode adjustment and the chain to the pick-up editor.
+// The phone numbers editor (its own layout and cursor zones, not the form
+// engine). afterPhoneNumbersFromMenu runs the steps after a return to the
+// Set Up menu: the group-mode adjustment and the chain to the pick-up editor.
 #pragma once
+
+#include "ui/follow_up.h"
 
 namespace telomira {
 
 class Program;
 
-void editPhoneNumbers(Program& p);
+// On ENTER: the list read back from the screen; the numbers file is to be saved.
+FollowUp editPhoneNumbers(Program& p);
 void afterPhoneNumbersFromMenu(Program& p);
 
 }  // namespace telomira

@@ -5,7 +5,6 @@
 
 #include "core/program.h"
 #include "core/text_values.h"
-#include "store/settings_file.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -91,7 +90,7 @@ void storePickUpModes(Program& p) {
 
 }  // namespace
 
-void editPickUpModes(Program& p) {
+FollowUp editPickUpModes(Program& p) {
     std::vector<int> trailing = loadForm(p, pickUpFormDefinition);
     drawPickUpForm(p, trailing.at(0));
     p.s.currentField = 1;
@@ -100,9 +99,9 @@ void editPickUpModes(Program& p) {
     rules.up = pickUpFieldUp;
     rules.fieldKey = pickUpFieldKey;
     runFormKeyLoop(p, rules);
-    if (p.s.currentField != okButton) return;
+    if (p.s.currentField != okButton) return {};
     storePickUpModes(p);
-    saveSettings(p);
+    return {.saveSettings = true};
 }
 
 }  // namespace telomira

@@ -1,10 +1,13 @@
 // The " Message Pick Up and Group Dialing Modes " form.
 #pragma once
 
+#include "ui/follow_up.h"
+
 namespace telomira {
 
 class Program;
 
-void editPickUpModes(Program& p);
+// On ENTER: the modes stored; the settings are to be saved.
+FollowUp editPickUpModes(Program& p);
 
 }  // namespace telomira

@@ -3,7 +3,6 @@
 #include "core/normalize_time.h"
 #include "core/program.h"
 #include "core/text_values.h"
-#include "store/reminders_file.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
 #include "ui/zone_editing.h"
@@ -182,14 +181,14 @@ bool inTimeField(const Cursor& c) { return c.line <= 5 && c.col > markColumn && 
 
 }  // namespace
 
-void editReminders(Program& p) {
+FollowUp editReminders(Program& p) {
     drawForm(p);
     Cursor c;
     for (;;) {
         if (c.line < 1) c = {lastLine, markColumn};
         if (c.line > lastLine) c = {1, markColumn};
         readZoneKey(p, rowOf(c.line), c.col);
-        if (p.s.keyText == keys::escape) return;
+        if (p.s.keyText == keys::escape) return {};
         if (p.s.keyText == keys::enter) {
             // A time left unchecked would be stored without its normal form
             // and never match the clock, so ENTER checks the field it leaves.
@@ -199,7 +198,7 @@ void editReminders(Program& p) {
         handleKey(p, c);
     }
     readBack(p);
-    saveReminders(p);
+    return {.saveReminders = true};
 }
 
 }  // namespace telomira

@@ -117,7 +117,7 @@ TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
         }
         Program reader(sim.platform);
         reader.s.cleanExitFlag = -1;
-        loadSettings(reader);
+        EXPECT_FALSE(loadSettings(reader).has_value());
         EXPECT_EQ(reader.s.cleanExitFlag, run.exitWithF10 ? 1 : 0);
         sim.serial.close();
         sim.serial.attach(nullptr);

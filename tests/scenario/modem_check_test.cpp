@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "app/modem_errors.h"
 #include "core/control.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_recovery.h"
 #include "scenario/modem_script_peer.h"
 #include "sim/sim_platform.h"
+#include "ui/modem_dialog.h"
 
 namespace telomira {
 namespace {

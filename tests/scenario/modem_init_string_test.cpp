@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/monitor.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"
 #include "scenario/modem_script_peer.h"

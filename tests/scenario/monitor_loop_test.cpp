@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "core/control.h"
 #include "app/monitor.h"
+#include "core/control.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "scenario/modem_script_peer.h"
@@ -13,6 +13,7 @@
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
 #include "ui/menus.h"
+#include "ui/trap_handlers.h"
 
 namespace telomira {
 namespace {

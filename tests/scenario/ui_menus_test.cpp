@@ -9,6 +9,7 @@
 #include "core/control.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
+#include "ui/main_screen.h"
 #include "ui/menus.h"
 #include "unit/ui_fixture.h"
 

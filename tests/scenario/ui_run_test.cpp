@@ -1,6 +1,6 @@
 // The screens and traps of this area in a whole run: start-up with and
-// without the title screen, and F10 from the main screen and from inside a
-// set-up form, with the files it leaves.
+// without the title screen, and F10 (or a stop request) from the main screen
+// and from inside a set-up form, with the files it leaves.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -46,6 +46,19 @@ TEST_F(WholeRun, F10OnTheMainScreenEndsWithTheCleanExitSaved) {
     });
     keyAt(10000, ScriptedKeys::functionKey(10));
     EXPECT_EQ(runFor(60000), 0);
+    EXPECT_EQ(program.s.cleanExitFlag, 1);
+    EXPECT_EQ(sim.files.content(settingsFileName), settingsFileText(program.s));
+    EXPECT_EQ(row(14, 22, 29), "Thank You for using Telomira!");
+    EXPECT_FALSE(sim.serial.isOpen());
+}
+
+TEST_F(WholeRun, AStopRequestEndsTheRunLikeF10) {
+    sim.waiter.at(startMs + 10000, [this] {
+        EXPECT_EQ(row(1, 73, 8), "F10-Quit") << "the main screen is up";
+        sim.waiter.stop = true;  // SIGTERM or SIGHUP on the real platform
+    });
+    EXPECT_EQ(runFor(60000), 0);
+    EXPECT_EQ(sim.clock.monotonicMs(), startMs + 10000) << "the stop is acted on at the next step";
     EXPECT_EQ(program.s.cleanExitFlag, 1);
     EXPECT_EQ(sim.files.content(settingsFileName), settingsFileText(program.s));
     EXPECT_EQ(row(14, 22, 29), "Thank You for using Telomira!");

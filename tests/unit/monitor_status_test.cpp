@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/monitor.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "sim/sim_platform.h"
 
 namespace telomira {

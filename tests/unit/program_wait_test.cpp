@@ -86,11 +86,16 @@ TEST_F(ProgramWait, AStepReturnsRightAfterAHandlerRan) {
     EXPECT_EQ(p.nowMs(), start + 100);
 }
 
-TEST_F(ProgramWait, AStopRequestLeavesThroughTheExitSequence) {
+TEST_F(ProgramWait, AStopRequestRunsTheStopHandlerAtTheNextStep) {
+    int stops = 0;
+    p.stopHandler = [&] {
+        ++stops;
+        throw ExitProgram{0};
+    };
     sim.waiter.at(start + 1000, [&] { sim.waiter.stop = true; });
     EXPECT_THROW(p.waitUntil(start + 60'000), ExitProgram);
-    EXPECT_EQ(p.s.cleanExitFlag, 1);
-    EXPECT_LT(p.nowMs(), start + 60'000);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(p.nowMs(), start + 1000);
 }
 
 }  // namespace

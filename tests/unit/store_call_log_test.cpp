@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/name_tables.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "sim/sim_platform.h"

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <string>
 
+#include "app/startup.h"
 #include "core/program.h"
 #include "sim/sim_platform.h"
 #include "store/numbers_file.h"
+#include "ui/file_notice.h"
 
 namespace telomira {
 namespace {
@@ -71,11 +73,11 @@ TEST_F(NumbersFile, CountLineIsTakenAsStoredEvenWhenItDisagrees) {
 TEST_F(NumbersFile, WriteReplacesTheFileUnderItsOwnName) {
     sim.files.put("tl_nmbrs.dat", "old");
     p.s.phoneNumbers[1] = {"123", "Carol"};
-    writePhoneNumbersFile(p);
+    EXPECT_FALSE(savePhoneNumbers(p).has_value());
     EXPECT_EQ(fileContent(), numbersFileText(p.s));
     EXPECT_EQ(sim.files.storedName(numbersFileName), "tl_nmbrs.dat") << "an existing file keeps its spelling";
     sim.files.remove(numbersFileName);
-    writePhoneNumbersFile(p);
+    EXPECT_FALSE(savePhoneNumbers(p).has_value());
     EXPECT_EQ(sim.files.storedName(numbersFileName), "TL_NMBRS.DAT");
 }
 
@@ -153,13 +155,15 @@ TEST_F(NumbersFile, FailedWriteKeepsTheListAndTheOldFile) {
     sim.files.failWrites = true;
     p.s.phoneNumbers[1][0] = "999";
     const unsigned beeps = p.screen.beepCount();
-    writePhoneNumbersFile(p);
+    const FileOutcome failed = savePhoneNumbers(p);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->message, "Cannot write TL_NMBRS.DAT: No space left on device");
+    showFileProblem(p, failed);
     EXPECT_EQ(p.s.phoneNumbers[1][0], "999");
     EXPECT_EQ(fileContent(), sampleFile);
     EXPECT_EQ(p.screen.beepCount(), beeps + 1);
     sim.files.failWrites = false;
-    writePhoneNumbersFile(p);
-    EXPECT_FALSE(p.s.numbersWriteFailed);
+    EXPECT_FALSE(savePhoneNumbers(p).has_value());
     EXPECT_EQ(fileContent(), numbersFileText(p.s));
 }
 

@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "sim/sim_platform.h"
 #include "store/reminders_file.h"
+#include "ui/file_notice.h"
 
 namespace telomira {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(RemindersFile, TextFromDefaultsAndFromChangedValues) {
 
 TEST_F(RemindersFile, LoadKeepsBlanksOfTimesAndMessages) {
     sim.files.put("tl_rmndr.dat", sampleFile);
-    loadReminders(p);
+    EXPECT_FALSE(loadReminders(p).has_value());
     EXPECT_EQ(p.s.reminderTimes[1], " 9:30 AM");
     EXPECT_EQ(p.s.reminderMessages[2], "55 5, 5       ");
     EXPECT_EQ(p.s.reminderTimes[6], "kept");
@@ -59,7 +60,7 @@ TEST_F(RemindersFile, LoadKeepsBlanksOfTimesAndMessages) {
 }
 
 TEST_F(RemindersFile, MissingFileIsCreatedWithEverySwitchOff) {
-    loadReminders(p);
+    EXPECT_FALSE(loadReminders(p).has_value());
     EXPECT_EQ(fileContent(), createdFile);
     EXPECT_EQ(sim.files.storedName(remindersFileName), "TL_RMNDR.DAT");
     EXPECT_EQ(p.s.powerFailEnabled(), 1);
@@ -77,7 +78,7 @@ class RemindersDamaged : public RemindersFile, public ::testing::WithParamInterf
 
 TEST_P(RemindersDamaged, FileIsCompletedFromWhatWasReadAndTheDefaults) {
     sim.files.put(remindersFileName, GetParam().content);
-    loadReminders(p);
+    EXPECT_FALSE(loadReminders(p).has_value());
     EXPECT_EQ(fileContent(), GetParam().expectedFile);
     EXPECT_EQ(remindersFileText(p.s), GetParam().expectedFile);
     EXPECT_EQ(sim.files.replaceCount, 1);
@@ -106,17 +107,17 @@ TEST_F(RemindersFile, CrOnlyAndLfOnlyLineEndsRead) {
         for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; ++at) file.replace(at, 2, lineEnd);
         sim.files.put(remindersFileName, file);
         Program fresh(sim.platform);
-        loadReminders(fresh);
+        EXPECT_FALSE(loadReminders(fresh).has_value());
         EXPECT_EQ(remindersFileText(fresh.s), sampleFile);
     }
     EXPECT_EQ(sim.files.replaceCount, 0);
 }
 
 TEST_F(RemindersFile, SaveWritesTheValuesInMemory) {
-    loadReminders(p);
+    EXPECT_FALSE(loadReminders(p).has_value());
     p.s.reminderSelected[3] = 2;
     p.s.reminderTimes[3] = " 2:00 PM";
-    saveReminders(p);
+    EXPECT_FALSE(saveReminders(p).has_value());
     EXPECT_EQ(fileContent(), remindersFileText(p.s));
     EXPECT_NE(fileContent().find("2\r\n\" 2:00 PM\"\r\n"), std::string::npos);
 }
@@ -124,14 +125,19 @@ TEST_F(RemindersFile, SaveWritesTheValuesInMemory) {
 TEST_F(RemindersFile, WriteFailuresKeepMemoryAndDoNotLoop) {
     sim.files.failWrites = true;
     sim.files.put(remindersFileName, group1);
-    loadReminders(p);  // recovery cannot write: it goes on with memory
+    const FileOutcome failedLoad = loadReminders(p);  // recovery cannot write: it goes on with memory
+    ASSERT_TRUE(failedLoad.has_value());
+    showFileProblem(p, failedLoad);
     EXPECT_EQ(p.s.reminderSelected[1], 2);
     EXPECT_EQ(p.s.reminderSelected[2], 1);
     EXPECT_EQ(fileContent(), group1);
     EXPECT_NE(p.screen.text(25).find("Cannot write TL_RMNDR.DAT: No space left on device"), std::string::npos);
 
     p.s.reminderMessages[1] = "42";
-    saveReminders(p);
+    const FileOutcome failedSave = saveReminders(p);
+    ASSERT_TRUE(failedSave.has_value());
+    EXPECT_EQ(failedSave->message, "Cannot write TL_RMNDR.DAT: No space left on device");
+    showFileProblem(p, failedSave);
     EXPECT_EQ(p.s.reminderMessages[1], "42");
     EXPECT_EQ(fileContent(), group1);
     EXPECT_EQ(p.screen.beepCount(), 2u);

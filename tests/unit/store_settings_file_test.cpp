@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "sim/sim_platform.h"
 #include "store/settings_file.h"
+#include "ui/file_notice.h"
 
 namespace telomira {
 namespace {
@@ -74,17 +75,17 @@ TEST_F(SettingsFile, TextFromDefaultsAndFromChangedValues) {
 TEST_F(SettingsFile, SaveReplacesTheWholeFileAndLoadReadsItBack) {
     sim.files.put(settingsFileName, "old content that is longer than nothing\r\n");
     changeEverySetting(p.s);
-    saveSettings(p);
+    EXPECT_FALSE(saveSettings(p).has_value());
     EXPECT_EQ(fileContent(), changedSettingsFile);
 
     Program fresh(sim.platform);
-    loadSettings(fresh);
+    EXPECT_FALSE(loadSettings(fresh).has_value());
     EXPECT_EQ(settingsFileText(fresh.s), changedSettingsFile);
     EXPECT_EQ(sim.files.replaceCount, 1) << "a good file is not rewritten by the load";
 }
 
 TEST_F(SettingsFile, MissingFileIsCreatedFromTheDefaultsSilently) {
-    loadSettings(p);
+    EXPECT_FALSE(loadSettings(p).has_value());
     EXPECT_EQ(fileContent(), defaultSettingsFile);
     EXPECT_EQ(sim.files.storedName("tl_stngs.dat"), "TL_STNGS.dat");
     EXPECT_EQ(settingsFileText(p.s), defaultSettingsFile);
@@ -95,7 +96,7 @@ TEST_F(SettingsFile, NameIsMatchedWithoutRegardToCase) {
     State changed;
     changeEverySetting(changed);
     sim.files.put("tl_stngs.DAT", changedSettingsFile);
-    loadSettings(p);
+    EXPECT_FALSE(loadSettings(p).has_value());
     EXPECT_EQ(settingsFileText(p.s), changedSettingsFile);
     EXPECT_EQ(sim.files.replaceCount, 0);
 }
@@ -104,7 +105,7 @@ TEST_F(SettingsFile, ShortFileKeepsItsLinesAndGetsTheDefaultsForTheRest) {
     // The first five lines of the changed file, then nothing.
     std::string firstFive = changedSettingsFile.substr(0, changedSettingsFile.find("2,1,4,3,1"));
     sim.files.put(settingsFileName, firstFive);
-    loadSettings(p);
+    EXPECT_FALSE(loadSettings(p).has_value());
     std::string defaultsAfterFive = defaultSettingsFile.substr(defaultSettingsFile.find("0,0,1,2,0"));
     EXPECT_EQ(fileContent(), firstFive + defaultsAfterFive);
     EXPECT_EQ(p.s.logFileName, "/var/log/TLLOG.MAR");
@@ -123,7 +124,7 @@ class SettingsDamaged : public SettingsFile, public ::testing::WithParamInterfac
 
 TEST_P(SettingsDamaged, LoadEndsWithACompleteFile) {
     sim.files.put(settingsFileName, GetParam().content);
-    loadSettings(p);
+    EXPECT_FALSE(loadSettings(p).has_value());
     EXPECT_EQ(fileContent(), GetParam().expectedFile);
     EXPECT_EQ(settingsFileText(p.s), GetParam().expectedFile);
     expectNoMessage();
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsFile, AMissingClosingQuoteEndsTheTextWithItsLine) {
     sim.files.put(settingsFileName, withLine(changedSettingsFile, 7, "1,\"COM1:\",\"X4\",\"255\",\"S11=55, &C1"));
-    loadSettings(p);
+    EXPECT_FALSE(loadSettings(p).has_value());
     EXPECT_EQ(p.s.customModemInit, "S11=55, &C1");
     EXPECT_EQ(settingsFileText(p.s), changedSettingsFile);
     EXPECT_EQ(sim.files.replaceCount, 0);
@@ -176,7 +177,7 @@ TEST_F(SettingsFile, CrOnlyAndLfOnlyLineEndsReadAsIs) {
     for (const char* lineEnd : {"\r", "\n"}) {
         Program fresh(sim.platform);
         sim.files.put(settingsFileName, withLineEnds(changedSettingsFile, lineEnd));
-        loadSettings(fresh);
+        EXPECT_FALSE(loadSettings(fresh).has_value());
         EXPECT_EQ(settingsFileText(fresh.s), changedSettingsFile);
     }
     EXPECT_EQ(sim.files.replaceCount, 0);
@@ -187,7 +188,10 @@ TEST_F(SettingsFile, SaveThatCannotBeWrittenKeepsMemoryAndReportsOnRow25) {
     sim.files.failWrites = true;
     changeEverySetting(p.s);
     p.screen.moveCursor(10, 20);
-    saveSettings(p);
+    const FileOutcome failed = saveSettings(p);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->message, "Cannot write TL_STNGS.dat: No space left on device");
+    showFileProblem(p, failed);
     EXPECT_EQ(settingsFileText(p.s), changedSettingsFile);
     EXPECT_EQ(fileContent(), defaultSettingsFile);
     const std::string message = " Cannot write TL_STNGS.dat: No space left on device ";
@@ -201,7 +205,7 @@ TEST_F(SettingsFile, SaveThatCannotBeWrittenKeepsMemoryAndReportsOnRow25) {
 TEST_F(SettingsFile, LoadThatCannotCreateTheFileGoesOnWithMemory) {
     sim.files.put(settingsFileName, changedSettingsFile.substr(0, 20));  // line 1 and part of 2
     sim.files.failWrites = true;
-    loadSettings(p);  // returns: no loop, no key awaited
+    showFileProblem(p, loadSettings(p));  // returns: no loop, no key awaited
     EXPECT_EQ(p.s.baudRate, "9600");
     EXPECT_EQ(p.s.privateCode, "4815093/517/384");
     EXPECT_NE(p.screen.text(25).find("Cannot write TL_STNGS.dat"), std::string::npos);
@@ -216,7 +220,7 @@ TEST_F(SettingsFile, AnOversizedTextIsDamageAndTheFileIsRepaired) {
     big.baudRate = "9600";
     big.customModemInit = std::string(70 * 1024, 'A');
     sim.files.put(settingsFileName, settingsFileText(big));
-    loadSettings(p);
+    EXPECT_FALSE(loadSettings(p).has_value());
     EXPECT_EQ(sim.files.replaceCount, 1);
     EXPECT_EQ(p.s.baudRate, "9600") << "items before the damage are kept";
     EXPECT_EQ(p.s.customModemInit, "");

@@ -17,7 +17,8 @@
 #include "core/program.h"
 #include "sim/sim_platform.h"
 #include "store/settings_file.h"
-#include "ui/menus.h"
+#include "ui/follow_up.h"
+#include "ui/trap_handlers.h"
 
 namespace telomira::testing {
 
@@ -83,11 +84,12 @@ protected:
         probe([this, &into] { into = program.screen.text(25, 1, 75); });
     }
 
-    // Runs an editor over the keys queued; a form still open when the keys
-    // have run out ends the simulation and fails the test.
-    void run(void (*editor)(Program&)) {
+    // Runs an editor over the keys queued and carries out what it leaves
+    // to do, as the menu does; a form still open when the keys have run out
+    // ends the simulation and fails the test.
+    void run(FollowUp (*editor)(Program&)) {
         sim.waiter.endMs = nextKeyMs + 60'000;
-        editor(program);
+        carryOut(program, editor(program));
     }
 
     std::string text(int row, int column, int width) const { return program.screen.text(row, column, width); }

@@ -15,6 +15,7 @@
 #include "core/program.h"
 #include "sim/sim_platform.h"
 #include "ui/menus.h"
+#include "ui/trap_handlers.h"
 
 namespace telomira::uitest {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modem_errors.h"
 #include "core/control.h"
 #include "ui/form_screen.h"
 #include "ui/modem_settings_editor.h"
@@ -250,10 +251,11 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
 }
 
 TEST_F(ModemForm, OpenedByTheModemErrorHandlingItSavesWithoutReopening) {
-    program.s.modemErrorCode = 1;  // the not-responding dialog closed the channel
-    type(" ");                     // speaker Off
+    key(ScriptedKeys::functionKey(1));  // the not-responding dialog: set modem
+    type(" ");                          // speaker Off
     key(enter);
-    run(editModemSettings);
+    sim.waiter.endMs = nextKeyMs + 60'000;
+    EXPECT_THROW(handleModemError(program, 5), RestartProgram);
     EXPECT_EQ(program.s.speakerLevel, 5);
     EXPECT_EQ(settingsLine(8), "1,40,25,5,2");
     EXPECT_TRUE(sim.serial.openedWith.empty());

@@ -14,7 +14,8 @@
 #include "core/control.h"
 #include "core/program.h"
 #include "sim/sim_platform.h"
-#include "ui/menus.h"
+#include "ui/follow_up.h"
+#include "ui/trap_handlers.h"
 
 namespace telomira::testing {
 
@@ -67,6 +68,10 @@ public:
         });
         return seen;
     }
+
+    // Runs the editor over the keys queued and carries out what it leaves to
+    // do, as the menu does.
+    void edit(FollowUp (*editor)(Program&)) { carryOut(program, editor(program)); }
 
     std::string text(int row, int col, int width) const { return program.screen.text(row, col, width); }
     int colourAt(int row, int col) const { return program.screen.attributeAt(row, col); }

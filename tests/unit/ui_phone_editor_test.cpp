@@ -42,7 +42,7 @@ TEST_F(PhoneEditorTest, DrawsTheFrameTheHeadingsAndTheStoredList) {
     // Texts longer than their brackets (a hand-edited file) stay inside them.
     s.phoneNumbers[5] = {std::string(30, '9'), std::string(26, 'N')};
     escape();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
 
     EXPECT_EQ(text(5, 11, 62), frameLine('\xC9', '\xCD', '\xBB'));
     std::string titleRow = frameLine('\xCC', '\xCD', '\xB9');
@@ -92,7 +92,7 @@ TEST_P(PhoneEditorCursor, LandsWhereTheZoneRulesSay) {
     GetParam().keys(*this);
     auto seen = probe();
     escape();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->row, GetParam().row);
     EXPECT_EQ(seen->col, GetParam().col);
@@ -221,7 +221,7 @@ TEST_F(PhoneEditorTest, EnterStoresTheScreenValuesAndWritesTheFile) {
     down();
     type("x");
     enter();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
 
     EXPECT_EQ(text(11, 22, 17), "1234567890123456 ");
     const std::vector<Entry> expected = {{2, "5551234", "Bob" + std::string(15, ' ')},
@@ -241,7 +241,7 @@ TEST_F(PhoneEditorTest, EnterStoresTheScreenValuesAndWritesTheFile) {
 
 TEST_F(PhoneEditorTest, AnEmptyListIsWrittenAsSixteenLines) {
     enter();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
     const std::vector<Entry> empty(5, Entry{1, "", blankName});
     EXPECT_EQ(sim.files.content(numbersFileName), numbersFileBytes(empty, 0));
     EXPECT_EQ(program.s.numberSelected[0], 0);
@@ -257,7 +257,7 @@ TEST_F(PhoneEditorTest, OnlyAnUpperCaseXOnTheScreenSelects) {
         program.screen.writeText("x");
     });
     enter();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
     EXPECT_EQ(program.s.numberSelected[1], 1);
     EXPECT_EQ(program.s.numberSelected[2], 2);
     EXPECT_EQ(program.s.numberSelected[0], 1);
@@ -275,13 +275,13 @@ TEST_F(PhoneEditorTest, EscapeLeavesStateAndFileUntouchedAndTheNextOpeningShowsT
     tab();
     type("Zed");
     escape();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
     EXPECT_EQ(sim.files.content(numbersFileName), "old file");
     EXPECT_EQ(s.numberSelected, before.numberSelected);
     EXPECT_EQ(s.phoneNumbers, before.phoneNumbers);
 
     escape();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
     EXPECT_EQ(text(9, 14, 57), "[X]    [5551234                   ]  [Bob               ]");
 }
 
@@ -293,7 +293,7 @@ TEST_F(PhoneEditorTest, F10EndsTheProgramWithoutSavingTheForm) {
     type("123");
     press(ScriptedKeys::functionKey(10));
     enter();
-    EXPECT_THROW(editPhoneNumbers(program), ExitProgram);
+    EXPECT_THROW(edit(editPhoneNumbers), ExitProgram);
     // The exit sequence ran (it saves the settings with the clean-exit
     // mark), the phone numbers were not saved.
     EXPECT_TRUE(sim.files.exists(settingsFileName));
@@ -309,7 +309,7 @@ TEST_F(PhoneEditorTest, ADoubleQuoteIsRefusedWithABeepInNumbersAndNames) {
     tab();
     type("A\"B");
     enter();
-    editPhoneNumbers(program);
+    edit(editPhoneNumbers);
     ASSERT_TRUE(afterNumber->seen);
     EXPECT_EQ(afterNumber->col, 25);
     EXPECT_EQ(afterNumber->beeps, 1u);

@@ -41,7 +41,7 @@ TEST_F(ReminderEditorTest, DrawsTheFrameTheTextsAndTheStoredReminders) {
     s.reminderTimes[5] = "12345678901";
     s.reminderMessages[5] = std::string(20, 'm');
     escape();
-    editReminders(program);
+    edit(editReminders);
 
     std::string titleRow = frameLine('\xCC', '\xCD', '\xB9');
     titleRow.replace(18, 17, " Reminder Set Up ");
@@ -77,7 +77,7 @@ TEST_F(ReminderEditorTest, DrawsTheFrameTheTextsAndTheStoredReminders) {
 TEST_F(ReminderEditorTest, ThePagerModeMarkIsLeftBlankWhenOff) {
     program.s.reminderHashMode = 1;
     escape();
-    editReminders(program);
+    edit(editReminders);
     EXPECT_EQ(text(17, 19, 3), "[ ]");
 }
 
@@ -94,7 +94,7 @@ TEST_P(ReminderEditorCursor, LandsWhereTheZoneRulesSay) {
     GetParam().keys(*this);
     auto seen = probe();
     escape();
-    editReminders(program);
+    edit(editReminders);
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->row, GetParam().row);
     EXPECT_EQ(seen->col, GetParam().col);
@@ -289,7 +289,7 @@ TEST_P(ReminderEditorTimeCheck, LeavingTheTimeShowsItNormalised) {
     type(c.typed);
     c.leave(*this);
     escape();
-    editReminders(program);
+    edit(editReminders);
     EXPECT_EQ(text(9, 29, 8), c.shown);
     if (!c.typed.empty()) {
         EXPECT_EQ(colourAt(9, 29), whiteOnBlue);
@@ -347,7 +347,7 @@ TEST_P(ReminderEditorBadFormat, KeepsTheCursorAndTheTextAndTheKeyDoesNothingMore
     type("z");
     auto afterKey = probe();
     escape();
-    editReminders(program);
+    edit(editReminders);
 
     ASSERT_TRUE(message->seen);
     EXPECT_EQ(message->row25, badFormat + "     ");
@@ -405,7 +405,7 @@ TEST_F(ReminderEditorTest, EnterStoresTheScreenAndWritesTheFile) {
     tab();
     type(" ");
     enter();
-    editReminders(program);
+    edit(editReminders);
 
     const std::array<Long, 7> selected{0, 2, 1, 2, 1, 1, 2};
     EXPECT_EQ(s.reminderSelected, selected);
@@ -430,7 +430,7 @@ TEST_F(ReminderEditorTest, EnterChecksTheTimeTheCursorIsIn) {
     tab();
     type("14:00");
     enter();
-    editReminders(program);
+    edit(editReminders);
     EXPECT_EQ(program.s.reminderTimes[1], " 2:00 PM");
     EXPECT_EQ(program.screen.beepCount(), 0u);
     ASSERT_TRUE(sim.files.exists(remindersFileName));
@@ -452,7 +452,7 @@ TEST_F(ReminderEditorTest, EscapeLeavesStateAndFileUntouched) {
     down(4);
     type("X");
     escape();
-    editReminders(program);
+    edit(editReminders);
     EXPECT_EQ(sim.files.content(remindersFileName), "old file");
     EXPECT_EQ(s.reminderSelected, before.reminderSelected);
     EXPECT_EQ(s.reminderTimes, before.reminderTimes);
@@ -468,7 +468,7 @@ TEST_F(ReminderEditorTest, F10EndsTheProgramWithoutSavingTheForm) {
     type("14:00");
     press(ScriptedKeys::functionKey(10));
     enter();
-    EXPECT_THROW(editReminders(program), ExitProgram);
+    EXPECT_THROW(edit(editReminders), ExitProgram);
     EXPECT_TRUE(sim.files.exists(settingsFileName));
     EXPECT_FALSE(sim.files.exists(remindersFileName));
     EXPECT_EQ(program.s.reminderSelected, before.reminderSelected);
@@ -481,7 +481,7 @@ TEST_F(ReminderEditorTest, ADoubleQuoteIsRefusedWithABeepInTimesAndMessages) {
     tab();
     type("1\"2");
     enter();
-    editReminders(program);
+    edit(editReminders);
     EXPECT_EQ(program.screen.beepCount(), 2u);
     EXPECT_EQ(program.s.reminderTimes[1], " 2:00 PM");
     EXPECT_EQ(program.s.reminderMessages[1], "12" + std::string(11, ' '));

@@ -1,0 +1,41 @@
+#include "ui/follow_up.h"
+
+#include "core/program.h"
+#include "modem/init_string.h"
+#include "modem/modem_commands.h"
+#include "store/numbers_file.h"
+#include "store/reminders_file.h"
+#include "store/settings_file.h"
+#include "ui/file_notice.h"
+
+namespace telomira {
+namespace {
+
+// True when the file was written; otherwise the problem is shown.
+bool saved(Program& p, const FileOutcome& outcome) {
+    showFileProblem(p, outcome);
+    return !outcome;
+}
+
+// The new port and serial parameters (comOpenString) take effect at once.
+// A failure goes to the modem-error handling.
+void reopenModemPort(Program& p) {
+    p.armed = ErrorWindow::modemError;
+    p.serial.closeSerial();
+    openModemChannel(p);
+    initialiseModem(p);
+}
+
+}  // namespace
+
+bool carryOut(Program& p, const FollowUp& followUp) {
+    if (followUp.reinitialiseModem) initialiseModem(p);
+    bool allSaved = true;
+    if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(p)) && allSaved;
+    if (followUp.saveReminders) allSaved = saved(p, saveReminders(p)) && allSaved;
+    if (followUp.saveSettings) allSaved = saved(p, saveSettings(p)) && allSaved;
+    if (followUp.reopenModemPort) reopenModemPort(p);
+    return allSaved;
+}
+
+}  // namespace telomira
