@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The layer check on small made-up trees: what it must refuse, with the
+file and line, and what it must let pass."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().with_name("check_layers.py")
+
+
+class LayerCheck(unittest.TestCase):
+    def run_check(self, files):
+        """Runs the check on a tree of {path below src: text}; (status, lines)."""
+        with tempfile.TemporaryDirectory() as root:
+            src = pathlib.Path(root) / "src"
+            for relative, text in files.items():
+                path = src / relative
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(text)
+            done = subprocess.run([sys.executable, str(CHECK), str(src)], capture_output=True, text=True)
+            lines = [line.replace(str(src) + "/", "") for line in done.stdout.splitlines()]
+            return done.returncode, lines
+
+    def test_includes_of_the_same_layer_and_below_pass(self):
+        status, lines = self.run_check({
+            "platform/screen.h": "#pragma once\n",
+            "platform/linux/terminal.cpp": '#include <unistd.h>\n#include "platform/screen.h"\n',
+            "core/program.h": '#include <string>\n#include "platform/screen.h"\n',
+            "ui/menus.cpp": '#include "ui/menus.h"\n#include "calls/cycle.h"\n#include "core/program.h"\n',
+            "app/main.cpp": '#include "platform/linux/terminal.h"\n#include "ui/menus.h"\n',
+        })
+        self.assertEqual((status, lines), (0, []))
+
+    def test_each_include_up_the_layers_is_reported_with_its_line(self):
+        status, lines = self.run_check({
+            "core/program.cpp": '#include "core/program.h"\n\n#include "ui/screens.h"\n',
+            "store/numbers.cpp": '#include "store/numbers.h"\n#include "app/startup.h"\n#include "modem/commands.h"\n',
+            "calls/dialer.cpp": '#include "calls/dialer.h"\n',
+        })
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, [
+            'core/program.cpp:3: core includes "ui/screens.h" from ui, which it may not',
+            'store/numbers.cpp:2: store includes "app/startup.h" from app, which it may not',
+            'store/numbers.cpp:3: store includes "modem/commands.h" from modem, which it may not',
+        ])
+
+    def test_only_app_reaches_the_linux_platform_and_only_that_calls_the_system(self):
+        status, lines = self.run_check({
+            "ui/title.cpp": '#include "platform/linux/terminal.h"\n',
+            "platform/serial.cpp": "#include <termios.h>\n#include <string>\n",
+            "platform/linux/keys.cpp": '#include "core/program.h"\n',
+        })
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, [
+            'platform/linux/keys.cpp:1: platform/linux includes "core/program.h" from core, which it may not',
+            "platform/serial.cpp:1: <termios.h> is operating-system code; it belongs in src/platform/linux/",
+            'ui/title.cpp:1: ui includes "platform/linux/terminal.h" from platform/linux, which it may not',
+        ])
+
+    def test_files_and_includes_outside_the_layers_are_refused(self):
+        status, lines = self.run_check({
+            "main.cpp": '#include "app/run.h"\n',
+            "core/state.cpp": '#include "state.h"\n#include "sim/sim_platform.h"\n',
+        })
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, [
+            'core/state.cpp:1: "state.h" names no layer (platform, core, store, modem, calls, ui, app)',
+            'core/state.cpp:2: "sim/sim_platform.h" names no layer (platform, core, store, modem, calls, ui, app)',
+            "main.cpp:1: the file lies in no layer of src/",
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main()
