@@ -14,7 +14,7 @@ int runProgram(Program& p) {
             // A restart is a fresh state, no traps, no open channel, then
             // start-up again from its first step.
             resetToDefaults(p.s);
-            p.keyboard.reset();
+            p.keyTraps.reset();
             p.armed = ErrorWindow::none;
             p.serial.closeSerial();
             startProgram(p);

@@ -22,15 +22,15 @@ bool Program::pumpInput() {
             std::optional<KeyEvent> key = platform.keys.readKey();
             if (!key) break;
             tookIn = true;
-            if (!keyboard.trapsKey(*key)) {
-                keyboard.accept(*key);
+            if (!keyTraps.trapsKey(*key)) {
+                keyTraps.accept(*key);
                 continue;
             }
             heldKey_ = std::move(key);
             heldSinceMs_ = nowMs();
         }
-        if (keyboard.keyWaiting() && nowMs() - heldSinceMs_ < heldKeyPatienceMs) break;
-        keyboard.accept(*heldKey_);
+        if (keyTraps.keyWaiting() && nowMs() - heldSinceMs_ < heldKeyPatienceMs) break;
+        keyTraps.accept(*heldKey_);
         heldKey_.reset();
         moreKeysMayWait_ = true;
         tookIn = true;
@@ -44,13 +44,13 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // Whatever was taken in here may be what the caller waits for: the
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
-    if (keyboard.serviceTraps()) return;
+    if (keyTraps.serviceTraps()) return;
     if (platform.waiter.stopRequested() && stopHandler) stopHandler();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
     platform.waiter.waitForInput(heldKey_ ? std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs) : deadlineMs);
     pumpInput();
-    if (keyboard.serviceTraps()) return;
+    if (keyTraps.serviceTraps()) return;
     if (platform.waiter.stopRequested() && stopHandler) stopHandler();
 }
 
@@ -60,7 +60,7 @@ void Program::waitUntil(std::int64_t deadlineMs) {
 
 std::string Program::waitForKey() {
     for (;;) {
-        std::string key = keyboard.pollKey();
+        std::string key = keyTraps.pollKey();
         if (!key.empty()) return key;
         waitStep(noDeadline);
     }

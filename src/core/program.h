@@ -49,7 +49,7 @@ public:
     Platform& platform;
     State s;
     Screen screen;
-    Keyboard keyboard;
+    KeyTraps keyTraps;
     SerialChannel serial;
     ErrorWindow armed = ErrorWindow::none;
     // Runs at a step boundary once the platform asked the program to end

@@ -7,39 +7,39 @@ namespace {
 constexpr std::size_t bufferLimit = 64;
 constexpr int firstFunctionKeyScan = 59;  // F1; F10 is 68
 
-bool validTrap(int trap) { return trap >= 1 && trap <= Keyboard::lastTrap; }
+bool validTrap(int trap) { return trap >= 1 && trap <= KeyTraps::lastTrap; }
 
 }  // namespace
 
-void Keyboard::reset() {
+void KeyTraps::reset() {
     traps_ = {};
     buffer_.clear();
 }
 
-void Keyboard::defineKey(int trap, std::uint8_t shiftState, std::uint8_t scanCode) {
+void KeyTraps::defineKey(int trap, std::uint8_t shiftState, std::uint8_t scanCode) {
     if (trap < firstDefinedTrap || trap > lastTrap) return;
     traps_[trap].defined = true;
     traps_[trap].shiftState = shiftState;
     traps_[trap].scanCode = scanCode;
 }
 
-void Keyboard::setHandler(int trap, std::function<void()> handler) {
+void KeyTraps::setHandler(int trap, std::function<void()> handler) {
     if (validTrap(trap)) traps_[trap].handler = std::move(handler);
 }
 
-void Keyboard::trapOn(int trap) {
+void KeyTraps::trapOn(int trap) {
     if (validTrap(trap)) traps_[trap].on = true;
 }
 
-void Keyboard::trapOff(int trap) {
+void KeyTraps::trapOff(int trap) {
     if (!validTrap(trap)) return;
     traps_[trap].on = false;
     traps_[trap].pending = false;
 }
 
-bool Keyboard::isOn(int trap) const { return validTrap(trap) && traps_[trap].on; }
+bool KeyTraps::isOn(int trap) const { return validTrap(trap) && traps_[trap].on; }
 
-int Keyboard::trapFor(const KeyEvent& key) const {
+int KeyTraps::trapFor(const KeyEvent& key) const {
     if (key.text.size() != 2 || key.text[0] != '\0') return 0;
     auto scan = static_cast<std::uint8_t>(key.text[1]);
     if (scan >= firstFunctionKeyScan && scan < firstFunctionKeyScan + 10) return scan - firstFunctionKeyScan + 1;
@@ -48,12 +48,12 @@ int Keyboard::trapFor(const KeyEvent& key) const {
     return 0;
 }
 
-bool Keyboard::trapsKey(const KeyEvent& key) const {
+bool KeyTraps::trapsKey(const KeyEvent& key) const {
     int trap = trapFor(key);
     return trap != 0 && traps_[trap].on;
 }
 
-void Keyboard::accept(const KeyEvent& key) {
+void KeyTraps::accept(const KeyEvent& key) {
     int trap = trapFor(key);
     if (trap != 0 && traps_[trap].on) {
         // A press while the handler runs is dropped: no re-entry.
@@ -63,7 +63,7 @@ void Keyboard::accept(const KeyEvent& key) {
     if (buffer_.size() < bufferLimit) buffer_.push_back(key.text);
 }
 
-bool Keyboard::serviceTraps() {
+bool KeyTraps::serviceTraps() {
     bool ran = false;
     for (int t = 1; t <= lastTrap; ++t) {
         Trap& trap = traps_[t];
@@ -82,7 +82,7 @@ bool Keyboard::serviceTraps() {
     return ran;
 }
 
-std::string Keyboard::pollKey() {
+std::string KeyTraps::pollKey() {
     if (buffer_.empty()) return "";
     std::string key = std::move(buffer_.front());
     buffer_.pop_front();

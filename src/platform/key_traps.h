@@ -15,7 +15,7 @@
 
 namespace telomira {
 
-class Keyboard {
+class KeyTraps {
 public:
     static constexpr int firstDefinedTrap = 15;
     static constexpr int lastTrap = 24;

@@ -138,7 +138,7 @@ void readFormKey(Program& p) {
     s.keyText.clear();
     s.arrowKeyText.clear();
     for (;;) {
-        s.keyText = p.keyboard.pollKey();
+        s.keyText = p.keyTraps.pollKey();
         if (!s.keyText.empty() || !s.arrowKeyText.empty()) break;
         p.waitStep(noDeadline);
     }

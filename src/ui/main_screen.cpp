@@ -15,7 +15,7 @@ namespace {
 void showAboutFromMenu(Program& p) {
     functionKeyTrapsOff(p);
     showAboutBox(p);
-    p.keyboard.discardWaiting();
+    p.keyTraps.discardWaiting();
     p.waitForKey();
     p.screen.setColours(14, 5);
     returnToMainScreen(p);
@@ -44,12 +44,12 @@ void drawMenuBar(Program& p) {
         screen.writeText(s.menuTexts[k][0]);
         column += static_cast<int>(s.menuTexts[k][0].size()) + 3;
     }
-    Keyboard& keyboard = p.keyboard;
-    keyboard.setHandler(1, [&p] { showAboutFromMenu(p); });
-    keyboard.setHandler(2, [&p] { settingsMenu(p); });
-    keyboard.setHandler(3, [&p] { logFileMenu(p); });
-    keyboard.setHandler(4, [&p] { reminderMenu(p); });
-    keyboard.setHandler(5, [&p] { p.s.simulateRequest = 1; });
+    KeyTraps& traps = p.keyTraps;
+    traps.setHandler(1, [&p] { showAboutFromMenu(p); });
+    traps.setHandler(2, [&p] { settingsMenu(p); });
+    traps.setHandler(3, [&p] { logFileMenu(p); });
+    traps.setHandler(4, [&p] { reminderMenu(p); });
+    traps.setHandler(5, [&p] { p.s.simulateRequest = 1; });
     functionKeyTrapsOn(p);
 }
 

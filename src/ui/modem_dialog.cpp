@@ -72,12 +72,12 @@ int modemNotRespondingDialog(Program& p) {
     p.serial.closeSerial();
     std::array<bool, lastMenuTrap + 1> wasOn{};
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t) {
-        wasOn[static_cast<std::size_t>(t)] = p.keyboard.isOn(t);
-        p.keyboard.trapOff(t);
+        wasOn[static_cast<std::size_t>(t)] = p.keyTraps.isOn(t);
+        p.keyTraps.trapOff(t);
     }
     while (s.dialogChoice == 0) s.dialogChoice = static_cast<Int>(choiceFor(p.waitForKey()));
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t)
-        if (wasOn[static_cast<std::size_t>(t)]) p.keyboard.trapOn(t);
+        if (wasOn[static_cast<std::size_t>(t)]) p.keyTraps.trapOn(t);
     p.screen.setTextWindow(5);
     p.screen.setColours(14, 0);
     p.screen.clearWindow();

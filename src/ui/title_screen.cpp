@@ -43,8 +43,8 @@ void slideName(Program& p) {
 // Ends at once on a key, which is taken away.
 void waitForKeyOrTimeout(Program& p, std::int64_t ms) {
     const std::int64_t deadline = p.nowMs() + ms;
-    while (!p.keyboard.keyWaiting() && p.nowMs() < deadline) p.waitStep(deadline);
-    p.keyboard.pollKey();
+    while (!p.keyTraps.keyWaiting() && p.nowMs() < deadline) p.waitStep(deadline);
+    p.keyTraps.pollKey();
 }
 
 }  // namespace
@@ -90,11 +90,11 @@ void showTitleScreen(Program& p) {
 
     p.waitSeconds(1);
     // F10 only ends this wait; quitting before the files are read is not offered here.
-    p.keyboard.trapOff(exitTrap);
+    p.keyTraps.trapOff(exitTrap);
     screen.setColours(11, 1);
     waitForKeyOrTimeout(p, finalWaitMs);
     screen.setColours(14, 1);
-    p.keyboard.trapOn(exitTrap);
+    p.keyTraps.trapOn(exitTrap);
 }
 
 }  // namespace telomira

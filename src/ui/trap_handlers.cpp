@@ -26,31 +26,31 @@ constexpr std::array<ArrowKey, 4> arrowKeys{{{72, "Up"}, {75, "Lt"}, {77, "Rt"},
 }  // namespace
 
 void installKeyTraps(Program& p) {
-    Keyboard& keyboard = p.keyboard;
+    KeyTraps& traps = p.keyTraps;
     for (std::size_t i = 0; i < arrowKeys.size(); ++i) {
         const ArrowKey key = arrowKeys[i];
-        const int numLockTrap = Keyboard::firstDefinedTrap + static_cast<int>(i);
+        const int numLockTrap = KeyTraps::firstDefinedTrap + static_cast<int>(i);
         const int plainTrap = numLockTrap + static_cast<int>(arrowKeys.size());
-        keyboard.defineKey(numLockTrap, numLockShift, key.scanCode);
-        keyboard.defineKey(plainTrap, plainShift, key.scanCode);
+        traps.defineKey(numLockTrap, numLockShift, key.scanCode);
+        traps.defineKey(plainTrap, plainShift, key.scanCode);
         for (int trap : {numLockTrap, plainTrap}) {
-            keyboard.setHandler(trap, [&p, key] { p.s.arrowKeyText = key.text; });
-            keyboard.trapOn(trap);
+            traps.setHandler(trap, [&p, key] { p.s.arrowKeyText = key.text; });
+            traps.trapOn(trap);
         }
     }
     // Defined for completeness of the key table; nothing handles them.
-    keyboard.defineKey(23, plainShift, 27);
-    keyboard.defineKey(24, plainShift, 83);
-    keyboard.setHandler(exitTrap, [&p] { runExitSequence(p); });
-    keyboard.trapOn(exitTrap);
+    traps.defineKey(23, plainShift, 27);
+    traps.defineKey(24, plainShift, 83);
+    traps.setHandler(exitTrap, [&p] { runExitSequence(p); });
+    traps.trapOn(exitTrap);
 }
 
 void functionKeyTrapsOff(Program& p) {
-    for (int trap = firstMenuTrap; trap <= lastMenuTrap; ++trap) p.keyboard.trapOff(trap);
+    for (int trap = firstMenuTrap; trap <= lastMenuTrap; ++trap) p.keyTraps.trapOff(trap);
 }
 
 void functionKeyTrapsOn(Program& p) {
-    for (int trap = firstMenuTrap; trap <= lastMenuTrap; ++trap) p.keyboard.trapOn(trap);
+    for (int trap = firstMenuTrap; trap <= lastMenuTrap; ++trap) p.keyTraps.trapOn(trap);
 }
 
 }  // namespace telomira

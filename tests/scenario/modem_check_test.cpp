@@ -149,10 +149,10 @@ TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {
     const Case ends[] = {{ScriptedKeys::enter(), 1}, {ScriptedKeys::functionKey(1), 2}, {ScriptedKeys::escape(), 3}};
     int menuRuns = 0;
     for (int t = 1; t <= 5; ++t) {
-        p.keyboard.setHandler(t, [&] { ++menuRuns; });
-        p.keyboard.trapOn(t);
+        p.keyTraps.setHandler(t, [&] { ++menuRuns; });
+        p.keyTraps.trapOn(t);
     }
-    p.keyboard.trapOff(4);  // a trap that was off stays off
+    p.keyTraps.trapOff(4);  // a trap that was off stays off
     for (const Case& c : ends) {
         for (const KeyEvent& ignored : {KeyEvent{"a"}, KeyEvent{"Q"}, KeyEvent{" "}, ScriptedKeys::tab(),
                                         ScriptedKeys::backspace(), ScriptedKeys::up(), ScriptedKeys::left(),
@@ -165,8 +165,8 @@ TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {
         EXPECT_TRUE(sim.keys.empty());
     }
     EXPECT_EQ(menuRuns, 0);
-    for (int t : {1, 2, 3, 5}) EXPECT_TRUE(p.keyboard.isOn(t)) << t;
-    EXPECT_FALSE(p.keyboard.isOn(4));
+    for (int t : {1, 2, 3, 5}) EXPECT_TRUE(p.keyTraps.isOn(t)) << t;
+    EXPECT_FALSE(p.keyTraps.isOn(4));
 }
 
 TEST_F(ModemCheck, ModemErrorHandlingRestartsQuitsOrEditsFirst) {

@@ -89,8 +89,8 @@ TEST_F(ModemCommands, ASilentModemEndsTheReadAfterTheTimeLimit) {
     EXPECT_EQ(now(), start + replyTimeLimitMs(p.s));
     // The traps stay live during the wait: F10's handler can still run.
     int handled = 0;
-    p.keyboard.setHandler(10, [&] { ++handled; });
-    p.keyboard.trapOn(10);
+    p.keyTraps.setHandler(10, [&] { ++handled; });
+    p.keyTraps.trapOn(10);
     sim.keys.at(now() + 5000, ScriptedKeys::functionKey(10));
     EXPECT_THROW(readModemReply(p), ModemFailure);
     EXPECT_EQ(handled, 1);
@@ -138,8 +138,8 @@ TEST_F(ModemCommands, DrainDiscardsWhatIsWaitingButDoesNotWaitForMore) {
 TEST_F(ModemCommands, PauseLastsTwoSecondsWithTrapsLiveAcrossMidnight) {
     sim.clock.setLocalTime(2026, 12, 31, 23, 59, 59);
     int handled = 0;
-    p.keyboard.setHandler(5, [&] { ++handled; });
-    p.keyboard.trapOn(5);
+    p.keyTraps.setHandler(5, [&] { ++handled; });
+    p.keyTraps.trapOn(5);
     sim.keys.at(start + 700, ScriptedKeys::functionKey(5));
     modemPause(p);
     EXPECT_EQ(now(), start + 2000);

@@ -268,7 +268,7 @@ TEST_F(Monitoring, FailuresGoToTheArmedWindow) {
 TEST_F(Monitoring, AFailureOutsideTheModemEndsTheProgramUnlessTheOffLineWindowIsArmed) {
     const auto failing = [this](ErrorWindow window) {
         sim.waiter.at(p.nowMs() + 5 * second, [this, window] {
-            p.keyboard.setHandler(4, [this, window] {
+            p.keyTraps.setHandler(4, [this, window] {
                 p.armed = window;
                 throw PlatformError("cannot write TL_STNGS.dat: No space left on device", 28);
             });

@@ -39,11 +39,11 @@ protected:
         for (int r = 1; r <= 2; ++r)
             for (int c = 1; c <= 80; ++c) ASSERT_EQ(backgroundAt(r, c), 5) << "row " << r << ", column " << c;
         EXPECT_FALSE(program.screen.cursorVisible());
-        for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyboard.isOn(trap)) << "F" << trap;
+        for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyTraps.isOn(trap)) << "F" << trap;
     }
     bool menuTrapsOn() const {
         for (int trap = 1; trap <= 5; ++trap)
-            if (!program.keyboard.isOn(trap)) return false;
+            if (!program.keyTraps.isOn(trap)) return false;
         return true;
     }
     // The screen as text and colours, to tell a redraw or a change apart.
@@ -232,7 +232,7 @@ TEST_F(Menus, KeysAMenuDoesNotKnowLeaveItWaitingUnchanged) {
     probe([&] { EXPECT_EQ(row(10, 10, 6), "      ") << "a key the menu knows draws it again"; });
     key(ScriptedKeys::escape());
     runKeys();
-    EXPECT_FALSE(program.keyboard.keyWaiting()) << "the arrow key never reached the buffer";
+    EXPECT_FALSE(program.keyTraps.keyWaiting()) << "the arrow key never reached the buffer";
 }
 
 TEST_F(Menus, F5OnTheMainScreenOnlyRaisesTheRequest) {
@@ -272,7 +272,7 @@ TEST_F(Menus, AboutBoxClosesOnAnyKeyAndTheMainScreenReturns) {
     key(ScriptedKeys::functionKey(1));
     probe([this] {
         EXPECT_EQ(row(7, 22, 8), "Telomira");
-        for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyboard.isOn(trap));
+        for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyTraps.isOn(trap));
     });
     key(letter('z'));
     runKeys();
@@ -280,7 +280,7 @@ TEST_F(Menus, AboutBoxClosesOnAnyKeyAndTheMainScreenReturns) {
     EXPECT_EQ(backgroundAt(1, 2), 5);
     EXPECT_EQ(row(3, 28, 14), " TELOMIRA LOG ");
     EXPECT_TRUE(menuTrapsOn());
-    EXPECT_FALSE(program.keyboard.keyWaiting());
+    EXPECT_FALSE(program.keyTraps.keyWaiting());
 }
 
 }  // namespace

@@ -90,12 +90,12 @@ TEST_F(Screens, TitleScreenShowsNameVersionAndRights) {
 TEST_F(Screens, TitleScreenFinalWaitEndsOnAKeyAndF10OnlyEndsIt) {
     const std::int64_t start = sim.clock.monotonicMs();
     const std::int64_t f10At = start + 4000;  // after the three one-second waits
-    sim.waiter.at(f10At - 100, [this] { EXPECT_FALSE(program.keyboard.isOn(10)); });
+    sim.waiter.at(f10At - 100, [this] { EXPECT_FALSE(program.keyTraps.isOn(10)); });
     sim.keys.at(f10At, ScriptedKeys::functionKey(10));
     showTitleScreen(program);
     EXPECT_EQ(sim.clock.monotonicMs(), f10At);
-    EXPECT_TRUE(program.keyboard.isOn(10));
-    EXPECT_FALSE(program.keyboard.keyWaiting()) << "the key is discarded";
+    EXPECT_TRUE(program.keyTraps.isOn(10));
+    EXPECT_FALSE(program.keyTraps.keyWaiting()) << "the key is discarded";
     EXPECT_EQ(program.s.cleanExitFlag, 0);
 }
 

@@ -19,15 +19,15 @@ struct ProgramWait : ::testing::Test {
         start = p.nowMs();
     }
     void trap(int number, std::function<void()> handler) {
-        p.keyboard.setHandler(number, std::move(handler));
-        p.keyboard.trapOn(number);
+        p.keyTraps.setHandler(number, std::move(handler));
+        p.keyTraps.trapOn(number);
     }
 };
 
 TEST_F(ProgramWait, TrappedKeysRunTheirHandlerAndNeverReachPollKey) {
     int f5 = 0, up = 0;
     trap(5, [&] { ++f5; });
-    p.keyboard.defineKey(19, 0, 72);
+    p.keyTraps.defineKey(19, 0, 72);
     trap(19, [&] { ++up; });
     sim.keys.at(start + 100, ScriptedKeys::functionKey(5));
     sim.keys.at(start + 200, ScriptedKeys::up());
@@ -35,10 +35,10 @@ TEST_F(ProgramWait, TrappedKeysRunTheirHandlerAndNeverReachPollKey) {
     EXPECT_EQ(p.waitForKey(), "x");
     EXPECT_EQ(f5, 1);
     EXPECT_EQ(up, 1);
-    EXPECT_EQ(p.keyboard.pollKey(), "");
+    EXPECT_EQ(p.keyTraps.pollKey(), "");
 
     // With the trap off the same key is an ordinary keystroke.
-    p.keyboard.trapOff(5);
+    p.keyTraps.trapOff(5);
     sim.keys.at(p.nowMs() + 100, ScriptedKeys::functionKey(5));
     EXPECT_EQ(p.waitForKey(), std::string({'\0', '\x3F'}));
     EXPECT_EQ(f5, 1);
@@ -108,7 +108,7 @@ namespace {
 // trapped arrow behind a letter waits for the letter to be read, and three
 // arrows set the arrow value three times, not once.
 TEST_F(ProgramWait, KeysOfABurstKeepTheirOrderAndNoArrowIsLost) {
-    p.keyboard.defineKey(22, 0, 80);
+    p.keyTraps.defineKey(22, 0, 80);
     trap(22, [&] { p.s.arrowKeyText += "Dn"; });
     const KeyEvent burst[] = {KeyEvent{"x"}, ScriptedKeys::down(), ScriptedKeys::down(), KeyEvent{"y"},
                               ScriptedKeys::down()};
@@ -117,7 +117,7 @@ TEST_F(ProgramWait, KeysOfABurstKeepTheirOrderAndNoArrowIsLost) {
     std::string seen;
     while (seen.size() < 8 && p.nowMs() < start + 10'000) {
         p.waitStep(start + 10'000);
-        for (std::string key = p.keyboard.pollKey(); !key.empty(); key = p.keyboard.pollKey()) seen += key;
+        for (std::string key = p.keyTraps.pollKey(); !key.empty(); key = p.keyTraps.pollKey()) seen += key;
         seen += p.s.arrowKeyText;
         p.s.arrowKeyText.clear();
     }
@@ -133,7 +133,7 @@ TEST_F(ProgramWait, AnUnreadLetterDelaysATrappedKeyOnlyBriefly) {
     sim.keys.at(start + 100, ScriptedKeys::functionKey(10));
     p.waitUntil(start + 1000);
     EXPECT_EQ(f10, 1);
-    EXPECT_EQ(p.keyboard.pollKey(), "q");
+    EXPECT_EQ(p.keyTraps.pollKey(), "q");
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ TEST_F(ProgramWait, AReplyAlreadyOnTheDeviceEndsTheWaitAtOnce) {
 TEST_F(ProgramWait, AKeyAlreadyTypedEndsTheWaitAtOnce) {
     sim.keys.at(start, KeyEvent{"k"});
     std::string key;
-    while ((key = p.keyboard.pollKey()).empty()) p.waitStep(start + 10'000);
+    while ((key = p.keyTraps.pollKey()).empty()) p.waitStep(start + 10'000);
     EXPECT_EQ(key, "k");
     EXPECT_EQ(p.nowMs(), start);
 }

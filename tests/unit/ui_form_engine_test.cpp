@@ -308,7 +308,7 @@ TEST_F(FormEngine, ErrorLineBeepsWaitsForAKeyAndIsBlankedAgain) {
     EXPECT_EQ(program.screen.cursorRow(), 7);
     EXPECT_EQ(program.screen.cursorColumn(), 10);
     EXPECT_TRUE(sim.keys.empty());
-    EXPECT_FALSE(program.keyboard.keyWaiting()) << "the key is taken away";
+    EXPECT_FALSE(program.keyTraps.keyWaiting()) << "the key is taken away";
 }
 
 TEST_F(FormEngine, ReadFormKeyGivesKeysAndTrappedArrows) {
@@ -319,7 +319,7 @@ TEST_F(FormEngine, ReadFormKeyGivesKeysAndTrappedArrows) {
         read.push_back(program.s.keyText);
     }
     EXPECT_EQ(read, (std::vector<std::string>{"a", "Lt", fKey(2), "Dn"}));
-    EXPECT_FALSE(program.keyboard.keyWaiting()) << "the arrows never reach the keyboard buffer";
+    EXPECT_FALSE(program.keyTraps.keyWaiting()) << "the arrows never reach the keyboard buffer";
 }
 
 TEST_F(FormEngine, ReadFormKeyTakesArrowsInTheNumLockShiftState) {
