@@ -52,7 +52,7 @@ bool dialTimingOptionKey(Program& p) {
 }
 
 bool dialTimingFieldKey(Program& p) {
-    if (p.s.formFields[p.s.currentField][0] == 0) return refuseDoubleQuote(p);
+    if (fieldType(p.s, p.s.currentField) == FieldType::textEntry) return refuseDoubleQuote(p);
     return dialTimingOptionKey(p);
 }
 

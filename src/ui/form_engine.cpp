@@ -17,16 +17,6 @@ constexpr int formBackground = 1;
 constexpr int maxFields = 32;
 constexpr int maxTrailingNumbers = 4;
 
-enum FieldType { textEntry = 0, checkBox = 1, option = 2, button = 3 };
-
-int fieldType(const State& s, int f) { return s.formFields[f][0]; }
-int fieldRow(const State& s, int f) { return s.formFields[f][1]; }
-int fieldColumn(const State& s, int f) { return s.formFields[f][2]; }
-int fieldWidth(const State& s, int f) { return s.formFields[f][3]; }
-int fieldCount(const State& s) { return s.formFields[0][0]; }
-
-bool validField(const State& s, int f) { return f >= 1 && f <= fieldCount(s); }
-
 // Values, marks and typed text are drawn in bright white on the colour
 // behind them.
 void useValueColour(Program& p) { p.screen.setColours(valueColour, p.screen.background()); }
@@ -73,7 +63,8 @@ std::vector<int> loadForm(Program& p, std::string_view definition) {
     s.formTexts = {};
     s.formFields[0][0] = static_cast<Int>(n);
     for (int f = 1; f <= n; ++f) {
-        s.formFields[f][0] = static_cast<Int>(reader.readNumber(textEntry, button));
+        s.formFields[f][0] = static_cast<Int>(
+            reader.readNumber(static_cast<int>(FieldType::textEntry), static_cast<int>(FieldType::button)));
         s.formFields[f][1] = static_cast<Int>(reader.readNumber(1, Screen::rows));
         s.formFields[f][2] = static_cast<Int>(reader.readNumber(1, Screen::columns));
         s.formFields[f][3] = static_cast<Int>(reader.readNumber(0, Screen::columns));
@@ -94,13 +85,13 @@ void drawField(Program& p, int f) {
     screen.moveCursor(fieldRow(s, f), fieldColumn(s, f) - 1);
     screen.setColours(formColour, formBackground);
     switch (fieldType(s, f)) {
-    case textEntry:
+    case FieldType::textEntry:
         screen.writeText("[" + blanks + "]" + (label.empty() ? "" : " " + label));
         break;
-    case checkBox:
+    case FieldType::checkBox:
         screen.writeText("[" + blanks + "] " + label);
         break;
-    case option:
+    case FieldType::option:
         screen.writeText("(" + blanks + ") " + label);
         break;
     default:
@@ -121,8 +112,8 @@ void drawMark(Program& p) {
     const State& s = p.s;
     const int f = s.currentField;
     if (!validField(s, f)) return;
-    if (fieldType(s, f) == checkBox) writeAtField(p, f, "X");
-    if (fieldType(s, f) == option) writeAtField(p, f, "*");
+    if (fieldType(s, f) == FieldType::checkBox) writeAtField(p, f, "X");
+    if (fieldType(s, f) == FieldType::option) writeAtField(p, f, "*");
 }
 
 int readFieldMark(Program& p, int n) {

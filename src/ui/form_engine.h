@@ -2,8 +2,7 @@
 // into formFields and formTexts, drawn, navigated with the keys and read
 // back from the screen, which is the working copy while the user types.
 //
-// Field types: 0 text entry, 1 check box, 2 option, 3 button. Fields 1 to
-// N-2 are visited; N-1 is "ESC=CANCEL", N is "ENTER=OK".
+// Fields 1 to N-2 are visited; N-1 is "ESC=CANCEL", N is "ENTER=OK".
 #pragma once
 
 #include <functional>
@@ -12,9 +11,22 @@
 #include <string_view>
 #include <vector>
 
+#include "core/state.h"
+
 namespace telomira {
 
 class Program;
+
+// The loaded form's table by name: formFields(0, 0) holds the count N, and
+// formFields(f, 0 to 3) the type, row, column and width of field f (for a
+// button the width is its default-button flag).
+enum class FieldType { textEntry = 0, checkBox = 1, option = 2, button = 3 };
+inline int fieldCount(const State& s) { return s.formFields[0][0]; }
+inline FieldType fieldType(const State& s, int f) { return static_cast<FieldType>(s.formFields[f][0]); }
+inline int fieldRow(const State& s, int f) { return s.formFields[f][1]; }
+inline int fieldColumn(const State& s, int f) { return s.formFields[f][2]; }
+inline int fieldWidth(const State& s, int f) { return s.formFields[f][3]; }
+inline bool validField(const State& s, int f) { return f >= 1 && f <= fieldCount(s); }
 
 // Loads a definition into formFields/formTexts; returns its trailing numbers.
 std::vector<int> loadForm(Program& p, std::string_view definition);

@@ -9,7 +9,6 @@
 namespace telomira {
 namespace {
 
-constexpr int textEntry = 0;
 constexpr int valueColour = 15;
 
 const std::string backspaceKey = "\b";
@@ -17,15 +16,13 @@ const std::string tabKey = "\t";
 const std::string enterKey = "\r";
 const std::string escapeKey = "\x1b";
 
-int fieldCount(const State& s) { return s.formFields[0][0]; }
 bool onTextEntry(const State& s) {
-    return s.currentField >= 1 && s.currentField <= fieldCount(s) && s.formFields[s.currentField][0] == textEntry;
+    return validField(s, s.currentField) && fieldType(s, s.currentField) == FieldType::textEntry;
 }
 
 void positionAtField(Program& p) {
     const State& s = p.s;
-    if (s.currentField < 1 || s.currentField > fieldCount(s)) return;
-    p.screen.moveCursor(s.formFields[s.currentField][1], s.formFields[s.currentField][2]);
+    if (validField(s, s.currentField)) p.screen.moveCursor(fieldRow(s, s.currentField), fieldColumn(s, s.currentField));
 }
 
 void defaultWrap(Program& p) {
@@ -101,9 +98,9 @@ FieldExit editTextEntry(Program& p) {
     State& s = p.s;
     Screen& screen = p.screen;
     if (!onTextEntry(s)) return FieldExit::stay;
-    const int row = s.formFields[s.currentField][1];
-    const int column = s.formFields[s.currentField][2];
-    const int end = column + s.formFields[s.currentField][3];  // first column after the field
+    const int row = fieldRow(s, s.currentField);
+    const int column = fieldColumn(s, s.currentField);
+    const int end = column + fieldWidth(s, s.currentField);  // first column after the field
     const int at = screen.cursorColumn();
     const std::string& key = s.keyText;
     if (key == backspaceKey || key == "Lt") {

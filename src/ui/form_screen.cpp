@@ -49,7 +49,7 @@ void writeFormText(Program& p, int row, int column, int colour, std::string_view
 }
 
 void setFieldMark(Program& p, int f, bool on) {
-    const char mark = p.s.formFields[f][0] == 1 ? 'X' : '*';
+    const char mark = fieldType(p.s, f) == FieldType::checkBox ? 'X' : '*';
     writeFieldValue(p, f, on ? std::string(1, mark) : std::string(" "));
 }
 

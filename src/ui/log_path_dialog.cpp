@@ -9,9 +9,9 @@
 namespace telomira {
 namespace {
 
-constexpr int fieldRow = 8;
-constexpr int fieldColumn = 19;
-constexpr int fieldWidth = 32;
+constexpr int pathRow = 8;
+constexpr int pathColumn = 19;
+constexpr int pathWidth = 32;
 constexpr int cancelField = 2;
 constexpr int confirmField = 3;
 
@@ -28,7 +28,7 @@ void drawDialog(Program& p) {
     drawFormFields(p);
     writeAt(p, 6, 18, "Enter New Path for LogFile:");
     p.screen.showCursor(true);
-    writeAt(p, fieldRow, fieldColumn, s.logPath.substr(0, fieldWidth));
+    writeAt(p, pathRow, pathColumn, s.logPath.substr(0, pathWidth));
 }
 
 // The path becomes part of the log file name, which the settings file
@@ -50,7 +50,7 @@ void editKey(Program& p, int& col) {
     if (key == keys::up || key == keys::down) return;
     if (key == keys::tab) key = keys::right;
     const bool moves = key == keys::backspace || key == keys::left || key == keys::right;
-    if (moves || pathCharacterAccepted(p)) textZoneKey(p, fieldRow, col, fieldColumn, fieldColumn + fieldWidth);
+    if (moves || pathCharacterAccepted(p)) textZoneKey(p, pathRow, col, pathColumn, pathColumn + pathWidth);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void editLogPath(Program& p) {
     int col = p.screen.cursorColumn();
     s.currentField = 1;
     while (s.currentField == 1) {
-        readZoneKey(p, fieldRow, col);
+        readZoneKey(p, pathRow, col);
         if (s.keyText == keys::enter)
             s.currentField = confirmField;
         else if (s.keyText == keys::escape)
@@ -71,7 +71,7 @@ void editLogPath(Program& p) {
     }
     if (s.currentField == cancelField) return;
     std::string path;
-    for (char c : p.screen.text(fieldRow, fieldColumn, fieldWidth))
+    for (char c : p.screen.text(pathRow, pathColumn, pathWidth))
         if (c != ' ') path += c;
     s.logPath = path;
 }

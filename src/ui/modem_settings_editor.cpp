@@ -45,7 +45,7 @@ void drawModemForm(Program& p, int ruleRow) {
 }
 
 std::uint8_t charAtField(Program& p, int f, int offset = 0) {
-    return p.screen.charAt(p.s.formFields[f][1], p.s.formFields[f][2] + offset);
+    return p.screen.charAt(fieldRow(p.s, f), fieldColumn(p.s, f) + offset);
 }
 
 // A lower-case letter that the field accepts in capitals is corrected on
