@@ -61,7 +61,7 @@ void prepareProgram(Program& p) {
     buildFrameLines(s);
     fillMenuTexts(s);
 
-    screen.setColours(0, 0);
+    screen.setColours(Colour::black, Colour::black);
     screen.clearWindow();
     if (!asksForFastStart(p.platform.commandLine)) showTitleScreen(p);
 
@@ -69,8 +69,7 @@ void prepareProgram(Program& p) {
     s.windowHeight = 1;
     drawCentredWindow(p);
     screen.showCursor(false);
-    screen.moveCursor(14, 35);
-    screen.writeText("Getting Files");
+    writeAt(p, 14, 35, "Getting Files", Colour::yellow);
 
     showFileProblem(p, loadSettings(p));
     loadPhoneNumbers(p);

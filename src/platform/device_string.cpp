@@ -44,7 +44,8 @@ SerialConfig parseDeviceString(std::string_view deviceString) {
 
     if (!allDigits(parts[0]) || parts[0].size() > 6) reject(deviceString, "baud rate must be a number");
     config.baud = std::stol(std::string(parts[0]));
-    if (std::find(supportedBauds.begin(), supportedBauds.end(), config.baud) == supportedBauds.end()) reject(deviceString, "unsupported baud rate " + std::string(parts[0]));
+    if (std::find(supportedBauds.begin(), supportedBauds.end(), config.baud) == supportedBauds.end())
+        reject(deviceString, "unsupported baud rate " + std::string(parts[0]));
 
     if (parts[1].size() != 1 || (parts[1][0] != 'N' && parts[1][0] != 'E' && parts[1][0] != 'O'))
         reject(deviceString, "parity must be N, E or O");

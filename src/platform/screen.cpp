@@ -10,7 +10,7 @@ void Screen::setTextWindow(int topRow) {
 }
 
 std::uint8_t Screen::attribute() const {
-    return static_cast<std::uint8_t>((foreground_ & 0x0F) | ((background_ & 0x07) << 4));
+    return static_cast<std::uint8_t>(static_cast<int>(foreground_) | (static_cast<int>(background_) << 4));
 }
 
 void Screen::clearWindow() {
@@ -18,9 +18,9 @@ void Screen::clearWindow() {
     moveCursor(windowTop_, 1);
 }
 
-void Screen::setColours(int foreground, int background) {
-    foreground_ = foreground & 0x0F;
-    background_ = background & 0x07;
+void Screen::setColours(Colour foreground, Colour background) {
+    foreground_ = static_cast<Colour>(static_cast<int>(foreground) & 0x0F);
+    background_ = static_cast<Colour>(static_cast<int>(background) & 0x07);
 }
 
 void Screen::moveCursor(int row, int column) {

@@ -12,6 +12,27 @@
 
 namespace telomira {
 
+// The 16 text colours, numbered as on the PC (blue 1, red 4, yellow 14,
+// white 15); a background takes one of the first eight.
+enum class Colour : std::uint8_t {
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    lightGrey,
+    darkGrey,
+    lightBlue,
+    lightGreen,
+    lightCyan,
+    lightRed,
+    lightMagenta,
+    yellow,
+    white,
+};
+
 struct Cell {
     std::uint8_t ch = ' ';
     std::uint8_t attr = 0x07;
@@ -28,9 +49,9 @@ public:
     int textWindowTop() const { return windowTop_; }
     // Blanks in the current colours; the cursor goes to the window's first row.
     void clearWindow();
-    void setColours(int foreground, int background);
-    int foreground() const { return foreground_; }
-    int background() const { return background_; }
+    void setColours(Colour foreground, Colour background);
+    Colour foreground() const { return foreground_; }
+    Colour background() const { return background_; }
     void moveCursor(int row, int column);
     void showCursor(bool on) { cursorVisible_ = on; }
     bool cursorVisible() const { return cursorVisible_; }
@@ -57,7 +78,7 @@ private:
 
     std::array<std::array<Cell, columns>, rows> cells_{};
     int windowTop_ = 1;
-    int foreground_ = 7, background_ = 0;
+    Colour foreground_ = Colour::lightGrey, background_ = Colour::black;
     int cursorRow_ = 1, cursorColumn_ = 1;
     bool wrapPending_ = false;  // the last write filled column 80
     bool cursorVisible_ = true;

@@ -27,15 +27,11 @@ constexpr std::array<std::string_view, 4> contactLines{
     "See TLREADME.TXT for updates",
 };
 
-void writeInBox(Program& p, int row, int column, std::string_view text, int colour) {
-    writeAt(p, row, column, text, colour, 1);
-}
-
 template <std::size_t n>
 void writeCentredLines(Program& p, int firstRow, const std::array<std::string_view, n>& lines) {
     for (std::size_t i = 0; i < n; ++i) {
         const int column = interiorLeft + (interiorWidth - static_cast<int>(lines[i].size())) / 2;
-        writeInBox(p, firstRow + static_cast<int>(i), column, lines[i], 14);
+        writeAt(p, firstRow + static_cast<int>(i), column, lines[i], Colour::yellow);
     }
 }
 
@@ -48,30 +44,30 @@ void showAboutBox(Program& p) {
     s.windowHeight = 15;
     drawCentredWindow(p);
 
-    writeInBox(p, 7, 22, "T", 11);
-    screen.setColours(10, 1);
+    writeAt(p, 7, 22, "T", Colour::lightCyan);
+    screen.setColours(Colour::lightGreen, Colour::blue);
     screen.writeText("elomira");
-    screen.setColours(12, 1);
+    screen.setColours(Colour::lightRed, Colour::blue);
     screen.writeText("(tm)   ");
-    screen.setColours(14, 1);
+    screen.setColours(Colour::yellow, Colour::blue);
     screen.writeText(std::string(11, ' ') + "Vers:" + s.versionText);
 
-    writeInBox(p, 8, 20, s.frameDivider, 14);
-    writeInBox(p, 8, 37, " FROM ", 15);
+    writeAt(p, 8, 20, s.frameDivider, Colour::yellow);
+    writeAt(p, 8, 37, " FROM ", Colour::white);
     writeCentredLines(p, 9, supplierLines);
-    writeInBox(p, 12, 20, s.frameRule, 14);
+    writeAt(p, 12, 20, s.frameRule, Colour::yellow);
     writeCentredLines(p, 13, contactLines);
-    writeInBox(p, 17, 20, s.frameRule, 14);
+    writeAt(p, 17, 20, s.frameRule, Colour::yellow);
 
-    writeInBox(p, 18, 36, "<", 14);
-    screen.setColours(15, 1);
+    writeAt(p, 18, 36, "<", Colour::yellow);
+    screen.setColours(Colour::white, Colour::blue);
     screen.writeText("Enter=OK");
-    screen.setColours(14, 1);
+    screen.setColours(Colour::yellow, Colour::blue);
     screen.writeText(">");
 
-    writeInBox(p, 19, 20, s.frameDivider, 14);
-    writeInBox(p, 20, 24, "Copyright (C) 1993-1995", 15);
-    screen.setColours(12, 1);
+    writeAt(p, 19, 20, s.frameDivider, Colour::yellow);
+    writeAt(p, 20, 24, "Copyright (C) 1993-1995", Colour::white);
+    screen.setColours(Colour::lightRed, Colour::blue);
     screen.writeText(" Telomira");
 }
 

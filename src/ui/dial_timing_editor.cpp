@@ -21,11 +21,11 @@ void drawDialTimingForm(Program& p) {
     const State& s = p.s;
     clearBelowMenu(p, 4);
     drawFormFrame(p, 20, {5, 6, 18}, {9, 14, 16});
-    writeFormText(p, 5, 30, 15, " Dial Timing Set Up ");
-    writeFormText(p, 7, 14, 14, "Begin Dialing:");
-    writeFormText(p, 10, 14, 14, "Send the Message Codes:");
-    writeFormText(p, 15, 14, 14, "Give Up dialing after:");
-    writeFormText(p, 17, 14, 14, "Force Modem to Hang Up:");
+    writeAt(p, 5, 30, " Dial Timing Set Up ", Colour::white);
+    writeAt(p, 7, 14, "Begin Dialing:", Colour::yellow);
+    writeAt(p, 10, 14, "Send the Message Codes:", Colour::yellow);
+    writeAt(p, 15, 14, "Give Up dialing after:", Colour::yellow);
+    writeAt(p, 17, 14, "Force Modem to Hang Up:", Colour::yellow);
     drawFormFields(p);
     writeFieldValue(p, minutesField, s.beginDialMinutes);
     writeFieldValue(p, secondsField, s.beginDialSeconds);

@@ -22,9 +22,9 @@ void drawDigitalMessageForm(Program& p) {
     const State& s = p.s;
     clearBelowMenu(p, 4);
     drawFormFrame(p, 22, {5, 8, 20}, {10, 12, 15, 17});
-    writeFormText(p, 5, 32, 15, " Message Set Up ");
-    writeFormText(p, 6, 17, 11, "After Dialing, Telomira will send the");
-    writeFormText(p, 7, 14, 11, "selected information, in order - from top to bottom");
+    writeAt(p, 5, 32, " Message Set Up ", Colour::white);
+    writeAt(p, 6, 17, "After Dialing, Telomira will send the", Colour::lightCyan);
+    writeAt(p, 7, 14, "selected information, in order - from top to bottom", Colour::lightCyan);
     drawFormFields(p);
     if (s.sendPrivateCode == 2) {
         setFieldMark(p, privateCodeBox, true);

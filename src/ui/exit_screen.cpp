@@ -18,14 +18,12 @@ void runExitSequence(Program& p) {
     p.serial.closeSerial();
 
     screen.setTextWindow(1);
-    screen.setColours(14, 0);
+    screen.setColours(Colour::yellow, Colour::black);
     screen.clearWindow();
     s.frameWidth = 40;
     s.windowHeight = 1;
     drawCentredWindow(p);
-    screen.setColours(14, 1);
-    screen.moveCursor(14, 22);
-    screen.writeText("Thank You for using Telomira!");
+    writeAt(p, 14, 22, "Thank You for using Telomira!", Colour::yellow);
     // The caller of the run shows this last picture and keeps it on the display.
     throw ExitProgram{0};
 }

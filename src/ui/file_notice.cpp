@@ -13,12 +13,12 @@ void showFileProblem(Program& p, const FileOutcome& outcome) {
     if (!outcome) return;
     Screen& screen = p.screen;
     const int row = screen.cursorRow(), column = screen.cursorColumn();
-    const int foreground = screen.foreground(), background = screen.background();
+    const Colour foreground = screen.foreground(), background = screen.background();
     const std::string message = " " + outcome->message + " ";
     // Column 80 is left alone: a write there would scroll the text window.
     const std::string_view shown = std::string_view(message).substr(0, Screen::columns - 1);
     screen.beep();
-    screen.setColours(15, 1);
+    screen.setColours(Colour::white, Colour::blue);
     screen.moveCursor(Screen::rows, 1);
     screen.writeText(shown);
     screen.setColours(foreground, background);

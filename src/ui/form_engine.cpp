@@ -11,9 +11,9 @@
 namespace telomira {
 namespace {
 
-constexpr int formColour = 14;
-constexpr int valueColour = 15;
-constexpr int formBackground = 1;
+constexpr Colour formColour = Colour::yellow;
+constexpr Colour valueColour = Colour::white;
+constexpr Colour formBackground = Colour::blue;
 constexpr int maxFields = 32;
 constexpr int maxTrailingNumbers = 4;
 

@@ -9,7 +9,7 @@
 namespace telomira {
 namespace {
 
-constexpr int valueColour = 15;
+constexpr Colour valueColour = Colour::white;
 
 const std::string backspaceKey = "\b";
 const std::string tabKey = "\t";

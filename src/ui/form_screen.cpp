@@ -13,16 +13,15 @@ namespace {
 constexpr int frameColumn = 10;
 constexpr int frameTopRow = 4;
 
-void writeLine(Screen& screen, int row, const std::string& line) {
-    screen.moveCursor(row, frameColumn);
-    screen.writeText(line);
+void writeFrameLine(Program& p, int row, const std::string& line) {
+    writeAt(p, row, frameColumn, line, Colour::yellow);
 }
 
 }  // namespace
 
 void clearFormArea(Program& p) {
     p.screen.setTextWindow(4);
-    p.screen.setColours(14, 0);
+    p.screen.setColours(Colour::yellow, Colour::black);
     p.screen.clearWindow();
 }
 
@@ -31,21 +30,14 @@ void drawFormFrame(Program& p, int bottomRow, std::initializer_list<int> divider
     State& s = p.s;
     s.frameWidth = 60;
     buildFrameLines(s);
-    p.screen.setColours(14, 1);
-    writeLine(p.screen, frameTopRow, s.frameTop);
+    writeFrameLine(p, frameTopRow, s.frameTop);
     p.screen.showCursor(true);
     for (int row = frameTopRow + 1; row < bottomRow; ++row) {
         bool divider = std::find(dividerRows.begin(), dividerRows.end(), row) != dividerRows.end();
-        writeLine(p.screen, row, divider ? s.frameDivider : s.frameSide);
+        writeFrameLine(p, row, divider ? s.frameDivider : s.frameSide);
     }
-    writeLine(p.screen, bottomRow, s.frameBottom);
-    for (int row : ruleRows) writeLine(p.screen, row, s.frameRule);
-}
-
-void writeFormText(Program& p, int row, int column, int colour, std::string_view text) {
-    p.screen.setColours(colour, 1);
-    p.screen.moveCursor(row, column);
-    p.screen.writeText(text);
+    writeFrameLine(p, bottomRow, s.frameBottom);
+    for (int row : ruleRows) writeFrameLine(p, row, s.frameRule);
 }
 
 void setFieldMark(Program& p, int f, bool on) {

@@ -19,8 +19,6 @@ void clearFormArea(Program& p);
 // divider rows, the bottom at bottomRow, thin rules at ruleRows.
 void drawFormFrame(Program& p, int bottomRow, std::initializer_list<int> dividerRows,
                    std::initializer_list<int> ruleRows);
-// Text in the given foreground on the form background (1).
-void writeFormText(Program& p, int row, int column, int colour, std::string_view text);
 
 // Writes field f's mark ("X" for a check box, "*" for an option) or a blank.
 void setFieldMark(Program& p, int f, bool on);

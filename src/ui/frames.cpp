@@ -29,7 +29,7 @@ void buildFrameLines(State& s) {
 
 void clearBelowMenu(Program& p, int firstRow) {
     p.screen.setTextWindow(3);
-    p.screen.setColours(14, 0);
+    p.screen.setColours(Colour::yellow, Colour::black);
     p.screen.clearWindow();
     p.screen.setTextWindow(firstRow);
 }
@@ -38,25 +38,19 @@ void drawCentredWindow(Program& p) {
     State& s = p.s;
     Screen& screen = p.screen;
     screen.setTextWindow(2);
-    screen.setColours(14, 0);
+    screen.setColours(Colour::yellow, Colour::black);
     screen.clearWindow();
     screen.setTextWindow(3);
     buildFrameLines(s);
-    screen.setColours(14, 1);
     const int left = roundHalfEven(40.0 - s.frameWidth / 2.0);
     const int top = roundHalfEven(14.0 - s.windowHeight / 2.0);
-    screen.moveCursor(top - 1, left);
-    screen.writeText(s.frameTop);
-    for (int row = top; row < top + s.windowHeight; ++row) {
-        screen.moveCursor(row, left);
-        screen.writeText(s.frameSide);
-    }
-    screen.moveCursor(top + s.windowHeight, left);
-    screen.writeText(s.frameBottom);
+    writeAt(p, top - 1, left, s.frameTop, Colour::yellow);
+    for (int row = top; row < top + s.windowHeight; ++row) writeAt(p, row, left, s.frameSide, Colour::yellow);
+    writeAt(p, top + s.windowHeight, left, s.frameBottom, Colour::yellow);
     s.windowHeight = static_cast<Int>(s.windowHeight - 1);
 }
 
-void writeAt(Program& p, int row, int column, std::string_view text, int foreground, int background) {
+void writeAt(Program& p, int row, int column, std::string_view text, Colour foreground, Colour background) {
     p.screen.moveCursor(row, column);
     p.screen.setColours(foreground, background);
     p.screen.writeText(text);

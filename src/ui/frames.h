@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/screen.h"
+
 namespace telomira {
 
 class Program;
@@ -18,7 +20,10 @@ void drawCentredWindow(Program& p);
 // Rows 3-25 cleared in yellow on black (the area below a menu), printing
 // then confined to rows firstRow-25.
 void clearBelowMenu(Program& p, int firstRow);
-// Writes the text at the row and column in the colours; they stay set.
-void writeAt(Program& p, int row, int column, std::string_view text, int foreground, int background);
+// The one writer of placed text: the text at the row and column in the
+// colours, on the blue of the forms and dialogs unless another background
+// is given. The colours stay set for what follows.
+void writeAt(Program& p, int row, int column, std::string_view text, Colour foreground,
+             Colour background = Colour::blue);
 
 }  // namespace telomira

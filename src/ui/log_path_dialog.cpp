@@ -20,15 +20,15 @@ void drawDialog(Program& p) {
     clearBelowMenu(p, 5);
     s.frameWidth = 50;
     buildFrameLines(s);
-    writeAt(p, 5, 15, s.frameTop, 14);
-    for (int row = 6; row <= 11; ++row) writeAt(p, row, 15, s.frameSide, 14);
-    writeAt(p, 10, 15, s.frameDivider, 14);
-    writeAt(p, 12, 15, s.frameBottom, 14);
+    writeAt(p, 5, 15, s.frameTop, Colour::yellow);
+    for (int row = 6; row <= 11; ++row) writeAt(p, row, 15, s.frameSide, Colour::yellow);
+    writeAt(p, 10, 15, s.frameDivider, Colour::yellow);
+    writeAt(p, 12, 15, s.frameBottom, Colour::yellow);
     loadForm(p, logPathFormDefinition);
     drawFormFields(p);
-    writeAt(p, 6, 18, "Enter New Path for LogFile:");
+    writeAt(p, 6, 18, "Enter New Path for LogFile:", Colour::white);
     p.screen.showCursor(true);
-    writeAt(p, pathRow, pathColumn, s.logPath.substr(0, pathWidth));
+    writeAt(p, pathRow, pathColumn, s.logPath.substr(0, pathWidth), Colour::white);
 }
 
 // The path becomes part of the log file name, which the settings file

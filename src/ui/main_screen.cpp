@@ -17,7 +17,7 @@ void showAboutFromMenu(Program& p) {
     showAboutBox(p);
     p.keyTraps.discardWaiting();
     p.waitForKey();
-    p.screen.setColours(14, 5);
+    p.screen.setColours(Colour::yellow, Colour::magenta);
     returnToMainScreen(p);
 }
 
@@ -25,7 +25,7 @@ void showAboutFromMenu(Program& p) {
 
 void drawMainScreen(Program& p) {
     p.screen.setTextWindow(1);
-    p.screen.setColours(14, 5);
+    p.screen.setColours(Colour::yellow, Colour::magenta);
     drawMenuBar(p);
     drawLogPanel(p);
 }
@@ -59,24 +59,15 @@ void drawLogPanel(Program& p) {
     s.frameWidth = 78;
     buildFrameLines(s);
     screen.setTextWindow(2);
-    screen.setColours(14, 1);
     const std::string* rows[] = {&s.frameTop, &s.frameDivider, &s.frameDivider, &s.frameSide, &s.frameSide,
                                  &s.frameBottom};
-    for (int i = 0; i < 6; ++i) {
-        screen.moveCursor(2 + i, 1);
-        screen.writeText(*rows[i]);
-    }
-    screen.setColours(15, 1);
-    screen.moveCursor(3, 28);
-    screen.writeText(" TELOMIRA LOG ");
-    screen.setColours(11, 1);
-    screen.moveCursor(5, 5);
-    screen.writeText(" Call                 Ring");
-    screen.moveCursor(6, 5);
-    screen.writeText("Number     Time       Count          Result");
+    for (int i = 0; i < 6; ++i) writeAt(p, 2 + i, 1, *rows[i], Colour::yellow);
+    writeAt(p, 3, 28, " TELOMIRA LOG ", Colour::white);
+    writeAt(p, 5, 5, " Call                 Ring", Colour::lightCyan);
+    writeAt(p, 6, 5, "Number     Time       Count          Result", Colour::lightCyan);
     screen.moveCursor(8, 1);
     screen.showCursor(false);
-    screen.setColours(14, 1);
+    screen.setColours(Colour::yellow, Colour::blue);
     screen.setTextWindow(8);
     for (int i = 0; i < 18; ++i) screen.writeText(std::string(80, ' '), true);
 }

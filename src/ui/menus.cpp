@@ -25,9 +25,9 @@
 namespace telomira {
 namespace {
 
-constexpr int menuText = 14;
-constexpr int switchText = 11;
-constexpr int menuBackground = 5;
+constexpr Colour menuText = Colour::yellow;
+constexpr Colour switchText = Colour::lightCyan;
+constexpr Colour menuBackground = Colour::magenta;
 
 const std::string escapeKey = "\x1b";
 
@@ -37,10 +37,6 @@ std::string functionKey(int n) { return std::string{'\0', static_cast<char>(58 +
 // at 0); the log switch counts 1, 2, 1, so anything but 1 turns it off.
 Long toggledReminderSwitch(Long value) { return value == 2 ? 1 : 2; }
 Long toggledLogSwitch(Long value) { return value == 1 ? 2 : 1; }
-
-void writeMenuText(Program& p, int row, int column, std::string_view text, int colour) {
-    writeAt(p, row, column, text, colour, menuBackground);
-}
 
 // The common part of every menu screen: rows 1 and 2 in magenta over a
 // cleared screen, the cursor hidden.
@@ -71,28 +67,28 @@ std::string waitForMenuKey(Program& p, std::initializer_list<std::string> known)
 void drawSettingsMenu(Program& p) {
     const auto& m = p.s.menuTexts[2];
     drawMenuRows(p);
-    writeMenuText(p, 1, 2, m[1], menuText);
-    writeMenuText(p, 1, 14, m[2], menuText);
-    writeMenuText(p, 1, 33, m[3], menuText);
-    writeMenuText(p, 1, 56, m[4], menuText);
-    writeMenuText(p, 2, 14, m[5], menuText);
-    writeMenuText(p, 2, 33, m[6], menuText);
-    writeMenuText(p, 2, 55, " ESC-Main Menu", menuText);
+    writeAt(p, 1, 2, m[1], menuText, menuBackground);
+    writeAt(p, 1, 14, m[2], menuText, menuBackground);
+    writeAt(p, 1, 33, m[3], menuText, menuBackground);
+    writeAt(p, 1, 56, m[4], menuText, menuBackground);
+    writeAt(p, 2, 14, m[5], menuText, menuBackground);
+    writeAt(p, 2, 33, m[6], menuText, menuBackground);
+    writeAt(p, 2, 55, " ESC-Main Menu", menuText, menuBackground);
 }
 
 void drawLogFileMenu(Program& p) {
     State& s = p.s;
     const auto& m = s.menuTexts[3];
     s.logModeName = logModeNameFor(s.logFileMode);
-    p.screen.setColours(menuText, 1);
+    p.screen.setColours(menuText, Colour::blue);
     drawMenuRows(p);
-    writeMenuText(p, 1, 2, m[1], menuText);
-    writeMenuText(p, 1, 14, m[2], menuText);
-    writeMenuText(p, 1, 28, m[3], menuText);
-    writeMenuText(p, 1, 47, s.logModeName, switchText);
-    writeMenuText(p, 1, 60, m[4], menuText);
-    writeMenuText(p, 1, 75, s.logEnabled == 1 ? "OFF" : "ON", switchText);
-    writeMenuText(p, 2, 14, "ESC=Main Menu", menuText);
+    writeAt(p, 1, 2, m[1], menuText, menuBackground);
+    writeAt(p, 1, 14, m[2], menuText, menuBackground);
+    writeAt(p, 1, 28, m[3], menuText, menuBackground);
+    writeAt(p, 1, 47, s.logModeName, switchText, menuBackground);
+    writeAt(p, 1, 60, m[4], menuText, menuBackground);
+    writeAt(p, 1, 75, s.logEnabled == 1 ? "OFF" : "ON", switchText, menuBackground);
+    writeAt(p, 2, 14, "ESC=Main Menu", menuText, menuBackground);
 }
 
 bool remindersShownOn(const State& s) { return s.reminderEnabled == 2 && s.rotationMode != 2; }
@@ -101,13 +97,13 @@ void drawReminderMenu(Program& p) {
     const State& s = p.s;
     const auto& m = s.menuTexts[4];
     drawMenuRows(p);
-    writeMenuText(p, 1, 2, m[1], menuText);
-    writeMenuText(p, 1, 15, m[2], menuText);
-    writeMenuText(p, 1, 31, m[3], menuText);
-    writeMenuText(p, 1, 48, s.powerFailEnabled() == 2 ? " ON" : "OFF", switchText);
-    writeMenuText(p, 1, 55, m[4], menuText);
-    writeMenuText(p, 1, 70, remindersShownOn(s) ? " ON" : "OFF", switchText);
-    writeMenuText(p, 2, 14, " ESC-Main Menu", menuText);
+    writeAt(p, 1, 2, m[1], menuText, menuBackground);
+    writeAt(p, 1, 15, m[2], menuText, menuBackground);
+    writeAt(p, 1, 31, m[3], menuText, menuBackground);
+    writeAt(p, 1, 48, s.powerFailEnabled() == 2 ? " ON" : "OFF", switchText, menuBackground);
+    writeAt(p, 1, 55, m[4], menuText, menuBackground);
+    writeAt(p, 1, 70, remindersShownOn(s) ? " ON" : "OFF", switchText, menuBackground);
+    writeAt(p, 2, 14, " ESC-Main Menu", menuText, menuBackground);
 }
 
 // In rotation mode the reminder switch shows OFF and cannot be changed;
@@ -116,11 +112,11 @@ void showRotationNotice(Program& p) {
     Screen& screen = p.screen;
     screen.beep();
     screen.moveCursor(25, 1);
-    screen.setColours(menuText, 1);
+    screen.setColours(menuText, Colour::blue);
     screen.writeText(" This function Not Available in Group ");
-    screen.setColours(switchText, 1);
+    screen.setColours(switchText, Colour::blue);
     screen.writeText("Rotation");
-    screen.setColours(menuText, 1);
+    screen.setColours(menuText, Colour::blue);
     screen.writeText(" Mode....Press Any Key");
     p.waitForKey();
 }
@@ -186,7 +182,7 @@ void reminderMenu(Program& p) {
             carryOut(p, editReminders(p));
             continue;
         }
-        p.screen.setColours(menuText, 1);
+        p.screen.setColours(menuText, Colour::blue);
         if (key == functionKey(2))
             s.powerFailEnabled() = toggledReminderSwitch(s.powerFailEnabled());
         else if (s.rotationMode != 2)

@@ -15,33 +15,24 @@ constexpr int dialogColumn = 15;
 constexpr int firstMenuTrap = 1, lastMenuTrap = 5;
 const std::string f1Key{'\0', '\x3B'};
 
-void writeAt(Screen& screen, int row, int column, const std::string& text) {
-    screen.moveCursor(row, column);
-    screen.writeText(text);
-}
-
 void drawDialog(Program& p) {
     State& s = p.s;
     Screen& screen = p.screen;
     clearBelowMenu(p, 5);
     s.frameWidth = 50;
     buildFrameLines(s);
-    screen.setColours(14, 1);
     const std::array<const std::string*, 7> rows{&s.frameTop,  &s.frameSide, &s.frameDivider, &s.frameSide,
                                                  &s.frameSide, &s.frameSide, &s.frameBottom};
-    for (int i = 0; i < 7; ++i) writeAt(screen, 5 + i, dialogColumn, *rows[static_cast<std::size_t>(i)]);
-    writeAt(screen, 9, dialogColumn, s.frameDivider);
-    writeAt(screen, 10, 18, "<ESC=Cancel>    <F1=Set Modem>    <        >");
-    screen.setColours(15, 1);
-    writeAt(screen, 10, 53, "ENTER=OK");
-    writeAt(screen, 6, 27, "The Modem is not responding!");
-    screen.moveCursor(8, 20);
+    for (int i = 0; i < 7; ++i) writeAt(p, 5 + i, dialogColumn, *rows[static_cast<std::size_t>(i)], Colour::yellow);
+    writeAt(p, 9, dialogColumn, s.frameDivider, Colour::yellow);
+    writeAt(p, 10, 18, "<ESC=Cancel>    <F1=Set Modem>    <        >", Colour::yellow);
+    writeAt(p, 10, 53, "ENTER=OK", Colour::white);
+    writeAt(p, 6, 27, "The Modem is not responding!", Colour::white);
     screen.showCursor(false);
-    screen.setColours(14, 1);
-    screen.writeText("Please Check ");
-    screen.setColours(11, 1);
+    writeAt(p, 8, 20, "Please Check ", Colour::yellow);
+    screen.setColours(Colour::lightCyan, Colour::blue);
     screen.writeText("power and setup");
-    screen.setColours(14, 1);
+    screen.setColours(Colour::yellow, Colour::blue);
     screen.writeText(" and try again");
 }
 
@@ -58,10 +49,8 @@ void showModemCheckWindow(Program& p) {
     p.s.frameWidth = 20;
     p.s.windowHeight = 1;
     drawCentredWindow(p);
-    p.screen.setColours(15, p.screen.background());
     p.screen.showCursor(false);
-    p.screen.moveCursor(14, 34);
-    p.screen.writeText("Checking Modem");
+    writeAt(p, 14, 34, "Checking Modem", Colour::white);
 }
 
 int modemNotRespondingDialog(Program& p) {
@@ -79,7 +68,7 @@ int modemNotRespondingDialog(Program& p) {
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t)
         if (wasOn[static_cast<std::size_t>(t)]) p.keyTraps.trapOn(t);
     p.screen.setTextWindow(5);
-    p.screen.setColours(14, 0);
+    p.screen.setColours(Colour::yellow, Colour::black);
     p.screen.clearWindow();
     return s.dialogChoice;
 }

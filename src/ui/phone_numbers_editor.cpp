@@ -24,7 +24,7 @@ void drawFrame(Program& p) {
     State& s = p.s;
     s.frameWidth = 60;
     buildFrameLines(s);
-    auto line = [&](int row, const std::string& text) { writeAt(p, row, frameColumn, text, 14); };
+    auto line = [&](int row, const std::string& text) { writeAt(p, row, frameColumn, text, Colour::yellow); };
     line(5, s.frameTop);
     line(6, s.frameDivider);
     line(7, s.frameDivider);
@@ -36,17 +36,17 @@ void drawFrame(Program& p) {
 void drawForm(Program& p) {
     clearBelowMenu(p, 5);
     drawFrame(p);
-    writeAt(p, 15, 41, "<ESC=Cancel>    <        >", 14);
-    writeAt(p, 8, 13, "SELECT            NUMBER                   ASSIGNED TO", 14);
-    writeAt(p, 6, 31, " Phone Number Set Up ");
-    writeAt(p, 15, 58, "ENTER=OK");
+    writeAt(p, 15, 41, "<ESC=Cancel>    <        >", Colour::yellow);
+    writeAt(p, 8, 13, "SELECT            NUMBER                   ASSIGNED TO", Colour::yellow);
+    writeAt(p, 6, 31, " Phone Number Set Up ", Colour::white);
+    writeAt(p, 15, 58, "ENTER=OK", Colour::white);
     for (int i = 1; i <= entries; ++i) {
-        writeAt(p, rowOf(i), 14, "[ ]    [                          ]  [                  ]", 14);
-        writeAt(p, rowOf(i), markColumn, markFor(p.s.numberSelected[i]));
+        writeAt(p, rowOf(i), 14, "[ ]    [                          ]  [                  ]", Colour::yellow);
+        writeAt(p, rowOf(i), markColumn, markFor(p.s.numberSelected[i]), Colour::white);
         // Values are cut to their brackets so that a long text read from
         // the file cannot overwrite the frame.
-        writeAt(p, rowOf(i), numberColumn, p.s.phoneNumbers[i][0].substr(0, numberInterior));
-        writeAt(p, rowOf(i), nameColumn, p.s.phoneNumbers[i][1].substr(0, nameStop - nameColumn));
+        writeAt(p, rowOf(i), numberColumn, p.s.phoneNumbers[i][0].substr(0, numberInterior), Colour::white);
+        writeAt(p, rowOf(i), nameColumn, p.s.phoneNumbers[i][1].substr(0, nameStop - nameColumn), Colour::white);
     }
 }
 

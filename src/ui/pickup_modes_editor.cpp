@@ -27,14 +27,14 @@ void drawPickUpForm(Program& p, int ruleRow) {
     State& s = p.s;
     clearBelowMenu(p, 4);
     drawFormFrame(p, 24, {5, 6, 22}, {ruleRow});
-    writeFormText(p, 5, 21, 15, " Message Pick Up and Group Dialing Modes ");
-    writeFormText(p, 7, 12, 14, "Message Pick Up Modes:");
-    writeFormText(p, 11, 31, 14, s.pickUpsPerCall > 1 ? "Pick Ups per Call" : "Pick Up per Call");
-    writeFormText(p, 17, 12, 14, "Group Dialing Modes:");
+    writeAt(p, 5, 21, " Message Pick Up and Group Dialing Modes ", Colour::white);
+    writeAt(p, 7, 12, "Message Pick Up Modes:", Colour::yellow);
+    writeAt(p, 11, 31, s.pickUpsPerCall > 1 ? "Pick Ups per Call" : "Pick Up per Call", Colour::yellow);
+    writeAt(p, 17, 12, "Group Dialing Modes:", Colour::yellow);
     if (!groupDialingAvailable(s)) {
-        p.screen.setColours(11, 1);
+        p.screen.setColours(Colour::lightCyan, Colour::blue);
         p.screen.writeText(" OFF");
-        p.screen.setColours(14, 1);
+        p.screen.setColours(Colour::yellow, Colour::blue);
         p.screen.writeText(" (Less than 2 Numbers in Group)");
     }
     drawFormFields(p);

@@ -33,7 +33,7 @@ void drawFrame(Program& p) {
     State& s = p.s;
     s.frameWidth = 50;
     buildFrameLines(s);
-    auto line = [&](int row, const std::string& text) { writeAt(p, row, frameColumn, text, 14); };
+    auto line = [&](int row, const std::string& text) { writeAt(p, row, frameColumn, text, Colour::yellow); };
     line(5, s.frameTop);
     line(6, s.frameDivider);
     line(7, s.frameDivider);
@@ -48,30 +48,30 @@ void drawForm(Program& p) {
     const State& s = p.s;
     clearBelowMenu(p, 5);
     drawFrame(p);
-    writeAt(p, 17, 19, "[ ] Digital Pager Mode - Terminate with `#'", 14);
-    writeAt(p, 19, 35, "<ESC=Cancel>    <        >", 14);
-    writeAt(p, 8, 18, "SELECT     CALL AT:         SEND MESSAGE:", 14);
-    writeAt(p, rowOf(powerFailLine), 19, "[ ] On Power Failure Send:[             ]", 14);
-    writeAt(p, 6, 33, " Reminder Set Up ");
-    writeAt(p, 19, 52, "ENTER=OK");
+    writeAt(p, 17, 19, "[ ] Digital Pager Mode - Terminate with `#'", Colour::yellow);
+    writeAt(p, 19, 35, "<ESC=Cancel>    <        >", Colour::yellow);
+    writeAt(p, 8, 18, "SELECT     CALL AT:         SEND MESSAGE:", Colour::yellow);
+    writeAt(p, rowOf(powerFailLine), 19, "[ ] On Power Failure Send:[             ]", Colour::yellow);
+    writeAt(p, 6, 33, " Reminder Set Up ", Colour::white);
+    writeAt(p, 19, 52, "ENTER=OK", Colour::white);
     for (int k = 1; k <= 5; ++k) {
-        writeAt(p, rowOf(k), 19, "[ ]      [        ]       [             ]", 14);
-        writeAt(p, rowOf(k), markColumn, markFor(s.reminderSelected[k]));
+        writeAt(p, rowOf(k), 19, "[ ]      [        ]       [             ]", Colour::yellow);
+        writeAt(p, rowOf(k), markColumn, markFor(s.reminderSelected[k]), Colour::white);
         // Cut to the brackets: a long text read from the file must not
         // overwrite the frame.
-        writeAt(p, rowOf(k), timeColumn, s.reminderTimes[k].substr(0, timeWidth));
-        writeAt(p, rowOf(k), messageColumn, s.reminderMessages[k].substr(0, messageWidth));
+        writeAt(p, rowOf(k), timeColumn, s.reminderTimes[k].substr(0, timeWidth), Colour::white);
+        writeAt(p, rowOf(k), messageColumn, s.reminderMessages[k].substr(0, messageWidth), Colour::white);
     }
-    writeAt(p, rowOf(powerFailLine), markColumn, markFor(s.reminderSelected[6]));
-    writeAt(p, rowOf(powerFailLine), messageColumn, s.reminderMessages[6].substr(0, messageWidth));
-    if (s.reminderHashMode == 2) writeAt(p, rowOf(pagerModeLine), markColumn, "X");
+    writeAt(p, rowOf(powerFailLine), markColumn, markFor(s.reminderSelected[6]), Colour::white);
+    writeAt(p, rowOf(powerFailLine), messageColumn, s.reminderMessages[6].substr(0, messageWidth), Colour::white);
+    if (s.reminderHashMode == 2) writeAt(p, rowOf(pagerModeLine), markColumn, "X", Colour::white);
 }
 
 void showBadFormat(Program& p, int line, int col) {
     p.screen.beep();
-    writeAt(p, 25, 1, badFormatMessage);
+    writeAt(p, 25, 1, badFormatMessage, Colour::white);
     readFormKey(p);
-    writeAt(p, 25, 1, std::string(75, ' '));
+    writeAt(p, 25, 1, std::string(75, ' '), Colour::white);
     p.screen.moveCursor(rowOf(line), col);
 }
 
@@ -89,7 +89,7 @@ bool checkTime(Program& p, int line, int col) {
     time = trimRight(time);
     normalizeTime(time);
     // The field is replaced as a whole and never spills over its bracket.
-    writeAt(p, rowOf(line), timeColumn, fitted(time, timeWidth));
+    writeAt(p, rowOf(line), timeColumn, fitted(time, timeWidth), Colour::white);
     return true;
 }
 

@@ -24,18 +24,14 @@ void pauseBriefly(Program& p) { p.waitUntil(p.nowMs() + slideStepMs); }
 // The name grows in from the right until it ends at column 64, then
 // slides left to column 33; its trailing blank wipes the letter left behind.
 void slideName(Program& p) {
-    Screen& screen = p.screen;
     const std::string name = productName;
     const int length = static_cast<int>(name.size());
-    screen.setColours(15, 1);
     for (int k = 1; k <= length; ++k) {
-        screen.moveCursor(12, 65 - k);
-        screen.writeText(name.substr(0, static_cast<std::size_t>(k)));
+        writeAt(p, 12, 65 - k, name.substr(0, static_cast<std::size_t>(k)), Colour::white);
         pauseBriefly(p);
     }
     for (int column = 65 - length; column >= 33; --column) {
-        screen.moveCursor(12, column);
-        screen.writeText(name + " ");
+        writeAt(p, 12, column, name + " ", Colour::white);
         pauseBriefly(p);
     }
 }
@@ -52,7 +48,7 @@ void waitForKeyOrTimeout(Program& p, std::int64_t ms) {
 void colourCheck(Program& p) {
     try {
         p.platform.display.setColourText80();
-        p.screen.setColours(0, 0);
+        p.screen.setColours(Colour::black, Colour::black);
     } catch (const PlatformError& error) {
         // The four lines, then what the terminal lacked, so the user knows
         // whether to enlarge the window or change the terminal type.
@@ -78,22 +74,18 @@ void showTitleScreen(Program& p) {
     slideName(p);
 
     p.waitSeconds(1);
-    screen.setColours(14, 1);
-    screen.moveCursor(13, 35);
-    screen.writeText("Version:" + s.versionText);
+    writeAt(p, 13, 35, "Version:" + s.versionText, Colour::yellow);
 
     p.waitSeconds(1);
-    screen.moveCursor(17, 17);
-    screen.writeText("Copyright (C) 1993-1995 the Telomira authors");
-    screen.moveCursor(18, 17);
-    screen.writeText("All Rights Reserved.");
+    writeAt(p, 17, 17, "Copyright (C) 1993-1995 the Telomira authors", Colour::yellow);
+    writeAt(p, 18, 17, "All Rights Reserved.", Colour::yellow);
 
     p.waitSeconds(1);
     // F10 only ends this wait; quitting before the files are read is not offered here.
     p.keyTraps.trapOff(exitTrap);
-    screen.setColours(11, 1);
+    screen.setColours(Colour::lightCyan, Colour::blue);
     waitForKeyOrTimeout(p, finalWaitMs);
-    screen.setColours(14, 1);
+    screen.setColours(Colour::yellow, Colour::blue);
     p.keyTraps.trapOn(exitTrap);
 }
 

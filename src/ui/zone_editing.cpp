@@ -25,10 +25,6 @@ bool typedTextAccepted(Program& p) {
     return true;
 }
 
-void writeAt(Program& p, int row, int col, std::string_view text, int foreground) {
-    writeAt(p, row, col, text, foreground, 1);
-}
-
 std::string fitted(std::string_view value, std::size_t width) {
     std::string text(value.substr(0, width));
     text.resize(width, ' ');
@@ -42,9 +38,9 @@ int markShown(Program& p, int row, int col) { return p.screen.charAt(row, col) =
 ZoneExit markZoneKey(Program& p, int row, int col) {
     const std::string& key = p.s.keyText;
     if (key == "x" || key == "X") {
-        writeAt(p, row, col, "X");
+        writeAt(p, row, col, "X", Colour::white);
     } else if (key == " ") {
-        writeAt(p, row, col, p.screen.charAt(row, col) == 'X' ? " " : "X");
+        writeAt(p, row, col, p.screen.charAt(row, col) == 'X' ? " " : "X", Colour::white);
     } else if (key == keys::tab || key == keys::right) {
         return ZoneExit::next;
     } else if (key == keys::backspace || key == keys::left) {
@@ -63,9 +59,9 @@ ZoneExit textZoneKey(Program& p, int row, int& col, int first, int stop) {
         ++col;
     } else if (key == keys::backspace) {
         --col;
-        writeAt(p, row, col, " ");
+        writeAt(p, row, col, " ", Colour::white);
     } else if (col < stop && typedTextAccepted(p)) {
-        writeAt(p, row, col, key);
+        writeAt(p, row, col, key, Colour::white);
         ++col;
     }
     return ZoneExit::stay;

@@ -49,8 +49,6 @@ ZoneExit markZoneKey(Program& p, int row, int col);
 // Tab, Right at stop, Backspace or Left at first leave it.
 ZoneExit textZoneKey(Program& p, int row, int& col, int first, int stop);
 
-// Writes text at row, col in colour foreground on blue.
-void writeAt(Program& p, int row, int col, std::string_view text, int foreground = 15);
 // A value written into a field of the given width: cut to it, or padded
 // with blanks so that the whole field is replaced.
 std::string fitted(std::string_view value, std::size_t width);

@@ -25,7 +25,7 @@ struct Placed {
 class Menus : public UiTest {
 protected:
     Menus() {
-        program.screen.setColours(14, 5);
+        program.screen.setColours(Colour::yellow, Colour::magenta);
         drawMenuBar(program);
     }
 

@@ -17,10 +17,10 @@ namespace {
 class Screens : public UiTest {};
 
 TEST_F(Screens, ColourCheckEndsTheRunOnADisplayWithoutColourText) {
-    program.screen.setColours(7, 1);
+    program.screen.setColours(Colour::lightGrey, Colour::blue);
     colourCheck(program);
-    EXPECT_EQ(program.screen.foreground(), 0);
-    EXPECT_EQ(program.screen.background(), 0);
+    EXPECT_EQ(program.screen.foreground(), Colour::black);
+    EXPECT_EQ(program.screen.background(), Colour::black);
     EXPECT_TRUE(sim.display.plainMessage.empty());
 
     sim.display.canShowColour = false;

@@ -35,7 +35,7 @@ TEST(Screen, EightyCharactersAndAnEndOfLineTakeOneRow) {
 
 TEST(Screen, ColoursAndCharAt) {
     Screen screen;
-    screen.setColours(14, 1);
+    screen.setColours(Colour::yellow, Colour::blue);
     screen.moveCursor(3, 10);
     screen.writeText("\xC9");
     EXPECT_EQ(screen.charAt(3, 10), 0xC9);

@@ -165,7 +165,7 @@ constexpr std::string_view fixtureForm =
 TEST_F(FormEngine, FieldsAreDrawnByType) {
     loadForm(program, fixtureForm);
     program.screen.setTextWindow(1);
-    program.screen.setColours(14, 0);
+    program.screen.setColours(Colour::yellow, Colour::black);
     program.screen.clearWindow();
     drawFormFields(program);
     expectText(5, 9, "[   ] Unit", 14, 1);
@@ -296,7 +296,7 @@ TEST_F(FormEngine, RowMovesStopAfterOneCycleWhenAllFieldsShareARow) {
 TEST_F(FormEngine, ErrorLineBeepsWaitsForAKeyAndIsBlankedAgain) {
     loadForm(program, fixtureForm);
     program.s.currentField = 3;
-    program.screen.setColours(15, 1);
+    program.screen.setColours(Colour::white, Colour::blue);
     const unsigned beeps = program.screen.beepCount();
     sim.waiter.at(nextKeyMs + keyGapMs / 2, [&] {
         EXPECT_EQ(program.screen.beepCount(), beeps + 1);
