@@ -1,5 +1,5 @@
 // The services the program needs from the machine it runs on, as small
-// interfaces. The real implementations (real_*.cpp) use the Linux terminal,
+// interfaces. The real implementations (platform/linux) use the Linux terminal,
 // a serial device, the clocks and the file system; the simulated ones in
 // sim/ drive the same program in virtual time for tests and benchmarks.
 #pragma once
