@@ -49,7 +49,7 @@ void showFormError(Program& p, std::string_view message);
 
 // The w characters shown for field f, blanks included.
 std::string fieldText(Program& p, int f);
-// Writes a value at field f's row and column (colour 15).
+// Writes a value at field f's row and column in white.
 void writeFieldValue(Program& p, int f, std::string_view value);
 // Selects the option currentField within its group: blanks at every
 // option of the group, "*" at this one.

@@ -12,9 +12,9 @@ namespace telomira {
 
 class Program;
 
-// Rows 4-25 cleared in 14 on 0.
+// Rows 4-25 cleared in yellow on black.
 void clearFormArea(Program& p);
-// The frame of frameWidth 60 from column 10 in 14 on 1: the top at row 4
+// The frame of frameWidth 60 from column 10 in yellow on blue: the top at row 4
 // (cursor made visible), side lines down to bottomRow - 1 except the
 // divider rows, the bottom at bottomRow, thin rules at ruleRows.
 void drawFormFrame(Program& p, int bottomRow, std::initializer_list<int> dividerRows,
