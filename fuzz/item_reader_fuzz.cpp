@@ -1,7 +1,8 @@
 // Fuzzes the item reader of the data files. The first byte chooses the
 // sequence of reads (text or number, and the number range); the rest is the
 // file content. Every read must either move forward or fail without moving,
-// and a text written by the writer must read back as written.
+// a text written by the writer must read back as written, and a text longer
+// than the reader's limit must be refused, never read back cut.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +34,14 @@ void readAll(std::string_view content, std::uint8_t plan) {
             }
         } catch (const telomira::ItemReadError&) {
             check(reader.position() == before);
-            reader.readText();  // a text can be read wherever an item is left
+            try {
+                reader.readText();  // a text can be read wherever an item is left...
+            } catch (const telomira::ItemReadError&) {
+                // ...unless it is too long: then the file is damaged there
+                // and its load stops, with the position unmoved.
+                check(reader.position() == before);
+                return;
+            }
         }
         check(reader.position() > before && reader.position() <= content.size());
     }
@@ -44,6 +52,16 @@ void roundTrip(std::string_view content) {
     writer.text(content);
     writer.endLine();
     telomira::ItemReader reader(writer.content());
+    if (content.size() > telomira::ItemReader::maxTextLength) {
+        bool refused = false;
+        try {
+            reader.readText();
+        } catch (const telomira::ItemReadError&) {
+            refused = true;
+        }
+        check(refused && reader.position() == 0);
+        return;
+    }
     const std::string back = reader.readText();
     check(back.size() == content.size());
     for (std::size_t i = 0; i < back.size(); ++i) {

@@ -2,7 +2,7 @@
 # Installs the build and test tools a fresh Debian machine lacks.
 set -euo pipefail
 needed=()
-for pkg in cmake ninja-build g++ libncurses-dev libgtest-dev tmux; do
+for pkg in cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev tmux; do
   dpkg -s "$pkg" >/dev/null 2>&1 || needed+=("$pkg")
 done
 if [ ${#needed[@]} -gt 0 ]; then
