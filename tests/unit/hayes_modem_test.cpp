@@ -44,6 +44,13 @@ struct Line {
         send("ATV0E0X2M1L1S7=15S11=70\r");
         said(1000);
     }
+    // A dial that the modem answers with CONNECT: a data connection.
+    void connect() {
+        modem.queueDialOutcome(DialOutcome::connection());
+        send("ATDT555@12#;H0\r");
+        EXPECT_EQ(said(60'000), "1\r");
+        EXPECT_TRUE(modem.inDataConnection());
+    }
 
     HayesModem modem;
     std::int64_t now = 0;
@@ -353,10 +360,7 @@ TEST(HayesModem, InstantTimingAnswersCommandsAndDialsAtOnce) {
 TEST(HayesModem, ADataConnectionTakesLinesAsDataUntilTheEscape) {
     Line line;
     line.initialise();
-    line.modem.queueDialOutcome(DialOutcome::connection());
-    line.send("ATDT555@12#;H0\r");
-    EXPECT_EQ(line.said(60'000), "1\r");
-    EXPECT_TRUE(line.modem.inDataConnection());
+    line.connect();
     line.send("ATH\r");
     line.send("ATV0E0X2M1L1S7=15S11=70\r");
     EXPECT_EQ(line.said(10'000), "");
@@ -397,9 +401,7 @@ TEST(HayesModem, AnEscapeNeedsSilenceOnBothSides) {
         SCOPED_TRACE(c.name);
         Line line;
         line.initialise();
-        line.modem.queueDialOutcome(DialOutcome::connection());
-        line.send("ATDT555\r");
-        line.said(60'000);
+        line.connect();
         line.send("data");
         line.said(c.quietBeforeMs);
         line.send(c.bytes);
@@ -415,9 +417,7 @@ TEST(HayesModem, AnEscapeNeedsSilenceOnBothSides) {
 TEST(HayesModem, ALineDropEndsADataConnection) {
     Line line;
     line.initialise();
-    line.modem.queueDialOutcome(DialOutcome::connection());
-    line.send("ATDT555\r");
-    EXPECT_EQ(line.said(60'000), "1\r");
+    line.connect();
     line.modem.dropLine(line.now);
     EXPECT_EQ(line.said(1000), "3\r");
     EXPECT_FALSE(line.modem.inDataConnection());
