@@ -21,9 +21,8 @@ void composeMessage(Program& p);
 // it) in the form a strict modem takes: "ATDT", then only the dial
 // characters of the dial string in upper case (digits, "*", "#", ",", "@",
 // "W" and "A" to "D"; ":", "/", blanks and the rest are dropped), and ";"
-// without anything after it
-// when the command returns to command mode. The caller hangs up with an
-// ATH of its own where ";H0" did it before.
+// without anything after it when the command returns to command mode. The
+// caller hangs up with an ATH of its own where ";H0" did it before.
 std::string strictDialCommand(const std::string& command);
 
 // The pieces of a dial command ("ATDT" + dial string, optionally ending in
@@ -34,8 +33,8 @@ std::string strictDialCommand(const std::string& command);
 // ends with ";" (back to command mode, still off hook) and the last keeps
 // the command's own ending. Every piece carries at least one dial character
 // except that a comma rule reaching the very end leaves a last piece of just
-// "ATDT;H0" (or "ATDT;"). A limit too small for that is raised to the smallest workable
-// one (one dial character per piece).
+// "ATDT;H0" (or "ATDT;"). A limit too small for that is raised to the
+// smallest workable one (one dial character per piece).
 std::vector<std::string> splitDialCommand(const std::string& command, long limit);
 
 }  // namespace telomira
