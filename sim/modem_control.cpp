@@ -43,20 +43,29 @@ ParsedControl parseRing(const std::vector<std::string>& w) {
 
 ParsedControl parseResult(const std::vector<std::string>& w) {
     ControlCommand c = commandOf(ControlCommand::Verb::result);
-    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost)");
+    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost, connect)");
     for (std::size_t i = 1; i < w.size(); ++i) {
         auto outcome = DialOutcome::parse(w[i]);
-        if (!outcome) return failed("result: unknown outcome '" + w[i] + "' (0, 6, 7, 8, silent, garbage, lost)");
+        if (!outcome)
+            return failed("result: unknown outcome '" + w[i] + "' (0, 6, 7, 8, silent, garbage, lost, connect)");
         c.outcomes.push_back(*outcome);
     }
+    return {c, {}};
+}
+
+ParsedControl parseRegister(const std::vector<std::string>& w) {
+    ControlCommand c = commandOf(ControlCommand::Verb::registerValue);
+    if (w.size() != 2 || w[1].empty() || w[1].size() > 2 || w[1].find_first_not_of("0123456789") != std::string::npos)
+        return failed("usage: register N (0 to 99)");
+    c.count = std::stoi(w[1]);
     return {c, {}};
 }
 
 }  // namespace
 
 const char* const controlHelp =
-    "commands: ring [N] | result CODE... (0 6 7 8 silent garbage lost) | hangup | silent on|off | "
-    "babble [on|off] | lose | back | status | help | quit";
+    "commands: ring [N] | result CODE... (0 6 7 8 silent garbage lost connect) | register N | hangup | "
+    "silent on|off | babble [on|off] | lose | back | status | help | quit";
 
 ParsedControl parseControlCommand(std::string_view line) {
     const std::vector<std::string> w = words(line);
@@ -65,6 +74,7 @@ ParsedControl parseControlCommand(std::string_view line) {
     const std::string& verb = w[0];
     if (verb == "ring") return parseRing(w);
     if (verb == "result") return parseResult(w);
+    if (verb == "register") return parseRegister(w);
     if (verb == "silent" || verb == "babble") {
         auto on = onOff(w, verb == "babble" ? std::optional<bool>(true) : std::nullopt);
         if (!on) return failed("usage: " + verb + (verb == "babble" ? " [on|off]" : " on|off"));
@@ -95,6 +105,8 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
     case Verb::result:
         for (const DialOutcome& o : command.outcomes) modem.queueDialOutcome(o);
         return "ok " + std::to_string(modem.dialOutcomesQueued()) + " dial outcome(s) queued";
+    case Verb::registerValue:
+        return "ok S" + std::to_string(command.count) + "=" + std::to_string(modem.registerValue(command.count));
     case Verb::hangup:
         modem.dropLine(nowMs);
         return std::string("ok line dropped");
@@ -115,7 +127,8 @@ std::string modemStatus(const HayesModem& modem) {
         << (modem.verbal() ? "verbal" : "numeric") << " results, " << modem.ringsSent() << " ring(s) sent, "
         << modem.receivedLines().size() << " line(s) received, " << modem.dialLines().size() << " dial line(s), "
         << modem.dialOutcomesQueued() << " outcome(s) queued" << (modem.silent() ? ", silent" : "")
-        << (modem.babbling() ? ", babbling" : "");
+        << (modem.babbling() ? ", babbling" : "") << (modem.strict() ? ", strict" : "")
+        << (modem.inDataConnection() ? ", in a data connection" : "");
     return out.str();
 }
 

@@ -2,7 +2,8 @@
 // telomira-modemsim's standard input or sent to its control socket:
 //   ring [N]                 N rings at the telephone's cadence (1 to 99)
 //   result CODE...           outcomes of the next dial attempts: a result code
-//                            (0, 6, 7, 8 ...), silent, garbage or lost
+//                            (0, 6, 7, 8 ...), silent, garbage, lost or connect
+//   register N               the value of register SN (0 to 99)
 //   hangup                   the line drops: rings stop, a dial ends
 //   silent on|off            the modem says nothing at all
 //   babble [on|off]          endless bytes without a carriage return
@@ -20,9 +21,9 @@
 namespace telomira {
 
 struct ControlCommand {
-    enum class Verb { ring, result, hangup, silent, babble, lose, back, status, help, quit };
+    enum class Verb { ring, result, registerValue, hangup, silent, babble, lose, back, status, help, quit };
     Verb verb = Verb::help;
-    int count = 1;                      // ring
+    int count = 1;                      // ring; the register number
     bool on = true;                     // silent, babble
     std::vector<DialOutcome> outcomes;  // result
 };
@@ -35,7 +36,7 @@ struct ParsedControl {
 ParsedControl parseControlCommand(std::string_view line);
 
 // Carries out the commands that only concern the modem (ring, result,
-// hangup, silent, babble) and returns the reply; the others are left to
+// register, hangup, silent, babble) and returns the reply; the others are left to
 // the caller and give nothing.
 std::optional<std::string> applyToModem(const ControlCommand& command, HayesModem& modem, std::int64_t nowMs);
 

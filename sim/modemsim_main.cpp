@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: telomira-modemsim [--link PATH] [--control PATH] [--log FILE] [--seed N]\n"
-    "                         [--drop RATE] [--garble RATE] [--crlf]\n"
+    "                         [--drop RATE] [--garble RATE] [--crlf] [--strict] [--instant]\n"
     "       telomira-modemsim --send SOCKET COMMAND...\n"
     "Emulates a Hayes modem on a new pseudo-terminal and prints its path first.\n"
     "  --link PATH     keep a symbolic link to the current pty (it survives lose/back)\n"
@@ -41,13 +41,17 @@ constexpr const char* usage =
     "  --drop RATE     chance 0..1 that a byte the modem sends is lost\n"
     "  --garble RATE   chance 0..1 that a byte the modem sends is changed\n"
     "  --crlf          numeric results framed as CR LF digit CR LF\n"
+    "  --strict        refuse dial lines as a strict V.250 modem does: ERROR (4) for a\n"
+    "                  dial string holding ':' or '/' or a command after its ';';\n"
+    "                  a register value after a blank (S8= 3) leaves the register as it was\n"
+    "  --instant       answer every command and dial at once, with no delay\n"
     "  --send          send one command to a running emulator and print its reply\n";
 
 struct Options {
     std::string link, control, log;
     std::optional<std::uint64_t> seed;
     double drop = 0.0, garble = 0.0;
-    bool crLf = false;
+    bool crLf = false, strict = false, instant = false;
 };
 
 int signalPipe[2] = {-1, -1};
@@ -85,6 +89,8 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--control") o.control = value();
         else if (arg == "--log") o.log = value();
         else if (arg == "--crlf") o.crLf = true;
+        else if (arg == "--strict") o.strict = true;
+        else if (arg == "--instant") o.instant = true;
         else if (arg == "--drop") o.drop = rateArgument(arg, value());
         else if (arg == "--garble") o.garble = rateArgument(arg, value());
         else if (arg == "--seed") {
@@ -180,8 +186,9 @@ private:
 
 // A modem that comes (back) on the line starts in its power-up state.
 void Emulator::powerUp() {
-    modem_ = std::make_unique<HayesModem>(HayesTiming{}, seed_);
+    modem_ = std::make_unique<HayesModem>(options_.instant ? HayesTiming::instant() : HayesTiming{}, seed_);
     modem_->setFramingCrLf(options_.crLf);
+    modem_->setStrict(options_.strict);
     if (options_.drop > 0 || options_.garble > 0)
         modem_->enableFaults(FaultPlan{seed_, options_.drop, options_.garble, true, false});
     modem_->onDeviceLost = [this] { loseRequested_ = true; };
@@ -234,7 +241,9 @@ std::string Emulator::command(const std::string& line, const char* source) {
 
 void Emulator::logNewLines() {
     const auto& lines = modem_->receivedLines();
-    for (; linesLogged_ < lines.size(); ++linesLogged_) log_.line("<-", shown(lines[linesLogged_].text));
+    // Lines of a data connection went on to the far end: "<~" instead of "<-".
+    for (; linesLogged_ < lines.size(); ++linesLogged_)
+        log_.line(lines[linesLogged_].data ? "<~" : "<-", shown(lines[linesLogged_].text));
 }
 
 void Emulator::pumpPty(std::int64_t now) {

@@ -126,6 +126,12 @@ struct State {
     std::string privateCodePart;
     std::string messageDigits;
     std::string dialResult;
+    // The modem refused a dial line in its full form ("4"): every later dial
+    // line of the run goes out in the strict form.
+    bool strictDialLines = false;
+    // Why the last attempt failed, when that is not a result code of the
+    // modem's (a dial line refused, a number never dialled); else empty.
+    std::string dialFailureText;
     std::string modemCommand;
     std::string modemLine;
     std::string modemRawLine;

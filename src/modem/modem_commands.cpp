@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "core/program.h"
 #include "core/text_values.h"
@@ -55,6 +56,12 @@ std::string withoutControlCodes(const std::string& raw) {
     return line;
 }
 
+// modemRawLine as read, modemLine filtered.
+void keepReply(Program& p, std::string raw) {
+    p.s.modemRawLine = std::move(raw);
+    p.s.modemLine = withoutControlCodes(p.s.modemRawLine);
+}
+
 }  // namespace
 
 std::int64_t replyTimeLimitMs(const State& s) {
@@ -72,9 +79,11 @@ void openModemChannel(Program& p) {
     onChannel([&] { p.serial.openSerial(p.s.comOpenString); });
 }
 
-void writeModemLine(Program& p, const std::string& line) {
-    onChannel([&] { p.serial.serialWrite(line + "\r"); });
+void writeModemBytes(Program& p, const std::string& bytes) {
+    onChannel([&] { p.serial.serialWrite(bytes); });
 }
+
+void writeModemLine(Program& p, const std::string& line) { writeModemBytes(p, line + "\r"); }
 
 void sendModemCommand(Program& p, const std::string& command) {
     std::string line = command;  // the caller may pass modemCommand itself
@@ -83,9 +92,12 @@ void sendModemCommand(Program& p, const std::string& command) {
     readModemReply(p);
 }
 
-void readModemReplyBefore(Program& p, std::int64_t deadlineMs) {
-    p.s.modemRawLine = itemBefore(p, deadlineMs);
-    p.s.modemLine = withoutControlCodes(p.s.modemRawLine);
+void readModemReplyBefore(Program& p, std::int64_t deadlineMs) { keepReply(p, itemBefore(p, deadlineMs)); }
+
+bool readModemReplyIfAny(Program& p, std::int64_t deadlineMs) {
+    std::optional<std::string> item = readItemBefore(p, deadlineMs);
+    if (item) keepReply(p, std::move(*item));
+    return item.has_value();
 }
 
 void readModemReply(Program& p) { readModemReplyBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }

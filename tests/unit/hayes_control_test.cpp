@@ -32,6 +32,11 @@ TEST(ModemControl, ParsesCommandLines) {
         {"result 7 7 0 silent garbage lost", true, Verb::result, 1, true, 6},
         {"result", false, {}, 0, false, 0},
         {"result busy", false, {}, 0, false, 0},
+        {"result connect 0", true, Verb::result, 1, true, 2},
+        {"register 8", true, Verb::registerValue, 8, true, 0},
+        {"register", false, {}, 0, false, 0},
+        {"register 100", false, {}, 0, false, 0},
+        {"register S8", false, {}, 0, false, 0},
         {"silent on", true, Verb::silent, 1, true, 0},
         {"silent off", true, Verb::silent, 1, false, 0},
         {"silent", false, {}, 0, false, 0},
@@ -77,6 +82,7 @@ TEST(ModemControl, DrivesTheModem) {
     EXPECT_EQ(modem.toProgram(7000), "2\r2\r");
     EXPECT_EQ(modem.ringsSent(), 2);
 
+    EXPECT_EQ(apply("register 11", 7000), "ok S11=95");
     ASSERT_TRUE(apply("result 8", 7000).has_value());
     EXPECT_EQ(modem.dialOutcomesQueued(), 1u);
     ASSERT_TRUE(apply("silent on", 7000).has_value());
