@@ -120,7 +120,7 @@ struct State {
     Long ringCount = 0;
     Long totalRings = 0;
     // What the caller-ID block of the call whose rings are counted said;
-    // emptied when the counting of a call starts.
+    // emptied when the counting of a call starts, and for a simulated call.
     CallerId callerId;
     // Points in time, kept on the monotonic clock in milliseconds so that a
     // wait ends after its stated length across midnight and clock changes.

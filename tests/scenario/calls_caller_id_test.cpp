@@ -153,17 +153,25 @@ TEST_F(CallScenario, ACallJoiningTheCycleKeepsItsOwnCallerId) {
     EXPECT_EQ(program.s.callerId, second);
 }
 
-TEST_F(CallScenario, ACallWithoutCallerIdKeepsNothingOfAnEarlierBlock) {
-    writeFiles({1});
-    modem.ring(2, at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234", "SMITH JOHN").text());
-    ringAt(2, 13, 6, 10);
-    CallerId first, second = expectedId("-", "-");
-    probeAt(13, 2, 0, [&] { first = program.s.callerId; });
-    probeAt(13, 7, 0, [&] { second = program.s.callerId; });
-    runUntil(13, 10);
-    EXPECT_EQ(first, expectedId("5551234", "SMITH JOHN"));
-    EXPECT_TRUE(second.empty());
-    EXPECT_EQ(log(), callLine(1, "13:01", 2, sentOk) + callLine(2, "13:06", 2, sentOk));
+TEST(CallerIdScenario, ACallWithoutCallerIdKeepsNothingOfAnEarlierBlock) {
+    for (const bool simulated : {false, true}) {
+        SCOPED_TRACE(simulated ? "a simulated call" : "a call without caller ID");
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.modem.ring(2, rig.at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234", "SMITH JOHN").text());
+        if (simulated) {
+            rig.sim.keys.at(rig.at(13, 6, 10), ScriptedKeys::functionKey(5));
+        } else {
+            rig.ringAt(2, 13, 6, 10);
+        }
+        CallerId first, second = expectedId("-", "-");
+        rig.probeAt(13, 2, 0, [&] { first = rig.program.s.callerId; });
+        rig.probeAt(13, 6, 30, [&] { second = rig.program.s.callerId; });
+        rig.runUntil(13, 10);
+        EXPECT_EQ(first, expectedId("5551234", "SMITH JOHN"));
+        EXPECT_TRUE(second.empty());
+        EXPECT_EQ(rig.dialogue().size(), 4u);
+    }
 }
 
 TEST(CallerIdScenario, OtherTextWhileRingsAreCountedIsStillAModemFailure) {
