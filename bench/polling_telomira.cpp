@@ -12,8 +12,10 @@
 #include "app/run.h"
 #include "core/program.h"
 #include "platform/linux/real_clock.h"
+#include "platform/linux/real_events_file.h"
 #include "platform/linux/real_files.h"
 #include "platform/linux/real_keys.h"
+#include "platform/linux/real_processes.h"
 #include "platform/linux/real_serial.h"
 #include "platform/linux/real_signals.h"
 #include "platform/linux/real_terminal.h"
@@ -49,7 +51,9 @@ int main(int argc, char** argv) {
     RealSerialDevice serial{clock};
     RealFiles files;
     PollingWaiter waiter{signals};
-    Platform platform{terminal, keys, serial, clock, files, waiter, joinWords(argc, argv)};
+    RealProcesses processes;
+    RealEventsFile eventsFile;
+    Platform platform{terminal, keys, serial, clock, files, waiter, processes, eventsFile, joinWords(argc, argv)};
     Program program(platform);
     try {
         const int status = runProgram(program);

@@ -115,7 +115,8 @@ public:
     SimPlatform sim;
     HayesModem modem;
     CountingFiles files{sim.files};
-    Platform platform{sim.display, sim.keys, sim.serial, sim.clock, files, sim.waiter, "FAST"};
+    Platform platform{sim.display, sim.keys,      sim.serial,     sim.clock,
+                      files,       sim.waiter,    sim.processes, sim.eventsFile, "FAST"};
     State config;
     Program program{platform};
     std::int64_t startMs = 0;

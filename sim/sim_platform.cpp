@@ -203,7 +203,7 @@ void SimWaiter::waitForInput(std::int64_t deadlineMs) {
 }
 
 SimPlatform::SimPlatform(std::string commandLine)
-    : platform{display, keys, serial, clock, files, waiter, std::move(commandLine)} {
+    : platform{display, keys, serial, clock, files, waiter, processes, eventsFile, std::move(commandLine)} {
     clock.setLocalTime(2026, 12, 20, 14, 0, 0);
 }
 

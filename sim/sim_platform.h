@@ -2,6 +2,7 @@
 // deadline or scripted event when the program waits, a scripted keyboard,
 // in-memory files with fault injection, a display that only counts, and a
 // serial device whose far end is a SerialPeer (the Hayes modem emulator).
+// The outlets of the events are simulated too (sim/sim_outlets.h).
 // A simulated day runs in well under a second, and a program that waits
 // without ever letting time pass (a spin) is caught as an error.
 #pragma once
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sim/sim_outlets.h"
 
 namespace telomira {
 
@@ -190,6 +192,8 @@ public:
     SimDisplay display;
     SimSerial serial{clock};
     SimWaiter waiter{clock, keys, serial};
+    SimProcesses processes{clock};
+    SimEventsFile eventsFile;
     Platform platform;
 };
 

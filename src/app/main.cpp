@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run.h"
+#include "core/options.h"
 #include "core/program.h"
 #include "core/state.h"
 #include "platform/linux/real_platform.h"
@@ -20,13 +22,25 @@ constexpr int failureStatus = 2;
 
 void printHelp() {
     std::puts(
-        "Usage: telomira [FAST]\n"
+        "Usage: telomira [OPTION]... [FAST]\n"
         "\n"
         "Watches the telephone line through a Hayes-compatible modem and pages the\n"
         "selected numbers when somebody calls. Runs full-screen in a terminal of at\n"
         "least 80x25 with colours; F10 quits.\n"
         "\n"
         "  FAST        skip the title screen (any case, anywhere on the line)\n"
+        "  --events FILE\n"
+        "              append one JSON object per event (a call, a page sent or\n"
+        "              failed, a pick-up call, a reminder, the modem off line and\n"
+        "              back, start and end) to FILE, one line each\n"
+        "  --on-event CMD\n"
+        "              run CMD through /bin/sh -c for each event, detached, with the\n"
+        "              event in TELOMIRA_EVENT, TELOMIRA_TIME, TELOMIRA_CALL,\n"
+        "              TELOMIRA_RINGS, TELOMIRA_CALLER, TELOMIRA_NAME,\n"
+        "              TELOMIRA_DIALLED and TELOMIRA_RESULT; its output goes to\n"
+        "              TL_HOOK.LOG next to the call log; ended after 60 seconds\n"
+        "  --page-caller-id\n"
+        "              put the caller's number into the page, after the call number\n"
         "  --help      show this text and exit\n"
         "  --version   show the version and exit\n"
         "\n"
@@ -35,17 +49,43 @@ void printHelp() {
         "environment variables TELOMIRA_COM1 and TELOMIRA_COM2 name other devices.");
 }
 
-std::string joinWords(int argc, char** argv) {
+std::string joinWords(const std::vector<std::string>& words) {
     std::string line;
-    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
     return line;
+}
+
+// The options of the events and the caller's number; the other words go to
+// the program. Returns what is wrong with the line, or "".
+std::string readOptions(int argc, char** argv, telomira::Options& options, std::vector<std::string>& words) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        std::string* value = name == "--events" ? &options.eventsFile
+                             : name == "--on-event" ? &options.eventCommand
+                                                    : nullptr;
+        if (word == "--page-caller-id") {
+            options.pageCallerId = true;
+        } else if (!value) {
+            words.push_back(word);
+        } else if (equals != std::string::npos) {
+            *value = word.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            *value = argv[++i];
+        } else {
+            return "option '" + name + "' needs a value";
+        }
+    }
+    return {};
 }
 
 // Runs the program; the platform still exists in every path out of here, so
 // the terminal is restored before an error is printed.
-int runOnTerminal(telomira::RealPlatform& real) {
+int runOnTerminal(telomira::RealPlatform& real, const telomira::Options& options) {
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
+    program.options = options;
     std::optional<int> status;
     std::string failure;
     try {
@@ -71,8 +111,13 @@ int runOnTerminal(telomira::RealPlatform& real) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view word = argv[i];
+    telomira::Options options;
+    std::vector<std::string> words;
+    if (const std::string problem = readOptions(argc, argv, options, words); !problem.empty()) {
+        std::fprintf(stderr, "telomira: %s\nTry 'telomira --help' for more information.\n", problem.c_str());
+        return failureStatus;
+    }
+    for (const std::string& word : words) {
         if (word == "--help" || word == "-h") {
             printHelp();
             return 0;
@@ -83,8 +128,8 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        telomira::RealPlatform real(joinWords(argc, argv));
-        return runOnTerminal(real);
+        telomira::RealPlatform real(joinWords(words));
+        return runOnTerminal(real, options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "telomira: %s\n", error.what());
         return failureStatus;

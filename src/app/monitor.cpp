@@ -8,6 +8,7 @@
 #include "app/modem_errors.h"
 #include "calls/call_cycle.h"
 #include "calls/reminders.h"
+#include "core/events.h"
 #include "core/program.h"
 #include "core/status.h"
 #include "modem/init_string.h"
@@ -77,6 +78,7 @@ void waitForEvent(Program& p) {
             checkReminders(p);
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
+        if (s.statusNoticeUnshown) showStatus(p);
         if (waitIsOver(p)) break;
         p.waitStep(nextMinuteMs(p));
     }
@@ -106,6 +108,7 @@ void enterMonitoring(Program& p) {
         openModemChannel(p);
     }
     initialiseModem(p);
+    if (s.modemOffline == 1) emitEvent(p, plainEvent(EventName::modemBack));
     drawMainScreen(p);
     s.callCount = 0;
     s.newCallFlag = 0;

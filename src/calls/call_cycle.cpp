@@ -5,6 +5,7 @@
 
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
+#include "core/events.h"
 #include "core/program.h"
 #include "store/call_log.h"
 
@@ -43,6 +44,7 @@ void sendReminder(Program& p) {
     s.messageDigits += s.reminderMessages[static_cast<std::size_t>(s.reminderToSend)];
     if (s.reminderHashMode == 2) s.messageDigits += "#";
     appendToLog(p, p.dateText() + "\tN/A\t" + p.systemTime5() + "\t" + s.reminderLabel + "\t", false);
+    emitEvent(p, plainEvent(s.reminderToSend == 6 ? EventName::powerFailure : EventName::reminder));
     runCallCycle(p, CallStep::dialPage);
 }
 

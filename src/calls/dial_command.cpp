@@ -33,6 +33,17 @@ std::string repeatedToneCode(const std::string& toneCode, double count) {
     return text;
 }
 
+// With --page-caller-id: the caller's number, digits only, after a star
+// like the time of call; when the time of call does not follow (its own
+// star would end the part) a star closes it. Nothing when no number is known.
+std::string callerPart(const State& s) {
+    std::string digits;
+    for (char c : s.callerId.number)
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.empty()) return {};
+    return "*" + digits + (s.sendTimeOfCall == 2 ? "" : "*");
+}
+
 }  // namespace
 
 void composeMessage(Program& p) {
@@ -46,6 +57,7 @@ void composeMessage(Program& p) {
                                ? "," + repeatedToneCode(s.callNumberToneCode, numericValue(s.callNumberText))
                                : s.callNumberText;
     }
+    if (p.options.pageCallerId) s.messageDigits += callerPart(s);
     if (s.sendTimeOfCall == 2) s.messageDigits += "*" + s.callTime + "*";
     if (s.sendPause == 2) s.messageDigits += ",";
     if (s.sendRingCount == 2) {

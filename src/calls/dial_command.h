@@ -14,7 +14,8 @@ class Program;
 
 // privateCodePart and messageDigits for the next attempt. A reminder page
 // keeps the digits its sender built; a call gets the private code and the
-// parts switched on: call number, time of call, pause, ring count, "#".
+// parts switched on: call number, (with --page-caller-id) the caller's
+// number, time of call, pause, ring count, "#".
 void composeMessage(Program& p);
 
 // A dial command ("ATDT" + dial string, optionally ";" and a command after

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "calls/call_events.h"
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
 #include "calls/dial_command.h"
+#include "core/events.h"
 #include "core/program.h"
 #include "core/status.h"
 #include "core/text_values.h"
@@ -50,6 +52,12 @@ void replaceStateText(Program& p, const std::string& text) {
 
 const std::string& dialledNumber(const State& s) {
     return s.phoneNumbers[static_cast<std::size_t>(s.currentNumber)][0];
+}
+
+// The closing text of a cycle whose last attempt succeeded.
+std::string successText(const State& s) {
+    if (s.makeUpCalls >= 1) return "Make Up Call Sent";
+    return s.simulateRequest > 0 ? "Simulation Completed     " : "Call Sent Successfully   ";
 }
 
 // One sending of an attempt's message.
@@ -165,6 +173,7 @@ CallStep dialCycle(Program& p, bool fromCall) {
         replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
         showStatus(p);
         appendToLog(p, "No Numbers Selected", true);
+        emitEvent(p, pageEvent(p, EventName::pageFailed, "", "No Numbers Selected"));
         return CallStep::done;
     }
     return CallStep::dialAttempt;
@@ -188,7 +197,11 @@ CallStep dialAttempt(Program& p) {
     s.dialFailureText.clear();
     if (sending.notDialled) s.dialFailureText = messageNotSentText;
     if (isRefusal(s.modemLine)) s.dialFailureText = dialLineRefusedText;
-    if (s.dialFailureText.empty()) return isFailure(s.modemLine) ? CallStep::retryOrGiveUp : CallStep::hangUpAndNext;
+    if (s.dialFailureText.empty()) {
+        if (isFailure(s.modemLine)) return CallStep::retryOrGiveUp;
+        emitEvent(p, pageEvent(p, EventName::pageSent, number, successText(s)));
+        return CallStep::hangUpAndNext;
+    }
     // A retry waits with the line free; giving up hangs up anyway.
     if (sending.lineHeld && s.retriesLeft > 0) hangUpModem(p);
     return CallStep::retryOrGiveUp;
@@ -197,12 +210,13 @@ CallStep dialAttempt(Program& p) {
 CallStep retryOrGiveUp(Program& p) {
     State& s = p.s;
     const std::string line = s.modemLine;
+    const std::string number = dialledNumber(s);
     if (s.retriesLeft <= 0) {
         s.dialResult = "Giving Up after" + signedText(s.retryCount) + " retries";
+        emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
         return CallStep::hangUpAndNext;
     }
     s.retriesLeft -= 1;
-    const std::string number = dialledNumber(s);
     if (!s.dialFailureText.empty()) {
         s.dialResult = s.dialFailureText;
     } else if (line == "6") {
@@ -214,6 +228,7 @@ CallStep retryOrGiveUp(Program& p) {
     }
     replaceStateText(p, s.dialResult + s.lineBreak);
     showStatus(p);
+    emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
 
     s.deadline = p.nowMs() + static_cast<std::int64_t>(s.retryIntervalSeconds) * 1000;
     appendRetryEntry(p);
@@ -246,12 +261,8 @@ CallStep finishCycle(Program& p) {
     // up on, or a number that did not answer and was skipped with nothing
     // after it. Only a successful last attempt reports success.
     if (s.dialResult.empty()) {
-        if (s.makeUpCalls < 1) {
-            s.dialResult = s.simulateRequest > 0 ? "Simulation Completed     " : "Call Sent Successfully   ";
-        } else {
-            s.dialResult = "Make Up Call Sent";
-            s.makeUpCalls -= 1;
-        }
+        s.dialResult = successText(s);
+        if (s.makeUpCalls >= 1) s.makeUpCalls -= 1;
     }
     replaceStateText(p, s.dialResult + s.lineBreak);
     appendToLog(p, s.dialResult, true);

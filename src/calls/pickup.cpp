@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "calls/call_events.h"
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
+#include "core/events.h"
 #include "core/program.h"
 #include "core/status.h"
 #include "core/text_values.h"
@@ -34,6 +37,7 @@ void closeEntry(Program& p, const std::string& statusText, const std::string& lo
     cutStatus(p, waitingToDial.size());
     appendStatus(p, statusText + p.s.lineBreak);
     appendToLog(p, logText, true);
+    emitEvent(p, callEvent(p, EventName::pickUp, logText));
 }
 
 // Rings counted for the call: "Testing " and a made-up count for F5.
@@ -54,6 +58,8 @@ void countCallRings(Program& p) {
     }
     cutStatus(p, 10);
     appendStatus(p, ringCountColumn(s.ringCount));
+    // Who called, beside the entry, when the modem said.
+    if (std::string caller = callerText(s.callerId); !caller.empty()) markCurrentEntry(p, std::move(caller));
     showStatus(p);
 }
 
@@ -72,6 +78,7 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
 
     appendStatus(p, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     showStatus(p);
+    emitEvent(p, callEvent(p, EventName::pickUp, "Pick Up Call Detected"));
     s.callCount -= 1;
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), "Pick Up Call Detected");
     if (s.pendingCalls > 0) {
@@ -90,6 +97,7 @@ CallStep processNextCall(Program& p) {
     State& s = p.s;
     s.callTime = p.systemTime5();
     countCallRings(p);
+    emitEvent(p, callEvent(p, EventName::call));
     if (s.ringCount == 1 && s.pickUpMode == 2) {
         if (auto next = watchForPickUpCode(p)) return *next;
     }

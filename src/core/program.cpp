@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/event_commands.h"
+
 namespace telomira {
 
 Program::Program(Platform& p) : platform(p), serial(p.serial) {}
@@ -44,11 +46,15 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // Whatever was taken in here may be what the caller waits for: the
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
+    serviceEventCommands(*this);
     if (keyTraps.serviceTraps()) return;
     if (platform.waiter.stopRequested() && stopHandler) stopHandler();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
-    platform.waiter.waitForInput(heldKey_ ? std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs) : deadlineMs);
+    // An event command's time limit wakes the wait too.
+    std::int64_t wakeMs = std::min(deadlineMs, eventCommandDeadlineMs(*this));
+    if (heldKey_) wakeMs = std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs);
+    platform.waiter.waitForInput(wakeMs);
     pumpInput();
     if (keyTraps.serviceTraps()) return;
     if (platform.waiter.stopRequested() && stopHandler) stopHandler();

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "core/event_outlets.h"
+#include "core/options.h"
 #include "core/state.h"
 #include "platform/key_traps.h"
 #include "platform/platform.h"
@@ -28,9 +30,10 @@ public:
     Program& operator=(const Program&) = delete;
 
     // One step boundary: reads the keys and the serial input that arrived,
-    // runs the handlers of trapped keys, and otherwise blocks until input
-    // arrives or the monotonic clock reaches the deadline. Callers loop on
-    // their own condition around it; it never spins.
+    // runs the handlers of trapped keys, looks after the event commands, and
+    // otherwise blocks until input arrives or the monotonic clock reaches
+    // the deadline. Callers loop on their own condition around it; it never
+    // spins.
     void waitStep(std::int64_t deadlineMs);
     // Waits with the traps live until the deadline has passed.
     void waitUntil(std::int64_t deadlineMs);
@@ -52,6 +55,10 @@ public:
     KeyTraps keyTraps;
     SerialChannel serial;
     ErrorWindow armed = ErrorWindow::none;
+    // The command line's extras and the outlets of the events; both outlive
+    // restarts.
+    Options options;
+    EventOutlets outlets;
     // Runs at a step boundary once the platform asked the program to end
     // (SIGTERM, SIGHUP): the run installs the exit sequence, as for F10.
     std::function<void()> stopHandler;

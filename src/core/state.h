@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/caller_id.h"
 
@@ -110,6 +111,17 @@ struct State {
     Long reminderToSend = 0;
     std::string reminderLabel;
     std::string statusLine;
+    // Texts shown beside entries, right of their columns (the caller of a
+    // call); `entry` counts the entries of statusLine from the first one of
+    // the run, the dropped ones included.
+    struct EntryMark {
+        std::int64_t entry = 0;
+        std::string text;
+    };
+    std::vector<EntryMark> entryMarks;
+    std::int64_t droppedEntries = 0;
+    // A notice went into statusLine since it was last shown.
+    bool statusNoticeUnshown = false;
     std::string lineBreak = "\r";
     std::string clockText;
     Int callNumberIndent = 5;

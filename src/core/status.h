@@ -23,8 +23,15 @@ void appendStatus(Program& p, std::string_view text);
 // the clock, 4 blanks and "Waiting".
 void appendWaitingEntry(Program& p, long callNumber);
 // A finished line of its own placed just before the current entry, for
-// notices that are not part of a call (a log that cannot be written).
+// notices that are not part of a call (a log that cannot be written). It is
+// shown with the next showStatus.
 void addStatusNotice(Program& p, std::string_view text);
+// Shows the text beside the current entry, right of the columns its texts
+// use (from column 62, or two columns after a longer entry), for as long as
+// the entry is in view; where it would not fit within the row it is not
+// shown. The entry's own text is not touched, so the cuts of the call
+// handling stay as they are.
+void markCurrentEntry(Program& p, std::string text);
 // The first five characters of the system time through normalizeTime.
 std::string formattedClock(Program& p);
 

@@ -6,6 +6,7 @@
 // initialisation line.
 #include <string>
 
+#include "core/events.h"
 #include "core/program.h"
 #include "core/status.h"
 #include "core/text_values.h"
@@ -52,6 +53,7 @@ void reportOffline(Program& p, std::string_view cause) {
     showStatus(p);
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)),
                     "Modem off Line ??? - Reinitializing");
+    emitEvent(p, plainEvent(EventName::modemOffline, std::string(cause)));
 }
 
 }  // namespace

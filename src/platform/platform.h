@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace telomira {
@@ -71,6 +72,8 @@ public:
 struct LocalTime {
     int year = 2000, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
+    // Local time minus universal time, for the time stamps of the events.
+    int utcOffsetSeconds = 0;
 };
 
 class Clock {
@@ -109,6 +112,48 @@ public:
     virtual bool stopRequested() const = 0;
 };
 
+// A command started for an event of the program.
+struct CommandRequest {
+    std::string command;  // run by /bin/sh -c
+    // Added to the program's environment, replacing variables of the same
+    // name. Values travel only here, never inside the command text.
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string outputFile;  // standard output and error are appended here
+};
+
+// How a started command ended: its exit status, or the signal that ended it.
+struct CommandEnd {
+    long id = 0;
+    int exitStatus = 0;
+    int signal = 0;  // 0 when it exited by itself
+};
+
+// Commands the program starts and never waits for: each runs in a session
+// and process group of its own, without the terminal, with standard input
+// from /dev/null, in the program's working directory.
+class Processes {
+public:
+    virtual ~Processes() = default;
+    // Starts the command and returns its id; throws PlatformError when it
+    // cannot be started.
+    virtual long start(const CommandRequest& request) = 0;
+    // The commands that ended since the last call; never blocks.
+    virtual std::vector<CommandEnd> takeEnded() = 0;
+    // Asks every process of the command's group to end (SIGTERM), or with
+    // `force` ends them (SIGKILL). Harmless for a command that has ended.
+    virtual void stop(long id, bool force) = 0;
+};
+
+// A file of events named by the user: the path is taken as it is, and each
+// line arrives in one write, whole or not at all, at once readable by
+// others. Never blocks (a FIFO without a reader is an error).
+class EventsFile {
+public:
+    virtual ~EventsFile() = default;
+    // Throws PlatformError when the line cannot be written.
+    virtual void appendLine(const std::string& path, std::string_view line) = 0;
+};
+
 struct Platform {
     Display& display;
     KeySource& keys;
@@ -116,6 +161,8 @@ struct Platform {
     Clock& clock;
     Files& files;
     Waiter& waiter;
+    Processes& processes;
+    EventsFile& eventsFile;
     std::string commandLine;
 };
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "platform/linux/real_cp437.h"
+#include "platform/cp437.h"
 
 namespace telomira {
 namespace {

@@ -24,6 +24,7 @@ LocalTime RealClock::localTime() const {
     // A leap second shows as the last second of its minute.
     t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
     t.millisecond = static_cast<int>(now.tv_nsec / 1'000'000);
+    t.utcOffsetSeconds = static_cast<int>(local.tm_gmtoff);
     return t;
 }
 

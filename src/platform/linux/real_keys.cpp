@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/linux/real_cp437.h"
+#include "platform/cp437.h"
 #include "platform/linux/real_curses.h"
 #include "platform/linux/real_terminal.h"
 

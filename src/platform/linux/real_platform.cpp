@@ -1,8 +1,10 @@
 #include "platform/linux/real_platform.h"
 
 #include "platform/linux/real_clock.h"
+#include "platform/linux/real_events_file.h"
 #include "platform/linux/real_files.h"
 #include "platform/linux/real_keys.h"
+#include "platform/linux/real_processes.h"
 #include "platform/linux/real_serial.h"
 #include "platform/linux/real_signals.h"
 #include "platform/linux/real_terminal.h"
@@ -16,7 +18,7 @@ namespace telomira {
 // The one clock serves the program, the serial port and the waiter.
 struct RealPlatform::Parts {
     explicit Parts(std::string commandLine)
-        : platform{terminal, keys, serial, clock, files, waiter, std::move(commandLine)} {}
+        : platform{terminal, keys, serial, clock, files, waiter, processes, eventsFile, std::move(commandLine)} {}
 
     RealSignals signals;
     RealTerminal terminal{signals};
@@ -25,6 +27,8 @@ struct RealPlatform::Parts {
     RealSerialDevice serial{clock};
     RealFiles files;
     RealWaiter waiter{signals, terminal, serial, clock};
+    RealProcesses processes;
+    RealEventsFile eventsFile;
     Platform platform;
 };
 

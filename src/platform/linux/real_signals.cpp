@@ -21,7 +21,7 @@ volatile std::sig_atomic_t resizeFlag = 0;
 volatile std::sig_atomic_t wakeWriteFd = -1;
 bool installed = false;
 
-constexpr std::array<int, 4> handledSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+constexpr std::array<int, 5> handledSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGCHLD};
 std::array<struct sigaction, handledSignals.size()> previousActions{};
 struct sigaction previousFileSizeAction {};
 
@@ -29,7 +29,7 @@ extern "C" void onSignal(int signal) {
     int savedErrno = errno;
     if (signal == SIGWINCH)
         resizeFlag = 1;
-    else
+    else if (signal != SIGCHLD)  // an event command ended: only the wake-up
         stopFlag = 1;
     if (wakeWriteFd >= 0) {
         char byte = 1;
@@ -55,9 +55,13 @@ RealSignals::RealSignals() {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked poll() returns at once
-    for (std::size_t i = 0; i < handledSignals.size(); ++i)
+    for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        // No SA_RESTART: a blocked poll() returns at once. An ended event
+        // command wakes it through the pipe all the same, and the calls it
+        // interrupts elsewhere are resumed.
+        action.sa_flags = handledSignals[i] == SIGCHLD ? SA_RESTART | SA_NOCLDSTOP : 0;
         ::sigaction(handledSignals[i], &action, &previousActions[i]);
+    }
     // A write beyond the file-size limit (ulimit -f) then fails with EFBIG
     // like one on a full disk, instead of killing the program with the
     // terminal left raw.

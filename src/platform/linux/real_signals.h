@@ -1,5 +1,6 @@
 // The signals that concern the program: SIGTERM, SIGHUP and SIGINT ask it to
-// end through its normal exit; SIGWINCH reports a new terminal size. The
+// end through its normal exit; SIGWINCH reports a new terminal size; SIGCHLD
+// (an event command ended) only wakes the program. The
 // handlers only set flags and write a byte to a self-pipe, so a blocked
 // poll() wakes up and the program acts on the flags at its next step.
 #pragma once

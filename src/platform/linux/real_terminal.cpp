@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/platform_error.h"
-#include "platform/linux/real_cp437.h"
+#include "platform/cp437.h"
 #include "platform/linux/real_curses.h"
 #include "platform/linux/real_keys.h"
 #include "platform/linux/real_signals.h"

@@ -1,13 +1,15 @@
-// Code page 437 on a Linux terminal: the screen cells and the data files hold
-// code page 437 bytes, the terminal shows Unicode. The table gives every byte
-// its DOS glyph (the control bytes 0x01-0x1F included, as the PC showed
-// them); where the locale cannot show Unicode, box characters fall back to
-// the terminal's line-drawing set and everything else to plain ASCII.
+// Code page 437 and Unicode: the screen cells and the data files hold code
+// page 437 bytes, the terminal and the events file use Unicode. The table
+// gives every byte its DOS glyph (the control bytes 0x01-0x1F included, as
+// the PC showed them); where the locale cannot show Unicode, box characters
+// fall back to the terminal's line-drawing set and everything else to plain
+// ASCII.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace telomira {
 
@@ -15,6 +17,10 @@ namespace telomira {
 char32_t cp437ToUnicode(std::uint8_t byte);
 // The glyph as UTF-8.
 std::string cp437ToUtf8(std::uint8_t byte);
+// A text of code page 437 bytes as UTF-8: ASCII stays as it is, control
+// bytes included (they are data here, not glyphs); the upper half becomes
+// its glyphs.
+std::string cp437TextToUtf8(std::string_view text);
 // The byte that a typed character stands for: printable ASCII as itself,
 // the letters and signs of the upper half by their glyph. Control glyphs are
 // not typed characters, so they give nothing, like characters outside the

@@ -1,4 +1,4 @@
-#include "platform/linux/real_cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 #include <string_view>
@@ -93,6 +93,19 @@ std::string cp437ToUtf8(std::uint8_t byte) {
         out += static_cast<char>(0xE0 | (c >> 12));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string cp437TextToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80)
+            out += c;
+        else
+            out += cp437ToUtf8(byte);
     }
     return out;
 }

@@ -1,0 +1,59 @@
+// The simulated outlets of the events: event commands that start, run and
+// end only as a test says (they never run anything), and an events file in
+// memory. Both can be made to fail.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace telomira {
+
+class SimClock;
+
+class SimProcesses : public Processes {
+public:
+    explicit SimProcesses(const SimClock& clock) : clock_(clock) {}
+
+    long start(const CommandRequest& request) override;
+    std::vector<CommandEnd> takeEnded() override;
+    // A request to end ends the command with SIGTERM at once, unless it
+    // ignores that; a forced end always ends it (and every child) with SIGKILL.
+    void stop(long id, bool force) override;
+
+    struct Command {
+        long id = 0;
+        CommandRequest request;
+        std::int64_t startedMs = 0;
+        bool running = true;
+        std::vector<bool> stops;  // every stop asked for: false = SIGTERM, true = SIGKILL
+    };
+    // The command exits by itself with the status.
+    void finish(long id, int exitStatus);
+    const Command& command(long id) const;
+    std::size_t runningCount() const;
+    // The value of a variable of the command's environment ("" when unset).
+    static std::string environmentValue(const Command& command, const std::string& name);
+
+    std::vector<Command> commands;  // in the order started
+    bool failStart = false;         // start() throws as when /bin/sh cannot run
+    bool ignoreTerminate = false;   // the commands ignore SIGTERM
+
+private:
+    Command& find(long id);
+    const SimClock& clock_;
+    std::vector<CommandEnd> ended_;
+};
+
+class SimEventsFile : public EventsFile {
+public:
+    void appendLine(const std::string& path, std::string_view line) override;
+
+    std::map<std::string, std::string> files;  // path -> content
+    bool failWrites = false;
+};
+
+}  // namespace telomira

@@ -1,0 +1,31 @@
+#include "calls/call_events.h"
+
+#include "core/program.h"
+#include "core/text_values.h"
+
+namespace telomira {
+
+Event callEvent(const Program& p, EventName name, const std::string& result) {
+    const State& s = p.s;
+    Event event = plainEvent(name, trimRight(result));
+    event.callNumber = s.callCount;
+    event.rings = s.ringCount;
+    event.caller = callerText(s.callerId);
+    event.callerName = s.callerId.name;
+    return event;
+}
+
+Event pageEvent(const Program& p, EventName name, const std::string& dialled, const std::string& result) {
+    const State& s = p.s;
+    Event event = plainEvent(name, trimRight(result));
+    if (s.reminderToSend < 1) {
+        event.callNumber = s.callCount;
+        event.rings = s.totalRings;
+        event.caller = callerText(s.callerId);
+        event.callerName = s.callerId.name;
+    }
+    event.dialled = dialled;
+    return event;
+}
+
+}  // namespace telomira

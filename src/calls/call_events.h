@@ -1,0 +1,20 @@
+// The events of the call handling, filled from the state of the cycle: the
+// call number, the rings and the caller of the call (or of the latest call
+// of the cycle), and for a page the number dialled and the result.
+#pragma once
+
+#include <string>
+
+#include "core/events.h"
+
+namespace telomira {
+
+class Program;
+
+// A call whose rings were counted, or (with its result) a pick-up call.
+Event callEvent(const Program& p, EventName name, const std::string& result = {});
+// The outcome of a page to `dialled`. A reminder or power-failure page
+// carries no call, rings or caller.
+Event pageEvent(const Program& p, EventName name, const std::string& dialled, const std::string& result);
+
+}  // namespace telomira

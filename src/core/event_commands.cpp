@@ -1,0 +1,119 @@
+#include "core/event_commands.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "core/event_record.h"
+#include "core/program.h"
+#include "core/status.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::size_t noticeWidth = 80;
+
+// Notes the trouble, unless one is noted and no command has succeeded since.
+void noteTrouble(Program& p, const std::string& what) {
+    EventOutlets& outlets = p.outlets;
+    if (outlets.commandTroubleNoted) return;
+    outlets.commandTroubleNoted = true;
+    addStatusNotice(p, ("    Event command " + what).substr(0, noticeWidth));
+}
+
+std::string outputFileFor(const State& s) {
+    const std::size_t slash = s.logFileName.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : s.logFileName.substr(0, slash + 1);
+    return directory + eventCommandOutputName;
+}
+
+void launch(Program& p, const CommandRequest& request) {
+    try {
+        const long id = p.platform.processes.start(request);
+        p.outlets.running.push_back({id, p.nowMs(), 0});
+    } catch (const std::exception& error) {
+        noteTrouble(p, std::string("not started: ") + error.what());
+    }
+}
+
+void collectEnded(Program& p) {
+    EventOutlets& outlets = p.outlets;
+    for (const CommandEnd& end : p.platform.processes.takeEnded()) {
+        auto running = std::find_if(outlets.running.begin(), outlets.running.end(),
+                                    [&](const RunningCommand& r) { return r.id == end.id; });
+        if (running == outlets.running.end()) continue;
+        // One that was ended (and noted) keeps its place until its group is
+        // forced: a child of the shell may still run.
+        if (running->forceAtMs != 0) continue;
+        outlets.running.erase(running);
+        if (end.signal != 0) {
+            noteTrouble(p, "ended by signal " + std::to_string(end.signal));
+        } else if (end.exitStatus != 0) {
+            noteTrouble(p, "failed (exit status " + std::to_string(end.exitStatus) + ")");
+        } else {
+            outlets.commandTroubleNoted = false;
+        }
+    }
+}
+
+// Over the time limit: asked to end; after the grace: forced, and forgotten.
+void endOverdue(Program& p) {
+    EventOutlets& outlets = p.outlets;
+    const std::int64_t now = p.nowMs();
+    for (auto it = outlets.running.begin(); it != outlets.running.end();) {
+        if (it->forceAtMs != 0 && now >= it->forceAtMs) {
+            p.platform.processes.stop(it->id, true);
+            it = outlets.running.erase(it);
+            continue;
+        }
+        if (it->forceAtMs == 0 && now >= it->startedMs + eventCommandTimeLimitMs) {
+            p.platform.processes.stop(it->id, false);
+            it->forceAtMs = now + eventCommandGraceMs;
+            noteTrouble(p, "ended after running for 60 seconds");
+        }
+        ++it;
+    }
+}
+
+void startWaiting(Program& p) {
+    EventOutlets& outlets = p.outlets;
+    while (!outlets.waiting.empty() && outlets.running.size() < mostRunningEventCommands) {
+        CommandRequest request = std::move(outlets.waiting.front());
+        outlets.waiting.pop_front();
+        launch(p, request);
+    }
+}
+
+}  // namespace
+
+void startEventCommand(Program& p, const Event& event) {
+    EventOutlets& outlets = p.outlets;
+    CommandRequest request{p.options.eventCommand, eventEnvironment(event), outputFileFor(p.s)};
+    if (outlets.running.size() < mostRunningEventCommands) {
+        launch(p, request);
+    } else if (outlets.waiting.size() < mostWaitingEventCommands) {
+        outlets.waiting.push_back(std::move(request));
+    } else {
+        noteTrouble(p, "not run for \"" + std::string(eventNameText(event.name)) + "\": too many waiting");
+    }
+}
+
+void serviceEventCommands(Program& p) {
+    if (p.outlets.running.empty() && p.outlets.waiting.empty()) return;
+    try {
+        collectEnded(p);
+        endOverdue(p);
+        startWaiting(p);
+    } catch (const std::exception& error) {
+        noteTrouble(p, std::string("trouble: ") + error.what());
+    }
+}
+
+std::int64_t eventCommandDeadlineMs(const Program& p) {
+    std::int64_t next = noDeadline;
+    for (const RunningCommand& r : p.outlets.running)
+        next = std::min(next, r.forceAtMs != 0 ? r.forceAtMs : r.startedMs + eventCommandTimeLimitMs);
+    return next;
+}
+
+}  // namespace telomira

@@ -1,0 +1,36 @@
+// The event command (--on-event): started for each event with the event in
+// its environment, and never waited for. Every step of the program's wait
+// collects the commands that ended; one that fails or runs longer than a
+// minute (it is then ended, its whole process group) is noted on the status
+// panel, once until a command succeeds again. At most eight run at a time;
+// later ones wait their turn, and a flood beyond the waiting room is
+// dropped with a note, so that no burst of events can exhaust the machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/events.h"
+
+namespace telomira {
+
+class Program;
+
+inline constexpr std::int64_t eventCommandTimeLimitMs = 60'000;
+// Between the request to end (SIGTERM) and the forced end (SIGKILL).
+inline constexpr std::int64_t eventCommandGraceMs = 5'000;
+inline constexpr std::size_t mostRunningEventCommands = 8;
+inline constexpr std::size_t mostWaitingEventCommands = 32;
+// Where the commands' output goes, in the directory of the call log.
+inline constexpr const char* eventCommandOutputName = "TL_HOOK.LOG";
+
+// Starts the command for the event, or queues it when enough run already.
+void startEventCommand(Program& p, const Event& event);
+// Collects the ended commands, ends those over the time limit and starts
+// waiting ones. Never blocks.
+void serviceEventCommands(Program& p);
+// When serviceEventCommands has something to do next without being woken;
+// noDeadline when nothing runs.
+std::int64_t eventCommandDeadlineMs(const Program& p);
+
+}  // namespace telomira

@@ -1,0 +1,86 @@
+#include "core/events.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include "core/event_commands.h"
+#include "core/event_record.h"
+#include "core/program.h"
+#include "core/status.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::size_t noticeWidth = 80;
+
+void writeEventsFile(Program& p, const Event& event) {
+    EventOutlets& outlets = p.outlets;
+    try {
+        p.platform.eventsFile.appendLine(p.options.eventsFile, eventJsonLine(event));
+        outlets.eventsFileTroubleNoted = false;
+    } catch (const std::exception& error) {
+        if (outlets.eventsFileTroubleNoted) return;
+        outlets.eventsFileTroubleNoted = true;
+        addStatusNotice(p, ("    Events file: " + std::string(error.what())).substr(0, noticeWidth));
+    }
+}
+
+}  // namespace
+
+std::string_view eventNameText(EventName name) {
+    switch (name) {
+    case EventName::started: return "started";
+    case EventName::ended: return "ended";
+    case EventName::call: return "call";
+    case EventName::pickUp: return "pick-up";
+    case EventName::pageSent: return "page-sent";
+    case EventName::pageFailed: return "page-failed";
+    case EventName::reminder: return "reminder";
+    case EventName::powerFailure: return "power-failure";
+    case EventName::modemOffline: return "modem-offline";
+    case EventName::modemBack: return "modem-back";
+    }
+    return "unknown";
+}
+
+Event plainEvent(EventName name, std::string result) {
+    Event event;
+    event.name = name;
+    event.result = std::move(result);
+    return event;
+}
+
+std::string callerText(const CallerId& id) {
+    using Unavailable = CallerId::Unavailable;
+    if (!id.number.empty()) return id.number;
+    if (id.numberUnavailable == Unavailable::privateCaller) return "Private";
+    if (id.numberUnavailable == Unavailable::outOfArea) return "Out of Area";
+    return id.name;
+}
+
+std::string isoTime(const LocalTime& t) {
+    const int offsetMinutes = std::abs(t.utcOffsetSeconds) / 60;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year % 10000, t.month % 100,
+                  t.day % 100, t.hour % 100, t.minute % 100, t.second % 100, t.utcOffsetSeconds < 0 ? '-' : '+',
+                  offsetMinutes / 60 % 100, offsetMinutes % 60);
+    return text;
+}
+
+void emitEvent(Program& p, Event event) {
+    if (p.options.eventsFile.empty() && p.options.eventCommand.empty()) return;
+    if (event.time.empty()) event.time = isoTime(p.localTime());
+    if (!p.options.eventsFile.empty()) writeEventsFile(p, event);
+    if (!p.options.eventCommand.empty()) {
+        try {
+            startEventCommand(p, event);
+        } catch (const std::exception&) {
+            // startEventCommand notes its own troubles; what else could throw
+            // here (memory) must not reach the call cycle either.
+        }
+    }
+}
+
+}  // namespace telomira

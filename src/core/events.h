@@ -1,0 +1,63 @@
+// The events of a run as one record each, and the one place that hands them
+// to the outlets switched on by the command line: the events file (one JSON
+// object per line) and the event command (run with the record in its
+// environment). The call log stays as it is, with its own writes at the
+// same moments: its lines come in pieces (an open prefix, then the result).
+//
+// Emitting never throws and never waits: an outlet that fails is noted on
+// the status panel and the call goes on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/caller_id.h"
+#include "platform/platform.h"
+
+namespace telomira {
+
+class Program;
+
+enum class EventName {
+    started,       // the program started
+    ended,         // the program ends (result: how)
+    call,          // a call's rings were counted (call, rings, caller)
+    pickUp,        // a pick-up call (result: detected, pending or ignored)
+    pageSent,      // a number was paged (dialled, result)
+    pageFailed,    // an attempt failed or nothing could be dialled (dialled, result)
+    reminder,      // a reminder page is due
+    powerFailure,  // the power-failure page is due
+    modemOffline,  // the modem went off line (result: the cause, when known)
+    modemBack,     // the modem answers again after being off line
+};
+
+// "started", "call", "page-sent" ...: the name in the events file and in
+// TELOMIRA_EVENT.
+std::string_view eventNameText(EventName name);
+
+struct Event {
+    EventName name = EventName::started;
+    std::optional<long> callNumber;
+    std::optional<long> rings;
+    std::string caller;      // the number, "Private" or "Out of Area"; empty when not known
+    std::string callerName;  // the name sent with it, if any
+    std::string dialled;     // the number dialled
+    std::string result;      // the result text, trailing blanks dropped
+    std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
+};
+
+// An event with only its name and, where given, its result.
+Event plainEvent(EventName name, std::string result = {});
+
+// The caller as shown and reported: the number, the reason it was withheld,
+// or the name when only that was sent; empty for no caller-ID block.
+std::string callerText(const CallerId& id);
+
+// "2026-12-20T14:05:07+01:00".
+std::string isoTime(const LocalTime& time);
+
+// Hands the event to every outlet that is switched on.
+void emitEvent(Program& p, Event event);
+
+}  // namespace telomira
