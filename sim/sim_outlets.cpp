@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/platform_error.h"
 #include "sim/sim_platform.h"
@@ -17,7 +18,13 @@ long SimProcesses::start(const CommandRequest& request) {
     return id;
 }
 
-std::vector<CommandEnd> SimProcesses::takeEnded() { return std::exchange(ended_, {}); }
+std::vector<CommandEnd> SimProcesses::takeEnded() {
+    if (runsForMs >= 0) {
+        for (Command& c : commands)
+            if (c.running && clock_.monotonicMs() >= c.startedMs + runsForMs) finish(c.id, exitsWith);
+    }
+    return std::exchange(ended_, {});
+}
 
 SimProcesses::Command& SimProcesses::find(long id) {
     auto found = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.id == id; });
@@ -31,7 +38,7 @@ const SimProcesses::Command& SimProcesses::command(long id) const {
 
 void SimProcesses::stop(long id, bool force) {
     Command& c = find(id);
-    c.stops.push_back(force);
+    c.stops.push_back({clock_.monotonicMs(), force});
     if (!c.running || (!force && ignoreTerminate)) return;
     c.running = false;
     ended_.push_back({id, 0, force ? SIGKILL : SIGTERM});
@@ -42,6 +49,10 @@ void SimProcesses::finish(long id, int exitStatus) {
     if (!c.running) return;
     c.running = false;
     ended_.push_back({id, exitStatus, 0});
+}
+
+void SimProcesses::finishAll(int exitStatus) {
+    for (Command& c : commands) finish(c.id, exitStatus);
 }
 
 std::size_t SimProcesses::runningCount() const {

@@ -1,5 +1,5 @@
 // The simulated outlets of the events: event commands that start, run and
-// end only as a test says (they never run anything), and an events file in
+// end as a test says (they never run anything), and an events file in
 // memory. Both can be made to fail.
 #pragma once
 
@@ -24,15 +24,21 @@ public:
     // ignores that; a forced end always ends it (and every child) with SIGKILL.
     void stop(long id, bool force) override;
 
+    struct Stop {
+        std::int64_t ms = 0;
+        bool force = false;  // SIGKILL, else SIGTERM
+    };
     struct Command {
         long id = 0;
         CommandRequest request;
         std::int64_t startedMs = 0;
         bool running = true;
-        std::vector<bool> stops;  // every stop asked for: false = SIGTERM, true = SIGKILL
+        std::vector<Stop> stops;  // every stop asked for
     };
     // The command exits by itself with the status.
     void finish(long id, int exitStatus);
+    // Every running command does.
+    void finishAll(int exitStatus);
     const Command& command(long id) const;
     std::size_t runningCount() const;
     // The value of a variable of the command's environment ("" when unset).
@@ -41,6 +47,10 @@ public:
     std::vector<Command> commands;  // in the order started
     bool failStart = false;         // start() throws as when /bin/sh cannot run
     bool ignoreTerminate = false;   // the commands ignore SIGTERM
+    // Every command ends by itself this long after its start, with
+    // `exitsWith`; below 0 a command runs until finish() or stop().
+    std::int64_t runsForMs = 0;
+    int exitsWith = 0;
 
 private:
     Command& find(long id);

@@ -56,6 +56,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
     if (heldKey_) wakeMs = std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs);
     platform.waiter.waitForInput(wakeMs);
     pumpInput();
+    serviceEventCommands(*this);
     if (keyTraps.serviceTraps()) return;
     if (platform.waiter.stopRequested() && stopHandler) stopHandler();
 }

@@ -13,9 +13,9 @@ namespace {
 // this many are dropped so that a long run does not grow the text.
 constexpr std::size_t keptFinishedEntries = 100;
 
-// Where a mark starts when the entry leaves room for it: right of the
-// longest state text of an entry (which ends in column 60).
-constexpr std::size_t markColumn = 62;
+// Where a mark starts when the entry leaves room for it: a blank after the
+// state texts of fixed width, which end in column 62.
+constexpr std::size_t markColumn = 64;
 
 std::size_t breaksIn(const State& s, std::size_t from, std::size_t to) {
     if (s.lineBreak.empty()) return 0;

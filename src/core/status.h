@@ -27,7 +27,7 @@ void appendWaitingEntry(Program& p, long callNumber);
 // shown with the next showStatus.
 void addStatusNotice(Program& p, std::string_view text);
 // Shows the text beside the current entry, right of the columns its texts
-// use (from column 62, or two columns after a longer entry), for as long as
+// use (from column 64, or two columns after a longer entry), for as long as
 // the entry is in view; where it would not fit within the row it is not
 // shown. The entry's own text is not touched, so the cuts of the call
 // handling stay as they are.

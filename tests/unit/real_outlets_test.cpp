@@ -1,0 +1,206 @@
+// The real outlets of the events on Linux: event commands started through
+// /bin/sh in a session of their own, never waited for, ended as a group;
+// and the events file, written a whole line at a time. Every command a test
+// starts is forced to end (its whole group) and collected before it returns.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/real_events_file.h"
+#include "platform/linux/real_processes.h"
+#include "platform/platform_error.h"
+
+namespace telomira {
+namespace {
+
+class TempDirectory {
+public:
+    TempDirectory() {
+        char pattern[] = "/tmp/telomira-outlets-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDirectory() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
+    std::string contentOf(const std::string& name) const {
+        std::ifstream in(at(name), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+private:
+    std::string path_;
+};
+
+// Polls until the condition holds; false when ten seconds pass first.
+bool eventually(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class RealProcessesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (long id : started_) processes_.stop(id, true);
+        EXPECT_TRUE(eventually([&] {
+            for (const CommandEnd& end : processes_.takeEnded()) std::erase(started_, end.id);
+            return started_.empty();
+        })) << "a command of the test did not end";
+    }
+
+    long start(const std::string& command, std::vector<std::pair<std::string, std::string>> environment = {}) {
+        const long id = processes_.start({command, std::move(environment), dir_.at("out.log")});
+        started_.push_back(id);
+        return id;
+    }
+    // Waits for the command to end and returns how.
+    CommandEnd endOf(long id) {
+        std::optional<CommandEnd> found;
+        EXPECT_TRUE(eventually([&] {
+            for (const CommandEnd& end : processes_.takeEnded()) {
+                std::erase(started_, end.id);
+                if (end.id == id) found = end;
+            }
+            return found.has_value();
+        })) << "the command did not end";
+        return found.value_or(CommandEnd{id, -1, -1});
+    }
+    std::string output() const { return dir_.contentOf("out.log"); }
+
+    TempDirectory dir_;
+    RealProcesses processes_;
+    std::vector<long> started_;
+};
+
+TEST_F(RealProcessesTest, ValuesTravelInTheEnvironmentAndAreNeverRunAsShellText) {
+    ::setenv("TELOMIRA_EVENT", "inherited", 1);
+    const std::string hostile = "$(touch " + dir_.at("ran") + ") `touch " + dir_.at("ran") + "`; \"'\\";
+    const long id = start("printf '%s|%s|%s\\n' \"$TELOMIRA_EVENT\" \"$TELOMIRA_NAME\" \"$(env | grep -c '^TELOMIRA_EVENT=')\"",
+                          {{"TELOMIRA_EVENT", "call"}, {"TELOMIRA_NAME", hostile}});
+    ::unsetenv("TELOMIRA_EVENT");
+    const CommandEnd end = endOf(id);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(output(), "call|" + hostile + "|1\n");
+    EXPECT_NE(::access(dir_.at("ran").c_str(), F_OK), 0) << "a value was run as a command";
+}
+
+TEST_F(RealProcessesTest, ACommandRunsDetachedInTheWorkingDirectoryWithItsOutputAppended) {
+    // Fields 5-7 of /proc/PID/stat: process group, session, terminal.
+    const std::string command =
+        "read line; echo \"read $?\"; set -- $(cut -d')' -f2 /proc/$$/stat); "
+        "[ \"$3\" = $$ ] && [ \"$4\" = $$ ] && [ \"$5\" = 0 ] && echo detached; "
+        "readlink /proc/$$/fd/0; pwd; echo to-stderr >&2";
+    endOf(start(command));
+    endOf(start("echo second"));
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(output(), "read 1\ndetached\n/dev/null\n" + std::string(cwd) + "\nto-stderr\nsecond\n");
+}
+
+TEST_F(RealProcessesTest, HowACommandEndedIsReported) {
+    struct Case {
+        const char* command;
+        int exitStatus;
+        int signal;
+    };
+    for (const Case c : {Case{"exit 0", 0, 0}, Case{"exit 3", 3, 0}, Case{"kill -KILL $$", 0, SIGKILL}}) {
+        SCOPED_TRACE(c.command);
+        const CommandEnd end = endOf(start(c.command));
+        EXPECT_EQ(end.exitStatus, c.exitStatus);
+        EXPECT_EQ(end.signal, c.signal);
+    }
+}
+
+TEST_F(RealProcessesTest, StopEndsTheWholeGroupAndForceEndsOneThatIgnoresTheRequest) {
+    // The shell waits for a child of its own: both get the request to end.
+    const long polite = start("sleep 300 & echo $! > " + dir_.at("child") + "; wait");
+    ASSERT_TRUE(eventually([&] { return !dir_.contentOf("child").empty(); }));
+    const pid_t child = std::stoi(dir_.contentOf("child"));
+    EXPECT_TRUE(processes_.takeEnded().empty()) << "a running command counted as ended";
+    processes_.stop(polite, false);
+    EXPECT_EQ(endOf(polite).signal, SIGTERM);
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string fields;
+        std::getline(stat, fields);
+        return fields.empty() || fields.find(") Z") != std::string::npos;
+    })) << "the shell's child outlived the stop";
+
+    const long stubborn = start("trap '' TERM; echo ready; sleep 300");
+    ASSERT_TRUE(eventually([&] { return output() == "ready\n"; }));
+    processes_.stop(stubborn, false);
+    EXPECT_TRUE(processes_.takeEnded().empty());
+    processes_.stop(stubborn, true);
+    EXPECT_EQ(endOf(stubborn).signal, SIGKILL);
+}
+
+TEST_F(RealProcessesTest, ACommandWhoseOutputCannotBeOpenedIsNotStarted) {
+    EXPECT_THROW(processes_.start({"true", {}, dir_.at("missing/out.log")}), PlatformError);
+    EXPECT_TRUE(processes_.takeEnded().empty());
+}
+
+TEST(RealEventsFile, LinesAreAppendedWholeOrNotAtAll) {
+    TempDirectory dir;
+    RealEventsFile file;
+    file.appendLine(dir.at("events.jsonl"), "{\"n\":1}\n");
+    file.appendLine(dir.at("events.jsonl"), "{\"n\":2}\n");
+    EXPECT_EQ(dir.contentOf("events.jsonl"), "{\"n\":1}\n{\"n\":2}\n");
+    EXPECT_THROW(file.appendLine(dir.at("missing/events.jsonl"), "x\n"), PlatformError);
+
+    // A line that does not fit below the file-size limit leaves the file as it was.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{20, 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            file.appendLine(dir.at("events.jsonl"), "{\"n\":3,\"more\":\"than fits\"}\n");
+        } catch (const PlatformError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the failed write was not reported";
+    EXPECT_EQ(dir.contentOf("events.jsonl"), "{\"n\":1}\n{\"n\":2}\n");
+}
+
+TEST(RealEventsFile, AFifoWithoutAReaderIsAnErrorNotAWait) {
+    TempDirectory dir;
+    ASSERT_EQ(::mkfifo(dir.at("fifo").c_str(), 0600), 0);
+    RealEventsFile file;
+    EXPECT_THROW(file.appendLine(dir.at("fifo"), "x\n"), PlatformError);
+    // With a reader the line goes through.
+    const int reader = ::open(dir.at("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    file.appendLine(dir.at("fifo"), "line\n");
+    char buffer[16] = {};
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer), "line\n");
+    ::close(reader);
+}
+
+}  // namespace
+}  // namespace telomira

@@ -1,0 +1,104 @@
+// Texts beside status entries (the caller of a call): they stay with their
+// entry as the panel scrolls, as notices are put in before it and as old
+// entries are dropped, and they never cover an entry's own text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/program.h"
+#include "core/status.h"
+#include "sim/sim_platform.h"
+
+namespace telomira {
+namespace {
+
+class StatusMarks : public ::testing::Test {
+protected:
+    // A finished entry of the given text.
+    void finished(const std::string& text) { appendStatus(p, text + "\r"); }
+    // The text of a row from column 64.
+    std::string besideRow(int row) const { return p.screen.text(row, 64, 17); }
+
+    SimPlatform sim;
+    Program p{sim.platform};
+};
+
+TEST_F(StatusMarks, AMarkFollowsItsEntryUpThePanelUntilItScrollsOff) {
+    appendStatus(p, "    1  caller's call");
+    markCurrentEntry(p, "5551234");
+    showStatus(p);
+    EXPECT_EQ(p.screen.text(8), std::string("    1  caller's call").append(43, ' ') + "5551234" + std::string(10, ' '));
+    appendStatus(p, "\r");
+    // The panel shows 17 entries, the last (here an empty one) on row 24:
+    // with 15 more the marked one is at the top.
+    for (int i = 2; i <= 16; ++i) finished("    " + std::to_string(i));
+    showStatus(p);
+    EXPECT_EQ(besideRow(8), "5551234          ");
+    for (int row = 9; row <= 25; ++row) EXPECT_EQ(besideRow(row), std::string(17, ' ')) << row;
+    finished("    17");
+    showStatus(p);
+    for (int row = 8; row <= 25; ++row) EXPECT_EQ(besideRow(row), std::string(17, ' ')) << row;
+}
+
+TEST_F(StatusMarks, ANoticePutBeforeTheMarkedEntryMovesTheMarkWithIt) {
+    finished("    1  earlier");
+    appendStatus(p, "    2  current");
+    markCurrentEntry(p, "Private");
+    addStatusNotice(p, "    Cannot write TL_LOG.DAT: No space left on device");
+    showStatus(p);
+    EXPECT_EQ(besideRow(8), std::string(17, ' '));
+    EXPECT_EQ(besideRow(9), std::string(17, ' '));
+    EXPECT_EQ(p.screen.text(10, 1, 14), "    2  current");
+    EXPECT_EQ(besideRow(10), "Private          ");
+}
+
+TEST_F(StatusMarks, MarksKeepTheirEntriesWhenOldEntriesAreDropped) {
+    appendStatus(p, "    0  first");
+    markCurrentEntry(p, "first caller");
+    appendStatus(p, "\r");
+    for (int i = 1; i <= 150; ++i) {
+        appendStatus(p, "    " + std::to_string(i));
+        if (i == 140) markCurrentEntry(p, "5559876");
+        appendStatus(p, "\r");
+    }
+    ASSERT_EQ(p.s.entryMarks.size(), 1u) << "the mark of a dropped entry is dropped with it";
+    showStatus(p);
+    // Entry 140 is the eleventh from the end: row 24 holds the empty current one.
+    EXPECT_EQ(p.screen.text(13, 1, 7), "    140");
+    EXPECT_EQ(besideRow(13), "5559876          ");
+    EXPECT_EQ(besideRow(14), std::string(17, ' '));
+}
+
+TEST_F(StatusMarks, AMarkNeverCoversTheEntrysText) {
+    struct Case {
+        std::string entryText;
+        int column;  // where the mark shows; 0 when it is not shown
+    };
+    const std::string longResult = "    1       1:01 PM       2        No Answer@:5551234Will Retry";
+    const Case cases[] = {
+        {std::string(62, 'x'), 64},
+        {longResult, static_cast<int>(longResult.size()) + 2},
+        {std::string(71, 'x'), 73},
+        {std::string(72, 'x'), 74},  // to the last column
+        {std::string(73, 'x'), 0},   // no room left in the row
+        {std::string(95, 'x'), 0},  // the entry takes two rows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entryText);
+        SimPlatform rigSim;
+        Program rig{rigSim.platform};
+        appendStatus(rig, c.entryText);
+        markCurrentEntry(rig, "5551234");
+        appendStatus(rig, "\r    2");
+        showStatus(rig);
+        std::string expected = c.entryText.substr(0, 80);
+        expected.resize(80, ' ');
+        if (c.column > 0) expected.replace(static_cast<std::size_t>(c.column - 1), 7, "5551234");
+        EXPECT_EQ(rig.screen.text(8), expected);
+        const int nextRow = c.entryText.size() > 80 ? 10 : 9;
+        EXPECT_EQ(rig.screen.text(nextRow, 1, 6), "    2 ") << "the next entry on its own row";
+    }
+}
+
+}  // namespace
+}  // namespace telomira
