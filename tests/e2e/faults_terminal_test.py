@@ -41,10 +41,6 @@ def stty_flags(text):
     return set(text.replace(";", " ").split())
 
 
-def clean_exit_flag(session):
-    return session.file_lines("TL_STNGS.dat")[5].rsplit(",", 1)[1]
-
-
 MESSAGE = "911"
 
 
@@ -61,7 +57,7 @@ def stopped_by(signal_number):
         with fs.FaultSession(files=power_fail_files(), command=from_a_shell) as s:
             s.wait_until_initialised(0)
             # The power-failure test has acted on the clean last exit.
-            s.wait_until(lambda: clean_exit_flag(s) == "0", 10, "the clean-exit mark to be cleared")
+            s.wait_until_mark_cleared()
             tty = s.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").strip()
             # While it runs the terminal is raw: the check below can tell.
             running = stty_flags(subprocess.run(["stty", "-a", "-F", tty], stdout=subprocess.PIPE,
@@ -73,14 +69,13 @@ def stopped_by(signal_number):
             after = stty_flags(s.file_text("stty-after"))
             t.assertTrue({"icanon", "echo", "isig", "icrnl", "opost"} <= after, after)
             t.assertEqual(s.file_text("exit-status").strip(), str(128 + signal_number))
-            t.assertEqual(clean_exit_flag(s), "0")
+            t.assertEqual(fs.clean_exit_flag(s), "0")
             t.assertNotIn("Thank You for using Telomira!", s.screen())
             state = s.tmux("display-message", "-p", "-t", "e2e", "#{alternate_on} #{cursor_flag}").split()
             t.assertEqual(state, ["0", "1"], "alternate screen left on, or the cursor hidden")
 
             mark = s.mark()
-            s.tmux("respawn-pane", "-k", "-t", "e2e", "-c", s.dir, s.program_command())
-            s.program_pid = int(s.tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip())
+            s.relaunch(replace_pane=True)
             dial = s.wait_for_line_since(mark, "ATDT", timeout=30)
             t.assertRegex(dial, rf"^ATDT{fs.NUMBER}@{MESSAGE} *#;H0$")
             s.wait_for_text("Pwr Fail")
@@ -90,7 +85,7 @@ def stopped_by(signal_number):
 def terminal_goes_away(t):
     with fs.FaultSession(files=power_fail_files()) as s:
         s.wait_until_initialised(0)
-        s.wait_until(lambda: clean_exit_flag(s) == "0", 10, "the clean-exit mark to be cleared")
+        s.wait_until_mark_cleared()
         pid = s.program_pid
         s.tmux("kill-server")
 
@@ -102,7 +97,7 @@ def terminal_goes_away(t):
                 return True
         s.wait_until(gone, 10, "the program to end with its terminal")
         # A closed terminal is no quit of the user's.
-        t.assertEqual(clean_exit_flag(s), "0")
+        t.assertEqual(fs.clean_exit_flag(s), "0")
 
 
 def small_terminal(t):
@@ -159,7 +154,7 @@ def second_in_the_same_directory(t):
     reads or writes any file, says why on stderr and exits with 3."""
     with fs.FaultSession(files=power_fail_files()) as s:
         s.wait_until_initialised(0)
-        s.wait_until(lambda: clean_exit_flag(s) == "0", 10, "the clean-exit mark to be cleared")
+        s.wait_until_mark_cleared()
         before = {name: s.file_text(name) for name in ("TL_STNGS.dat", "TL_NMBRS.DAT", "TL_RMNDR.DAT")}
         # The second one waits for nothing: no terminal, no modem is needed
         # to be refused.
@@ -177,7 +172,7 @@ def second_in_the_same_directory(t):
         s.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=40)
         s.keys("F10")
         s.wait_for_exit()
-        t.assertEqual(clean_exit_flag(s), "1")
+        t.assertEqual(fs.clean_exit_flag(s), "1")
 
 
 class Terminal(unittest.TestCase):

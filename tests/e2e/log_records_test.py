@@ -24,10 +24,6 @@ OFF_LINE = "Modem off line??? - Reinitializing"
 DATE, TIME = r"\d\d-\d\d-\d{4}", r"\d\d:\d\d"
 
 
-def clean_exit_flag(session):
-    return session.file_lines("TL_STNGS.dat")[5].rsplit(",", 1)[1]
-
-
 def call_waits_to_dial(session):
     """Two rings; returns once the call's open line is in the log."""
     session.modem_command("ring 2")
@@ -59,7 +55,7 @@ def ended_while_waiting_to_dial(t):
     files = fs.data_files(fs.settings_lines(SLOW_START), reminders=fs.reminders_lines(MESSAGE))
     with fs.FaultSession(files=files) as s:
         s.wait_until_initialised(0)
-        s.wait_until(lambda: clean_exit_flag(s) == "0", 10, "the clean-exit mark to be cleared")
+        s.wait_until_mark_cleared()
         call_waits_to_dial(s)
         s.kill_program(signal.SIGTERM)
         mark = s.mark()
