@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build and test tools a fresh Debian machine lacks.
+# Installs the build and test tools a fresh Debian machine lacks (iaxmodem:
+# a software modem whose AT interpreter one end-to-end test talks to).
 set -euo pipefail
 needed=()
-for pkg in cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev tmux; do
+for pkg in cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev tmux iaxmodem; do
   dpkg -s "$pkg" >/dev/null 2>&1 || needed+=("$pkg")
 done
 if [ ${#needed[@]} -gt 0 ]; then

@@ -36,10 +36,18 @@ std::optional<DialOutcome> DialOutcome::parse(std::string_view text) {
     if (text == "silent" || text == "silence") return silence();
     if (text == "garbage") return garbage();
     if (text == "lost") return lostDevice();
+    if (text == "connect") return connection();
     if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
     int code = std::stoi(std::string(text));
     if (code > 255) return std::nullopt;
     return result(code);
+}
+
+HayesTiming HayesTiming::instant() {
+    HayesTiming timing;
+    timing.commandMs = timing.dialToneMs = timing.noDialToneMs = timing.busyDetectMs = timing.quietAnswerMs = 0;
+    timing.dialingTakesTime = false;
+    return timing;
 }
 
 HayesModem::HayesModem(HayesTiming timing, std::uint64_t seed) : timing_(timing), seed_(seed), random_(seed) {
@@ -124,12 +132,17 @@ void HayesModem::emit(const Event& event, std::int64_t atMs) {
         if (onDeviceLost) onDeviceLost();
         return;
     }
-    if (event.kind == Event::Kind::ring) {
+    if (event.kind == Event::Kind::escape) {
+        escapeDue(atMs);
+        return;
+    }
+    if (event.kind == Event::Kind::ring || event.kind == Event::Kind::callerId) {
+        const bool ring = event.kind == Event::Kind::ring;
         if (silent_ || offHook_) {
-            ++ringsMissed_;
+            ringsMissed_ += ring;
             return;
         }
-        ++ringsSent_;
+        ringsSent_ += ring;
     }
     if (!silent_) emitBytes(format(event), atMs);
 }
@@ -144,7 +157,7 @@ void HayesModem::emitBytes(const std::string& bytes, std::int64_t atMs) {
 }
 
 std::string HayesModem::format(const Event& event) const {
-    if (event.kind == Event::Kind::raw) return event.text;
+    if (event.kind == Event::Kind::raw || event.kind == Event::Kind::callerId) return event.text;
     if (event.kind == Event::Kind::info) return verbal_ ? "\r\n" + event.text + "\r\n" : event.text + "\r\n";
     const int code = event.kind == Event::Kind::ring ? 2 : event.code;
     if (quiet_) return {};
@@ -180,8 +193,13 @@ std::string HayesModem::randomBytes(std::size_t count) {
 
 // ---- scripting ------------------------------------------------------------
 
-void HayesModem::ring(int count, std::int64_t startMs) {
+void HayesModem::ring(int count, std::int64_t startMs, const std::string& callerId) {
     for (int k = 0; k < count; ++k) schedule(startMs + k * timing_.ringIntervalMs, Event{Event::Kind::ring, 2, {}});
+    if (count > 0 && !callerId.empty()) sendCallerId(callerId, startMs + timing_.ringIntervalMs / 3);
+}
+
+void HayesModem::sendCallerId(const std::string& callerId, std::int64_t atMs) {
+    schedule(atMs, Event{Event::Kind::callerId, 0, callerId});
 }
 
 void HayesModem::babble(bool on, std::int64_t nowMs) {
@@ -198,12 +216,18 @@ void HayesModem::enableFaults(const FaultPlan& plan) {
 
 void HayesModem::dropLine(std::int64_t nowMs) {
     advance(nowMs);
-    std::erase_if(events_, [](const auto& entry) { return entry.second.kind == Event::Kind::ring; });
+    std::erase_if(events_, [](const auto& entry) {
+        return entry.second.kind == Event::Kind::ring || entry.second.kind == Event::Kind::callerId;
+    });
     if (dial_) {
         abortDial(nowMs);
-    } else {
-        offHook_ = false;
-        attempt_.reset();
+        return;
+    }
+    offHook_ = false;
+    attempt_.reset();
+    if (online_) {
+        online_ = false;
+        scheduleResult(nowMs, 3);  // NO CARRIER
     }
 }
 
@@ -215,6 +239,10 @@ void HayesModem::attachTo(SimSerial& serial) {
 // ---- command lines --------------------------------------------------------
 
 void HayesModem::receiveByte(char c, std::int64_t nowMs) {
+    if (online_) {
+        receiveData(c, nowMs);
+        return;
+    }
     if (dial_ && !silent_) {
         // Any character stops a dial in progress; the character itself is lost.
         abortDial(nowMs);
@@ -233,16 +261,48 @@ void HayesModem::receiveByte(char c, std::int64_t nowMs) {
     }
 }
 
+// In a data connection every byte goes to the far end. Three escape
+// characters (S2) with a guard time (S12, fiftieths of a second) of silence
+// before them and after them bring the modem back to command mode, still
+// in the call.
+void HayesModem::receiveData(char c, std::int64_t nowMs) {
+    const std::int64_t guardMs = registers_[12] * 20LL;
+    const std::int64_t quietMs = nowMs - lastDataMs_;
+    const bool escapeCharacter = c == static_cast<char>(registers_[2]);
+    const bool continues = escapePluses_ == 0 ? quietMs >= guardMs : escapePluses_ < 3 && quietMs <= guardMs;
+    escapePluses_ = escapeCharacter && continues ? escapePluses_ + 1 : 0;
+    lastDataMs_ = nowMs;
+    escapeDueMs_ = -1;
+    if (escapePluses_ == 3) {
+        escapeDueMs_ = nowMs + guardMs;
+        schedule(escapeDueMs_, Event{Event::Kind::escape, 0, {}});
+    }
+    if (c == '\r') {
+        lines_.push_back({nowMs, std::exchange(dataLine_, std::string()), true});
+    } else if (dataLine_.size() < maxLineLength) {
+        dataLine_ += c;
+    }
+}
+
+void HayesModem::escapeDue(std::int64_t atMs) {
+    if (!online_ || escapeDueMs_ != atMs) return;  // a byte came within the guard time
+    online_ = false;
+    escapeDueMs_ = -1;
+    dataLine_.clear();
+    emit(Event{Event::Kind::result, 0, {}}, atMs);
+}
+
 void HayesModem::endOfLine(std::int64_t nowMs) {
     lines_.push_back({nowMs, input_});
     lineRaw_ = std::exchange(input_, std::string());
     const bool overflow = std::exchange(inputOverflow_, false);
     if (silent_) return;
-    // Blanks do not count inside a command line ("S8= 3"); a line that holds
-    // no "AT" is not for the modem and gets no answer.
+    // Blanks do not count inside a command line ("S8= 3") except to a strict
+    // modem; a line that holds no "AT" is not for the modem and gets no
+    // answer.
     std::string upper;
     for (char c : lineRaw_)
-        if (c != ' ') upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c != ' ' || strict_) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::size_t at = upper.find("AT");
     if (at == std::string::npos) return;
     if (overflow) {
@@ -258,6 +318,7 @@ void HayesModem::endOfLine(std::int64_t nowMs) {
 void HayesModem::executeLine(std::int64_t t) {
     while (pos_ < line_.size()) {
         const char command = line_[pos_++];
+        if (command == ' ') continue;  // between commands, even a strict modem passes blanks over
         if (command == 'D') {
             startDial(t);
             return;  // the rest of the line, if any, runs when the dial ends
@@ -319,6 +380,12 @@ bool HayesModem::setRegister(std::int64_t t) {
     const int n = readNumber(-1);
     if (n < 0 || n >= static_cast<int>(registers_.size()) || pos_ >= line_.size()) return false;
     const char how = line_[pos_++];
+    if (how == '=' && strict_ && pos_ < line_.size() && line_[pos_] == ' ') {
+        // The value does not follow "=": the register keeps its value, and
+        // the blanks and digits after it are passed over.
+        while (pos_ < line_.size() && (line_[pos_] == ' ' || isDigit(line_[pos_]))) ++pos_;
+        return true;
+    }
     if (how == '=') {
         const int value = readNumber(0);
         if (value > 255) return false;
@@ -380,6 +447,10 @@ void HayesModem::startDial(std::int64_t t) {
     const std::size_t end = toCommandMode ? semicolon : line_.size();
     const std::string dialString = line_.substr(pos_, end - pos_);
     pos_ = toCommandMode ? end + 1 : line_.size();
+    if (strict_ && refusedByStrictRules(dialString, toCommandMode)) {
+        failLine(t, 4);
+        return;
+    }
 
     // One attempt lasts from going off-hook to hanging up; its outcome shows
     // on its first dial command.
@@ -392,9 +463,9 @@ void HayesModem::startDial(std::int64_t t) {
     const std::int64_t toneMs = offHook_ ? 0 : timing_.dialToneMs;
     offHook_ = true;
     const std::int64_t dialledMs = t + toneMs + dialDurationMs(dialString);
-    const std::int64_t carrierWaitMs = registers_[7] * 1000LL;
+    const std::int64_t carrierWaitMs = timing_.dialingTakesTime ? registers_[7] * 1000LL : 0;
 
-    Dial dial{dialledMs, false, std::nullopt};
+    Dial dial{dialledMs, false, false, std::nullopt};
     auto report = [](int code) { return Event{Event::Kind::result, code, {}}; };
     switch (outcome.kind) {
     case DialOutcome::Kind::result:
@@ -421,11 +492,21 @@ void HayesModem::startDial(std::int64_t t) {
         dial.report = Event{Event::Kind::raw, 0, randomBytes(4 + random_() % 8) + "\r"};
         break;
     case DialOutcome::Kind::deviceLost: dial.report = Event{Event::Kind::deviceLost, 0, {}}; break;
+    case DialOutcome::Kind::connect:
+        dial.connects = true;
+        dial.report = report(1);
+        break;
     }
     dial_ = dial;
 }
 
+bool HayesModem::refusedByStrictRules(const std::string& dialString, bool toCommandMode) const {
+    if (dialString.find_first_of(":/") != std::string::npos) return true;
+    return toCommandMode && line_.find_first_not_of(' ', pos_) != std::string::npos;
+}
+
 std::int64_t HayesModem::dialDurationMs(const std::string& dialString) const {
+    if (!timing_.dialingTakesTime) return 0;
     const std::int64_t toneMs = 2LL * std::max(50, registers_[11]);  // tone and gap
     bool pulse = pulse_;
     std::int64_t ms = 0;
@@ -458,6 +539,15 @@ void HayesModem::finishDial(std::int64_t t) {
     dial_.reset();
     if (dial.continueLine) {
         executeLine(t);
+        return;
+    }
+    if (dial.connects) {
+        online_ = true;
+        lastDataMs_ = t;
+        escapePluses_ = 0;
+        escapeDueMs_ = -1;
+        line_.clear();
+        if (dial.report) emit(*dial.report, t);
         return;
     }
     offHook_ = false;

@@ -5,7 +5,8 @@
 // at the telephone's cadence, and dials with the timing of the dial string.
 // Tests and telomira-modemsim script it (rings, the result of the next dial
 // attempts, silence, babble, a lost device, seeded byte faults) and look at
-// everything it was sent.
+// everything it was sent. A strict mode refuses the dial lines a strict
+// V.250 interpreter refuses; instant timing answers with no delay at all.
 #pragma once
 
 #include <array>
@@ -25,7 +26,7 @@ namespace telomira {
 
 // What the modem reports for one dial attempt (one time off-hook).
 struct DialOutcome {
-    enum class Kind { result, silent, garbage, deviceLost };
+    enum class Kind { result, silent, garbage, deviceLost, connect };
     Kind kind = Kind::result;
     // For Kind::result: 0 is a successful dial (OK after a dial ending in
     // ';', NO CARRIER once register S7 has run out otherwise); any other
@@ -36,7 +37,10 @@ struct DialOutcome {
     static DialOutcome silence() { return {Kind::silent, 0}; }
     static DialOutcome garbage() { return {Kind::garbage, 0}; }
     static DialOutcome lostDevice() { return {Kind::deviceLost, 0}; }
-    // "0", "6", "7", "8" (any result code), "silent", "garbage", "lost".
+    // CONNECT: a data connection, in which everything the modem is sent goes
+    // to the far end until the "+++" escape brings it back to command mode.
+    static DialOutcome connection() { return {Kind::connect, 1}; }
+    // "0", "6", "7", "8" (any result code), "silent", "garbage", "lost", "connect".
     static std::optional<DialOutcome> parse(std::string_view text);
 };
 
@@ -50,6 +54,13 @@ struct HayesTiming {
     std::int64_t ringIntervalMs = 6000; // the telephone rings every 6 seconds
     std::int64_t babbleChunkMs = 100;   // babble comes at about the speed of a 1200 baud line
     std::size_t babbleChunkBytes = 12;
+    // Dialing takes the time of its digits, pauses, quiet waits and the
+    // carrier wait; without it a dial is answered at once.
+    bool dialingTakesTime = true;
+
+    // Every reply at once: no command, dial tone or dialing delay (rings
+    // keep their cadence).
+    static HayesTiming instant();
 };
 
 // Seeded byte faults on the line. With the same seed, the same traffic
@@ -63,8 +74,9 @@ struct FaultPlan {
 };
 
 struct ReceivedLine {
-    std::int64_t ms;   // when its carriage return arrived
-    std::string text;  // the line as received, without the carriage return
+    std::int64_t ms;    // when its carriage return arrived
+    std::string text;   // the line as received, without the carriage return
+    bool data = false;  // received in a data connection: sent on to the far end
 };
 
 class HayesModem : public SerialPeer {
@@ -81,7 +93,12 @@ public:
     // Scripting.
     // count RINGs, the first at startMs, then one every ringIntervalMs. A ring
     // due while the modem is off-hook is not heard (the caller gets a busy line).
-    void ring(int count, std::int64_t startMs);
+    // A caller-ID block (the text of its lines) comes a third of the interval
+    // after the first ring, in the silence before the second.
+    void ring(int count, std::int64_t startMs, const std::string& callerId = {});
+    // A caller-ID block on its own at a given time, like a modem that sends it
+    // before the first RING or whose RING was lost. Not heard off-hook either.
+    void sendCallerId(const std::string& callerId, std::int64_t atMs);
     // The outcome of the next dial attempt not yet scripted; without one a
     // dial succeeds.
     void queueDialOutcome(DialOutcome outcome) { outcomes_.push_back(outcome); }
@@ -90,11 +107,16 @@ public:
     void goSilent(bool silent) { silent_ = silent; }
     // Numeric results as "\r\n0\r\n" instead of "0\r", like some modems.
     void setFramingCrLf(bool crLf) { framingCrLf_ = crLf; }
+    // Like a strict V.250 interpreter: a dial string holding ':' or '/', or
+    // a dial line with anything after its ';', is refused with ERROR and
+    // nothing is dialled; a register value after a blank ("S8= 3") is not
+    // read, so the register keeps its value.
+    void setStrict(bool strict) { strict_ = strict; }
     // Endless bytes without a carriage return, until switched off.
     void babble(bool on, std::int64_t nowMs);
     void enableFaults(const FaultPlan& plan);
-    // The telephone line drops: rings still to come are cancelled, and a
-    // dial in progress ends with NO CARRIER.
+    // The telephone line drops: rings and caller ID still to come are
+    // cancelled, and a dial in progress ends with NO CARRIER.
     void dropLine(std::int64_t nowMs);
     // Called when a scripted "device lost" outcome comes due.
     std::function<void()> onDeviceLost;
@@ -110,6 +132,8 @@ public:
     int ringsSent() const { return ringsSent_; }
     int ringsMissed() const { return ringsMissed_; }
     bool offHook() const { return offHook_; }
+    bool inDataConnection() const { return online_; }
+    bool strict() const { return strict_; }
     bool echoOn() const { return echo_; }
     bool verbal() const { return verbal_; }
     bool babbling() const { return babbling_; }
@@ -123,7 +147,7 @@ public:
 
 private:
     struct Event {
-        enum class Kind { result, info, ring, raw, deviceLost };
+        enum class Kind { result, info, ring, callerId, raw, deviceLost, escape };
         Kind kind;
         int code = 0;
         std::string text;
@@ -132,6 +156,7 @@ private:
     struct Dial {
         std::int64_t endMs;
         bool continueLine;                  // ';': the rest of the line runs at endMs
+        bool connects;                      // a data connection follows the report
         std::optional<Event> report;        // what the modem says at endMs
     };
 
@@ -145,6 +170,9 @@ private:
     std::string randomBytes(std::size_t count);
 
     void receiveByte(char c, std::int64_t nowMs);
+    void receiveData(char c, std::int64_t nowMs);
+    void escapeDue(std::int64_t atMs);
+    bool refusedByStrictRules(const std::string& dialString, bool toCommandMode) const;
     void endOfLine(std::int64_t nowMs);
     void abortDial(std::int64_t nowMs);
     // Runs the command line from pos_ at time t, until it ends or a dial
@@ -182,9 +210,17 @@ private:
     std::size_t pos_ = 0;
     std::optional<Dial> dial_;
 
+    // A data connection: what the program sends goes to the far end; "+++"
+    // with a guard time of silence (S12) around it returns to command mode.
+    bool online_ = false;
+    std::string dataLine_;
+    std::int64_t lastDataMs_ = 0;
+    int escapePluses_ = 0;
+    std::int64_t escapeDueMs_ = -1;
+
     // Script.
     std::deque<DialOutcome> outcomes_;
-    bool silent_ = false, framingCrLf_ = false, babbling_ = false;
+    bool silent_ = false, framingCrLf_ = false, babbling_ = false, strict_ = false;
     std::int64_t babbleNextMs_ = 0;
 
     // Output: events in time order (equal times keep their order), then

@@ -1,8 +1,12 @@
 // The commands that script a running modem emulator, as typed on
 // telomira-modemsim's standard input or sent to its control socket:
 //   ring [N]                 N rings at the telephone's cadence (1 to 99)
+//   ring N cid NUMBER [NAME] the same with a caller-ID block after the first
+//   ring N private           ring (NAME may hold blanks and commas), or one
+//   ring N outofarea         that withholds the caller (markers P and O)
 //   result CODE...           outcomes of the next dial attempts: a result code
-//                            (0, 6, 7, 8 ...), silent, garbage or lost
+//                            (0, 6, 7, 8 ...), silent, garbage, lost or connect
+//   register N               the value of register SN (0 to 99)
 //   hangup                   the line drops: rings stop, a dial ends
 //   silent on|off            the modem says nothing at all
 //   babble [on|off]          endless bytes without a carriage return
@@ -15,16 +19,18 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/caller_id_block.h"
 #include "sim/hayes_modem.h"
 
 namespace telomira {
 
 struct ControlCommand {
-    enum class Verb { ring, result, hangup, silent, babble, lose, back, status, help, quit };
+    enum class Verb { ring, result, registerValue, hangup, silent, babble, lose, back, status, help, quit };
     Verb verb = Verb::help;
-    int count = 1;                      // ring
+    int count = 1;                      // ring; the register number
     bool on = true;                     // silent, babble
     std::vector<DialOutcome> outcomes;  // result
+    std::optional<CallerIdBlock> callerId;  // ring; its DATE and TIME are left to the caller
 };
 
 struct ParsedControl {
@@ -35,7 +41,7 @@ struct ParsedControl {
 ParsedControl parseControlCommand(std::string_view line);
 
 // Carries out the commands that only concern the modem (ring, result,
-// hangup, silent, babble) and returns the reply; the others are left to
+// register, hangup, silent, babble) and returns the reply; the others are left to
 // the caller and give nothing.
 std::optional<std::string> applyToModem(const ControlCommand& command, HayesModem& modem, std::int64_t nowMs);
 

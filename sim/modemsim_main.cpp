@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: telomira-modemsim [--link PATH] [--control PATH] [--log FILE] [--seed N]\n"
-    "                         [--drop RATE] [--garble RATE] [--crlf]\n"
+    "                         [--drop RATE] [--garble RATE] [--crlf] [--strict] [--instant]\n"
     "       telomira-modemsim --send SOCKET COMMAND...\n"
     "Emulates a Hayes modem on a new pseudo-terminal and prints its path first.\n"
     "  --link PATH     keep a symbolic link to the current pty (it survives lose/back)\n"
@@ -41,13 +42,24 @@ constexpr const char* usage =
     "  --drop RATE     chance 0..1 that a byte the modem sends is lost\n"
     "  --garble RATE   chance 0..1 that a byte the modem sends is changed\n"
     "  --crlf          numeric results framed as CR LF digit CR LF\n"
+    "  --strict        refuse dial lines as a strict V.250 modem does: ERROR (4) for a\n"
+    "                  dial string holding ':' or '/' or a command after its ';';\n"
+    "                  a register value after a blank (S8= 3) leaves the register as it was\n"
+    "  --instant       answer every command and dial at once, with no delay\n"
     "  --send          send one command to a running emulator and print its reply\n";
+
+constexpr const char* callerIdHelp =
+    "  ring N cid NUMBER [NAME]  N rings with a caller-ID block (DATE, TIME, NMBR and NAME\n"
+    "                            lines, \"TAG = value\") between the first and the second;\n"
+    "                            NAME may hold blanks and commas\n"
+    "  ring N private            the same for a withheld caller (NMBR = P, NAME = P)\n"
+    "  ring N outofarea          the same for a caller out of the area (NMBR = O, NAME = O)\n";
 
 struct Options {
     std::string link, control, log;
     std::optional<std::uint64_t> seed;
     double drop = 0.0, garble = 0.0;
-    bool crLf = false;
+    bool crLf = false, strict = false, instant = false;
 };
 
 int signalPipe[2] = {-1, -1};
@@ -85,6 +97,8 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--control") o.control = value();
         else if (arg == "--log") o.log = value();
         else if (arg == "--crlf") o.crLf = true;
+        else if (arg == "--strict") o.strict = true;
+        else if (arg == "--instant") o.instant = true;
         else if (arg == "--drop") o.drop = rateArgument(arg, value());
         else if (arg == "--garble") o.garble = rateArgument(arg, value());
         else if (arg == "--seed") {
@@ -117,6 +131,18 @@ std::string shown(std::string_view bytes) {
         }
     }
     return out;
+}
+
+// A caller-ID block carries the date and time of the call, as "MMDD" and "HHMM".
+void stampNow(CallerIdBlock& block) {
+    const std::time_t now = std::time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d%02d", (local.tm_mon + 1) % 100, local.tm_mday % 100);
+    block.date = text;
+    std::snprintf(text, sizeof text, "%02d%02d", local.tm_hour % 100, local.tm_min % 100);
+    block.time = text;
 }
 
 class Log {
@@ -180,8 +206,9 @@ private:
 
 // A modem that comes (back) on the line starts in its power-up state.
 void Emulator::powerUp() {
-    modem_ = std::make_unique<HayesModem>(HayesTiming{}, seed_);
+    modem_ = std::make_unique<HayesModem>(options_.instant ? HayesTiming::instant() : HayesTiming{}, seed_);
     modem_->setFramingCrLf(options_.crLf);
+    modem_->setStrict(options_.strict);
     if (options_.drop > 0 || options_.garble > 0)
         modem_->enableFaults(FaultPlan{seed_, options_.drop, options_.garble, true, false});
     modem_->onDeviceLost = [this] { loseRequested_ = true; };
@@ -226,15 +253,20 @@ std::string Emulator::command(const std::string& line, const char* source) {
     case Verb::quit:
         quit_ = true;
         return "ok bye";
-    default:
+    default: {
         if (!pty_.isOpen()) return "error: the device is lost; send back first";
-        return applyToModem(c, *modem_, monotonicMs()).value_or("error: not a modem command");
+        ControlCommand dated = c;
+        if (dated.callerId) stampNow(*dated.callerId);
+        return applyToModem(dated, *modem_, monotonicMs()).value_or("error: not a modem command");
+    }
     }
 }
 
 void Emulator::logNewLines() {
     const auto& lines = modem_->receivedLines();
-    for (; linesLogged_ < lines.size(); ++linesLogged_) log_.line("<-", shown(lines[linesLogged_].text));
+    // Lines of a data connection went on to the far end: "<~" instead of "<-".
+    for (; linesLogged_ < lines.size(); ++linesLogged_)
+        log_.line(lines[linesLogged_].data ? "<~" : "<-", shown(lines[linesLogged_].text));
 }
 
 void Emulator::pumpPty(std::int64_t now) {
@@ -312,6 +344,7 @@ void Emulator::run() {
 int runMain(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
+        std::printf("Script %s,\non standard input or the control socket:\n%s", controlHelp, callerIdHelp);
         return 0;
     }
     if (argc >= 2 && std::string(argv[1]) == "--send") {

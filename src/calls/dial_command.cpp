@@ -1,6 +1,7 @@
 #include "calls/dial_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/program.h"
@@ -11,6 +12,16 @@ namespace {
 
 constexpr std::string_view dialHead = "ATDT";
 constexpr std::string_view hangUpEnding = ";H0";
+constexpr std::string_view commandModeEnding = ";";
+
+bool endsWith(const std::string& text, std::string_view ending) {
+    return text.size() >= dialHead.size() + ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool isDialCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '*' || c == '#' || c == ',' || c == '@' || c == 'W' || (c >= 'A' && c <= 'D');
+}
 
 // The tone code and a slash once per count (no repetition for a count
 // below 1; the count is capped so a damaged value cannot exhaust memory).
@@ -44,10 +55,23 @@ void composeMessage(Program& p) {
     if (s.terminateWithHash == 2) s.messageDigits += "#";
 }
 
+std::string strictDialCommand(const std::string& command) {
+    if (command.compare(0, dialHead.size(), dialHead) != 0) return command;
+    const std::size_t semicolon = command.find(';', dialHead.size());
+    const std::size_t end = semicolon == std::string::npos ? command.size() : semicolon;
+    std::string strict(dialHead);
+    for (std::size_t i = dialHead.size(); i < end; ++i) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(command[i])));
+        if (isDialCharacter(c)) strict += c;
+    }
+    if (semicolon != std::string::npos) strict += commandModeEnding;
+    return strict;
+}
+
 std::vector<std::string> splitDialCommand(const std::string& command, long limit) {
-    const bool hangsUp = command.size() >= dialHead.size() + hangUpEnding.size() &&
-                         command.compare(command.size() - hangUpEnding.size(), hangUpEnding.size(), hangUpEnding) == 0;
-    const std::string_view ending = hangsUp ? hangUpEnding : std::string_view();
+    const std::string_view ending = endsWith(command, hangUpEnding)        ? hangUpEnding
+                                    : endsWith(command, commandModeEnding) ? commandModeEnding
+                                                                           : std::string_view();
     // "ATDT", one dial character and ";" (or the command's own ending).
     const std::size_t smallest = dialHead.size() + 1 + std::max<std::size_t>(1, ending.size());
     const std::size_t room = std::max(limit > 0 ? static_cast<std::size_t>(limit) : 0, smallest);

@@ -1,6 +1,7 @@
-// The dial cycle: the dial command for each selected number, the modem's
-// result, retries on one budget per cycle, rotation and dial-all, and the
-// closing result of the entry and the log line.
+// The dial cycle: the dial command for each selected number (in the strict
+// form once the modem has refused the full one), the modem's result,
+// retries on one budget per cycle, rotation and dial-all, and the closing
+// result of the entry and the log line.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,8 +24,14 @@ constexpr std::size_t stateTextWidth = 25;
 constexpr double gapBetweenNumbersSeconds = 3;
 constexpr double longestMessageDelaySeconds = 86400;
 
+// The failures the modem names with no result code of their own, in the
+// width of the other state texts.
+constexpr const char* dialLineRefusedText = "Modem Refused Dial Line  ";
+constexpr const char* messageNotSentText = "Message Not Sent         ";
+
 bool isSingleDigit(const std::string& line) { return line.size() == 1 && line[0] >= '0' && line[0] <= '9'; }
 bool isFailure(const std::string& line) { return line == "6" || line == "7" || line == "8"; }
+bool isRefusal(const std::string& line) { return line == "4"; }
 
 // Reads replies until `done` holds for the last one. A modem that babbles
 // on without ever giving a result meets the same time limit as a silent one.
@@ -45,29 +52,46 @@ const std::string& dialledNumber(const State& s) {
     return s.phoneNumbers[static_cast<std::size_t>(s.currentNumber)][0];
 }
 
+// One sending of an attempt's message.
+struct Sending {
+    bool strict = false;      // every dial line in the strict form
+    bool lineHeld = false;    // a dial line was taken ("0"): the modem is off hook
+    bool notDialled = false;  // the number was not dialled: the digits never went out
+};
+
+std::string dialLine(const Sending& sending, const std::string& command) {
+    return sending.strict ? strictDialCommand(command) : command;
+}
+
 // Sends a dial command, in pieces when it is longer than the modem takes in
 // one line. After each piece but the last the replies are read up to the
-// piece's own result; a piece answered with no dial tone, busy or no answer
-// ends the command there (further pieces would dial the message digits on a
-// line that is not connected).
-void sendDialCommand(Program& p, const std::string& command) {
+// piece's own result; a piece answered with no dial tone, busy, no answer or
+// ERROR ends the command there (further pieces would dial the message
+// digits on a line that is not connected).
+void sendDialCommand(Program& p, Sending& sending, const std::string& command) {
     State& s = p.s;
-    const std::vector<std::string> pieces = splitDialCommand(command, s.maxDialCommandLength);
+    const std::vector<std::string> pieces = splitDialCommand(dialLine(sending, command), s.maxDialCommandLength);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         sendModemCommand(p, pieces[i]);
         if (i + 1 == pieces.size()) break;
         readRepliesUntil(p, isSingleDigit);
-        if (isFailure(s.modemLine)) break;
+        if (s.modemLine == "0") sending.lineHeld = true;
+        if (isFailure(s.modemLine) || isRefusal(s.modemLine)) break;
     }
 }
 
 // Message mode 4: dial the number, wait the message delay (with mark-time
-// tones when asked), then send the digits.
-void dialThenSendMessage(Program& p, const std::string& number) {
+// tones when asked), then send the digits. A number answered with anything
+// but "0" (or a result code of the retry rules) was never dialled.
+void dialThenSendMessage(Program& p, Sending& sending, const std::string& number) {
     State& s = p.s;
-    sendModemCommand(p, "ATDT" + number + ";");
+    sendModemCommand(p, dialLine(sending, "ATDT" + number + ";"));
     readRepliesUntil(p, isResultOrOk);
-    if (s.modemLine != "0") return;
+    if (s.modemLine != "0") {
+        sending.notDialled = !isFailure(s.modemLine) && !isRefusal(s.modemLine);
+        return;
+    }
+    sending.lineHeld = true;
 
     double delay = std::clamp(numericValue(s.messageDelaySeconds), 0.0, longestMessageDelaySeconds);
     s.messageDeadline = p.nowMs() + static_cast<std::int64_t>(std::llround(delay * 1000));
@@ -79,10 +103,24 @@ void dialThenSendMessage(Program& p, const std::string& number) {
             p.waitUntil(s.messageDeadline);
             continue;
         }
-        sendModemCommand(p, markTime);
-        readRepliesUntil(p, [](const std::string& line) { return line == "0"; });
+        sendModemCommand(p, dialLine(sending, markTime));
+        readRepliesUntil(p, [](const std::string& line) { return line == "0" || isRefusal(line); });
+        if (isRefusal(s.modemLine)) return;
     }
-    sendDialCommand(p, "ATDT" + s.privateCodePart + s.messageDigits);
+    sendDialCommand(p, sending, "ATDT" + s.privateCodePart + s.messageDigits);
+}
+
+// Sends the message of the attempt in its message mode and waits for the
+// result: the first single-digit line that is "0" or a result code.
+void sendMessage(Program& p, Sending& sending, const std::string& number) {
+    State& s = p.s;
+    if (s.messageStartMode == 4) {
+        dialThenSendMessage(p, sending, number);
+        if (sending.notDialled) return;
+    } else {
+        sendDialCommand(p, sending, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
+    }
+    readRepliesUntil(p, [](const std::string& line) { return isResultOrOk(line) && line.size() <= 1; });
 }
 
 std::string noAnswerText(Program& p, const std::string& number) {
@@ -136,15 +174,24 @@ CallStep dialAttempt(Program& p) {
     State& s = p.s;
     composeMessage(p);
     const std::string number = dialledNumber(s);
-    if (s.messageStartMode == 4) {
-        dialThenSendMessage(p, number);
-    } else {
-        sendDialCommand(p, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
+    Sending sending{s.strictDialLines};
+    sendMessage(p, sending, number);
+    if (isRefusal(s.modemLine) && !sending.strict) {
+        // The modem takes only plain dial strings: the same message once
+        // more in the strict form, and every dial line after it so too.
+        if (sending.lineHeld) hangUpModem(p);
+        s.strictDialLines = true;
+        sending = Sending{true};
+        sendMessage(p, sending, number);
     }
-    // The result: the first single-digit line that is "0" or a result code.
-    readRepliesUntil(p, [](const std::string& line) { return isResultOrOk(line) && line.size() <= 1; });
     s.dialResult.clear();
-    return isFailure(s.modemLine) ? CallStep::retryOrGiveUp : CallStep::hangUpAndNext;
+    s.dialFailureText.clear();
+    if (sending.notDialled) s.dialFailureText = messageNotSentText;
+    if (isRefusal(s.modemLine)) s.dialFailureText = dialLineRefusedText;
+    if (s.dialFailureText.empty()) return isFailure(s.modemLine) ? CallStep::retryOrGiveUp : CallStep::hangUpAndNext;
+    // A retry waits with the line free; giving up hangs up anyway.
+    if (sending.lineHeld && s.retriesLeft > 0) hangUpModem(p);
+    return CallStep::retryOrGiveUp;
 }
 
 CallStep retryOrGiveUp(Program& p) {
@@ -156,9 +203,15 @@ CallStep retryOrGiveUp(Program& p) {
     }
     s.retriesLeft -= 1;
     const std::string number = dialledNumber(s);
-    if (line == "6") s.dialResult = "Phone in use - Will Retry";
-    if (line == "7") s.dialResult = "Phone is Busy: Will Retry";
-    if (line == "8") s.dialResult = noAnswerText(p, number);
+    if (!s.dialFailureText.empty()) {
+        s.dialResult = s.dialFailureText;
+    } else if (line == "6") {
+        s.dialResult = "Phone in use - Will Retry";
+    } else if (line == "7") {
+        s.dialResult = "Phone is Busy: Will Retry";
+    } else {
+        s.dialResult = noAnswerText(p, number);
+    }
     replaceStateText(p, s.dialResult + s.lineBreak);
     showStatus(p);
 

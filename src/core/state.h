@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/caller_id.h"
+
 namespace telomira {
 
 using Int = std::int16_t;
@@ -124,6 +126,9 @@ struct State {
     std::string callTime;
     Long ringCount = 0;
     Long totalRings = 0;
+    // What the caller-ID block of the call whose rings are counted said;
+    // emptied when the counting of a call starts, and for a simulated call.
+    CallerId callerId;
     // Points in time, kept on the monotonic clock in milliseconds so that a
     // wait ends after its stated length across midnight and clock changes.
     std::int64_t deadline = 0;
@@ -136,6 +141,12 @@ struct State {
     std::string privateCodePart;
     std::string messageDigits;
     std::string dialResult;
+    // The modem refused a dial line in its full form ("4"): every later dial
+    // line of the run goes out in the strict form.
+    bool strictDialLines = false;
+    // Why the last attempt failed, when that is not a result code of the
+    // modem's (a dial line refused, a number never dialled); else empty.
+    std::string dialFailureText;
     std::string modemCommand;
     std::string modemLine;
     std::string modemRawLine;

@@ -23,7 +23,8 @@ std::string speakerPart(Long speakerLevel) {
 std::string buildModemInitString(const State& s) {
     std::string line = "ATV0E0" + s.callProgressCode + speakerPart(s.speakerLevel);
     line += "S7=" + s.hangUpSeconds + "S11=" + s.dialSpeed + s.customModemInit;
-    if (s.sendPause == 2) line += "S8=" + signedText(s.pauseSeconds);
+    // No blank after "=": a strict modem would leave the register unchanged.
+    if (s.sendPause == 2) line += "S8=" + std::to_string(s.pauseSeconds);
     return line;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
+#include "core/caller_id.h"
 #include "core/program.h"
 #include "core/text_values.h"
 
@@ -47,12 +49,41 @@ std::string itemBefore(Program& p, std::int64_t deadlineMs) {
     throw ModemFailure("the modem did not answer", ETIMEDOUT);
 }
 
+// The rest of the line after an item that ended at a comma, or what has
+// arrived of it once the line has been quiet for partialItemQuietMs.
+std::string restOfLine(Program& p) {
+    for (;;) {
+        if (auto rest = onChannel([&] { return p.serial.takeRestOfLine(false); })) return *rest;
+        const std::int64_t quietEnd = p.serial.lastReceiveMs() + partialItemQuietMs;
+        if (p.nowMs() >= quietEnd) return *onChannel([&] { return p.serial.takeRestOfLine(true); });
+        p.waitStep(quietEnd);
+    }
+}
+
+// A caller-ID line read while rings are counted belongs to the call: what it
+// says is kept in callerId. A value holding commas (a NAME such as "SMITH,
+// JOHN") arrives as several items, so the rest of its line is read in one
+// piece. False for anything else (left in modemLine).
+bool takeCallerIdLine(Program& p) {
+    State& s = p.s;
+    CallerId line;
+    if (!addCallerIdLine(line, s.modemLine)) return false;
+    if (p.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) s.modemLine += "," + restOfLine(p);
+    return addCallerIdLine(s.callerId, s.modemLine);
+}
+
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
 std::string withoutControlCodes(const std::string& raw) {
     std::string line;
     for (char c : raw)
         if (static_cast<unsigned char>(c) >= 20) line += c;
     return line;
+}
+
+// modemRawLine as read, modemLine filtered.
+void keepReply(Program& p, std::string raw) {
+    p.s.modemRawLine = std::move(raw);
+    p.s.modemLine = withoutControlCodes(p.s.modemRawLine);
 }
 
 }  // namespace
@@ -72,9 +103,11 @@ void openModemChannel(Program& p) {
     onChannel([&] { p.serial.openSerial(p.s.comOpenString); });
 }
 
-void writeModemLine(Program& p, const std::string& line) {
-    onChannel([&] { p.serial.serialWrite(line + "\r"); });
+void writeModemBytes(Program& p, const std::string& bytes) {
+    onChannel([&] { p.serial.serialWrite(bytes); });
 }
+
+void writeModemLine(Program& p, const std::string& line) { writeModemBytes(p, line + "\r"); }
 
 void sendModemCommand(Program& p, const std::string& command) {
     std::string line = command;  // the caller may pass modemCommand itself
@@ -83,9 +116,12 @@ void sendModemCommand(Program& p, const std::string& command) {
     readModemReply(p);
 }
 
-void readModemReplyBefore(Program& p, std::int64_t deadlineMs) {
-    p.s.modemRawLine = itemBefore(p, deadlineMs);
-    p.s.modemLine = withoutControlCodes(p.s.modemRawLine);
+void readModemReplyBefore(Program& p, std::int64_t deadlineMs) { keepReply(p, itemBefore(p, deadlineMs)); }
+
+bool readModemReplyIfAny(Program& p, std::int64_t deadlineMs) {
+    std::optional<std::string> item = readItemBefore(p, deadlineMs);
+    if (item) keepReply(p, std::move(*item));
+    return item.has_value();
 }
 
 void readModemReply(Program& p) { readModemReplyBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }
@@ -115,6 +151,7 @@ void hangUpModem(Program& p) {
 void countRings(Program& p) {
     State& s = p.s;
     s.ringCount = 0;
+    s.callerId = {};
     p.armed = ErrorWindow::modemOffline;
     s.pickUpDeadline = p.nowMs() + ringWindowMs;
     while (p.nowMs() < s.pickUpDeadline) {
@@ -123,10 +160,12 @@ void countRings(Program& p) {
             continue;
         }
         s.modemLine = readRawItem(p);
-        if (numericValue(s.modemLine) != 2)
+        if (numericValue(s.modemLine) == 2) {
+            ++s.ringCount;
+            s.pickUpDeadline = p.nowMs() + ringWindowMs;  // the window restarts with every ring
+        } else if (!takeCallerIdLine(p)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
-        ++s.ringCount;
-        s.pickUpDeadline = p.nowMs() + ringWindowMs;  // the window restarts with every ring
+        }
     }
 }
 

@@ -40,6 +40,8 @@ std::int64_t replyTimeLimitMs(const State& s);
 void buildComOpenString(Program& p);
 // Opens the channel with comOpenString; failures throw ModemFailure.
 void openModemChannel(Program& p);
+// Writes the bytes as they are (no carriage return).
+void writeModemBytes(Program& p, const std::string& bytes);
 // Writes the text and one carriage return, without reading a reply.
 void writeModemLine(Program& p, const std::string& line);
 // modemCommand = command; writes it and a carriage return, then readModemReply.
@@ -50,6 +52,9 @@ void sendModemCommand(Program& p, const std::string& command);
 void readModemReply(Program& p);
 // The same with an explicit monotonic deadline.
 void readModemReplyBefore(Program& p, std::int64_t deadlineMs);
+// The same, but a deadline that passes without an item is no failure:
+// false, and modemLine is left as it was.
+bool readModemReplyIfAny(Program& p, std::int64_t deadlineMs);
 // True when received characters are waiting; a lost device throws ModemFailure.
 bool modemInputWaiting(Program& p);
 // Reads and discards every item waiting (for at most drainLimitMs).
@@ -59,7 +64,8 @@ void modemPause(Program& p);
 // "ATH", the pause, then every waiting reply discarded.
 void hangUpModem(Program& p);
 // Counts RING results until 8 seconds pass without one (ringCount); arms
-// the off-line recovery, and treats any other item as a modem failure.
+// the off-line recovery. Caller-ID lines are part of the call (kept in
+// callerId, not counted); any other item is a modem failure.
 void countRings(Program& p);
 
 // Reads one raw item from the channel, waiting for it with the traps live

@@ -134,7 +134,7 @@ class FormEditors(unittest.TestCase):
             "private code on": (("x", "Tab", "99"), [(9, 15, "X"), (9, 33, "9915093/517/384")],
                                 "2,2,2,1", '"3",3,"7","9915093/517/384"', [init]),
             "pause of 5 s": (("Down", "Down", "Down", " ", "Tab", "5"), [(14, 15, "X"), (13, 15, " "), (14, 36, "5")],
-                             "1,2,1,2", '"3",5,"7","4815093/517/384"', [init, init + "S8= 5"]),
+                             "1,2,1,2", '"3",5,"7","4815093/517/384"', [init, init + "S8=5"]),
         }
         for name, (keys, shown, line3, line4, inits) in cases.items():
             with self.subTest(name), harness.Session(files=ui.prepared_files()) as s:

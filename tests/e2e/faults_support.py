@@ -120,6 +120,17 @@ class FaultSession(harness.Session):
         """What the modem has received so far, one entry per line."""
         return [line.split(" <- ", 1)[1] for line in self.file_text("modem.log").splitlines() if " <- " in line]
 
+    def modem_log(self):
+        """(tag, text) of the emulator's log in order: "<-" a line it took,
+        "<~" a line it passed on to the far end in a data connection, "->"
+        what it sent."""
+        entries = []
+        for line in self.file_text("modem.log").splitlines():
+            parts = line.split(" ", 2)
+            if len(parts) == 3 and parts[1] in ("<-", "<~", "->"):
+                entries.append((parts[1], parts[2]))
+        return entries
+
     def mark(self):
         return len(self.received_lines())
 

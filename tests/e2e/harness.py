@@ -50,14 +50,25 @@ def binaries_from_command_line():
 
 
 def main():
-    """Runs the unittest cases of the calling module with the binaries given."""
+    """Runs the unittest cases of the calling module with the binaries given.
+    A run whose every test was skipped (a tool the machine lacks) ends with
+    the skip status."""
     if shutil.which("tmux") is None:
         print("SKIPPED: tmux is not installed (scripts/install-deps.sh installs it)")
         sys.exit(SKIP_STATUS)
     paths, argv = binaries_from_command_line()
     Session.telomira_path = os.path.abspath(paths.telomira)
     Session.modemsim_path = os.path.abspath(paths.modemsim)
-    unittest.main(module="__main__", argv=argv, verbosity=2)
+    result = unittest.main(module="__main__", argv=argv, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun == 0:
+        sys.exit(5)  # unittest's status for a run of no tests
+    if len(result.skipped) == result.testsRun:
+        for _, reason in result.skipped:
+            print(f"SKIPPED: {reason}")
+        sys.exit(SKIP_STATUS)
+    sys.exit(0)
 
 
 class Session:

@@ -201,6 +201,11 @@ TEST_F(Monitoring, AnOffLineEpisodeIsReportedOnceEvenWhenTheReinitialisationFail
     peer.sendAt(start + 16 * second, "3\r");
     runUntil(start + 50 * second, [&] { runMonitoring(p); });
     EXPECT_EQ(initLines().size(), 3u);
+    // Every pass of the recovery ends a data connection the modem may be in
+    // before its initialisation line; a modem in command mode takes the
+    // escape and ATH as one line.
+    const std::string init = "ATV0E0X2M1L1S7=15S11=70";
+    EXPECT_EQ(peer.lines, (std::vector<std::string>{init, "+++ATH", init, "+++ATH", init}));
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Checking    Modem off line??? - Reinitializing\r"
               "      1       2:00 PM    Waiting");

@@ -92,9 +92,35 @@ INSTANTIATE_TEST_SUITE_P(
                   40,
                   {"ATDT4815093/517/384" + longDigits.substr(0, 20) + ";", "ATDT" + longDigits.substr(20) + "#"}},
         SplitCase{"messageModeFourWithComma", "ATDT,3/3/3/3/3/3/3/3/3/3/3/3/3/3/3/3/3/3/3/3/3/*14:05*9#", 40, {}},
+        SplitCase{"strictFormKeepsItsSemicolonOnTheLastPiece",
+                  "ATDT5551234@4815093517384,333333333*1405*2#;",
+                  40,
+                  {"ATDT5551234@4815093517384,;", "ATDT333333333*1405*2#;"}},
+        SplitCase{"strictFormManyPieces", "ATDT1@" + longDigits + longDigits + "#;", 20, {}},
         SplitCase{"limitTooSmallIsRaised", "ATDT12345678#;H0", 0, {"ATDT123;", "ATDT456;", "ATDT78;", "ATDT#;H0"}},
         SplitCase{"negativeLimit", "ATDT12,34567#", -5, {}}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+TEST(StrictDialCommand, KeepsOnlyDialCharactersAndNothingAfterTheSemicolon) {
+    struct Case {
+        std::string command;
+        std::string strict;
+    };
+    const Case cases[] = {
+        {"ATDT123@1*23:04*4#;H0", "ATDT123@1*2304*4#;"},
+        {"ATDT5551234@4815093/517/384,3/3/3/*14:05*,7/7/#;H0", "ATDT5551234@4815093517384,333*1405*,77#;"},
+        {"ATDT111;", "ATDT111;"},
+        {"ATDT1*13:01*2#", "ATDT1*1301*2#"},  // no ';': the modem stays off hook as before
+        {"ATDT(555) 123-4567 w9,abcd;H0", "ATDT5551234567W9,ABCD;"},
+        {"ATDTP123T!E;H0", "ATDT123;"},
+        {"ATDT;H0", "ATDT;"},
+        {"ATH", "ATH"},  // not a dial command
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(strictDialCommand(c.command), c.strict);
+    }
+}
 
 // The message of a call from the settings of the digital message.
 struct MessageCase {

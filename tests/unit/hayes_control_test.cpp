@@ -32,6 +32,11 @@ TEST(ModemControl, ParsesCommandLines) {
         {"result 7 7 0 silent garbage lost", true, Verb::result, 1, true, 6},
         {"result", false, {}, 0, false, 0},
         {"result busy", false, {}, 0, false, 0},
+        {"result connect 0", true, Verb::result, 1, true, 2},
+        {"register 8", true, Verb::registerValue, 8, true, 0},
+        {"register", false, {}, 0, false, 0},
+        {"register 100", false, {}, 0, false, 0},
+        {"register S8", false, {}, 0, false, 0},
         {"silent on", true, Verb::silent, 1, true, 0},
         {"silent off", true, Verb::silent, 1, false, 0},
         {"silent", false, {}, 0, false, 0},
@@ -63,6 +68,52 @@ TEST(ModemControl, ParsesCommandLines) {
     }
 }
 
+TEST(ModemControl, RingsWithCallerId) {
+    struct Case {
+        const char* line;
+        bool valid;
+        int count;
+        const char* number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"ring 4 cid 5551234", true, 4, "5551234", ""},
+        {"ring 2 cid 5551234 SMITH, JOHN", true, 2, "5551234", "SMITH, JOHN"},
+        {"ring 3 private", true, 3, "P", "P"},
+        {"ring 1 outofarea", true, 1, "O", "O"},
+        {"ring 4 cid", false, 0, "", ""},
+        {"ring 4 cid 555-1234", false, 0, "", ""},
+        {"ring 4 cid SMITH", false, 0, "", ""},
+        {"ring 4 private now", false, 0, "", ""},
+        {"ring 4 withheld", false, 0, "", ""},
+        {"ring cid 5551234", false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ParsedControl parsed = parseControlCommand(c.line);
+        ASSERT_EQ(parsed.command.has_value(), c.valid) << parsed.error;
+        if (!c.valid) {
+            EXPECT_NE(parsed.error.find("ring"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(parsed.command->count, c.count);
+        ASSERT_TRUE(parsed.command->callerId.has_value());
+        EXPECT_EQ(parsed.command->callerId->number, c.number);
+        EXPECT_EQ(parsed.command->callerId->name, c.name);
+    }
+    EXPECT_FALSE(parseControlCommand("ring 4").command->callerId.has_value());
+
+    HayesModem modem;
+    modem.fromProgram("ATV0E0\r", 0);
+    modem.toProgram(1000);
+    ControlCommand command = *parseControlCommand("ring 2 cid 5551234 SMITH, JOHN").command;
+    command.callerId->date = "1220";
+    command.callerId->time = "1310";
+    EXPECT_EQ(applyToModem(command, modem, 1000), "ok ringing 2 with caller ID");
+    EXPECT_EQ(modem.toProgram(7000),
+              "2\r\r\nDATE = 1220\r\nTIME = 1310\r\nNMBR = 5551234\r\nNAME = SMITH, JOHN\r\n2\r");
+}
+
 TEST(ModemControl, DrivesTheModem) {
     HayesModem modem;
     modem.fromProgram("ATV0E0\r", 0);
@@ -77,6 +128,7 @@ TEST(ModemControl, DrivesTheModem) {
     EXPECT_EQ(modem.toProgram(7000), "2\r2\r");
     EXPECT_EQ(modem.ringsSent(), 2);
 
+    EXPECT_EQ(apply("register 11", 7000), "ok S11=95");
     ASSERT_TRUE(apply("result 8", 7000).has_value());
     EXPECT_EQ(modem.dialOutcomesQueued(), 1u);
     ASSERT_TRUE(apply("silent on", 7000).has_value());

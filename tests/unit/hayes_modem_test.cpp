@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform_error.h"
+#include "sim/caller_id_block.h"
 #include "sim/hayes_modem.h"
 
 namespace telomira {
@@ -43,6 +44,13 @@ struct Line {
     void initialise() {
         send("ATV0E0X2M1L1S7=15S11=70\r");
         said(1000);
+    }
+    // A dial that the modem answers with CONNECT: a data connection.
+    void connect() {
+        modem.queueDialOutcome(DialOutcome::connection());
+        send("ATDT555@12#;H0\r");
+        EXPECT_EQ(said(60'000), "1\r");
+        EXPECT_TRUE(modem.inDataConnection());
     }
 
     HayesModem modem;
@@ -208,6 +216,51 @@ TEST(HayesModem, HangUpCancelsRingsToCome) {
     EXPECT_EQ(line.modem.ringsSent(), 1);
 }
 
+TEST(HayesModem, SendsCallerIdBetweenTheFirstAndTheSecondRing) {
+    Line line;
+    line.initialise();
+    const std::string block = CallerIdBlock::of("1220", "1310", "5551234", "SMITH, JOHN").text();
+    EXPECT_EQ(block, "\r\nDATE = 1220\r\nTIME = 1310\r\nNMBR = 5551234\r\nNAME = SMITH, JOHN\r\n");
+    line.modem.ring(3, 5000, block);
+    std::vector<Output> out = line.collect(60'000);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].bytes, "2\r");
+    // In the numeric mode too the block comes as text, in the first silence.
+    EXPECT_EQ(out[1].bytes, block);
+    EXPECT_EQ(out[1].ms, 7000);
+    EXPECT_EQ(out[2].ms, 11000);
+    EXPECT_EQ(line.modem.ringsSent(), 3);
+
+    // On its own, before any ring.
+    line.modem.sendCallerId(block, line.now + 100);
+    EXPECT_EQ(line.said(1000), block);
+    EXPECT_EQ(line.modem.ringsSent(), 3);
+}
+
+TEST(HayesModem, CallerIdIsNotHeardOffHookAndEndsWithTheLine) {
+    Line line;
+    line.initialise();
+    const std::string block = CallerIdBlock::withheld("P").text();
+    EXPECT_EQ(block, "\r\nNMBR = P\r\nNAME = P\r\n");
+    line.send("ATH1\r");
+    line.said(1000);
+    line.modem.ring(2, line.now, block);
+    EXPECT_EQ(line.said(20'000), "");
+    EXPECT_EQ(line.modem.ringsMissed(), 2);
+    line.send("ATH0\r");
+    line.said(1000);
+    line.modem.ring(2, line.now, block);
+    EXPECT_EQ(line.said(100), "2\r");
+    line.modem.dropLine(line.now);
+    EXPECT_EQ(line.said(60'000), "");
+}
+
+TEST(HayesModem, CallerIdLinesWithoutBlanks) {
+    CallerIdBlock block = CallerIdBlock::of("0704", "0005", "O");
+    block.blanksAroundEquals = false;
+    EXPECT_EQ(block.text(), "\r\nDATE=0704\r\nTIME=0005\r\nNMBR=O\r\n");
+}
+
 TEST(HayesModem, DialsThenAnswersOkAndHangsUp) {
     Line line;
     line.initialise();
@@ -273,6 +326,150 @@ TEST(HayesModem, ReportsTheScriptedOutcomeOfEachAttempt) {
         line.send("ATDT9;H0\r");
         EXPECT_EQ(line.said(60'000), "0\r");
     }
+}
+
+// A strict modem refuses the dial lines a strict V.250 interpreter refuses,
+// before it goes off hook; the scripted outcome waits for a line it takes.
+TEST(HayesModem, StrictModeRefusesDialLinesWithMoreThanDialCharacters) {
+    struct Case {
+        const char* line;
+        bool strict;
+        const char* reply;
+        bool offHook;  // afterwards: a dial ending in ';' keeps the line
+    };
+    const Case cases[] = {
+        {"ATDT123@1*23:04*4#;H0\r", true, "4\r", false},   // ':' and a command after ';'
+        {"ATDT123@1*2304*4#;H0\r", true, "4\r", false},    // a command after ';'
+        {"ATDT123@4815093/517/384#;\r", true, "4\r", false},
+        {"ATDT1*13:01*2#\r", true, "4\r", false},
+        {"ATDT123@1*2304*4#;\r", true, "0\r", true},
+        {"ATDT123@1*2304*4#; \r", true, "0\r", true},     // blanks are nothing after ';'
+        {"ATDT1*1301*2#\r", true, "3\r", false},           // no ';': NO CARRIER once S7 has run out
+        {"ATDT123@1*23:04*4#;H0\r", false, "0\r", false},  // a lenient modem takes the full form
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Line line;
+        line.modem.setStrict(c.strict);
+        line.initialise();
+        line.modem.queueDialOutcome(DialOutcome::result(0));
+        line.send(c.line);
+        EXPECT_EQ(line.said(120'000), c.reply);
+        EXPECT_EQ(line.modem.offHook(), c.offHook);
+        EXPECT_EQ(line.modem.dialOutcomesQueued(), std::string(c.reply) == "4\r" ? 1u : 0u);
+    }
+}
+
+TEST(HayesModem, StrictModeKeepsARegisterWhoseValueFollowsABlank) {
+    struct Case {
+        const char* line;
+        bool strict;
+        int s8;
+    };
+    const Case cases[] = {
+        {"ATS8= 3\r", true, 2}, {"ATS8=3\r", true, 3}, {"AT S8=4 S7=9\r", true, 4}, {"ATS8= 3\r", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Line line;
+        line.modem.setStrict(c.strict);
+        line.initialise();
+        line.send(c.line);
+        EXPECT_EQ(line.said(1000), "0\r");
+        EXPECT_EQ(line.modem.registerValue(8), c.s8);
+    }
+}
+
+TEST(HayesModem, InstantTimingAnswersCommandsAndDialsAtOnce) {
+    Line line(HayesTiming::instant());
+    line.initialise();
+    line.modem.queueDialOutcome(DialOutcome::result(0));
+    line.modem.queueDialOutcome(DialOutcome::result(7));
+    line.modem.queueDialOutcome(DialOutcome::result(8));
+    for (const char* dial : {"ATDT123@1*13:01*,2#;H0\r", "ATDT123;\r", "ATDT123\r", "AT\r"}) {
+        SCOPED_TRACE(dial);
+        const std::int64_t sentMs = line.now;
+        line.send(dial);
+        const std::vector<Output> out = line.collect(line.now + 120'000);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].ms, sentMs);
+    }
+    // Rings keep the telephone's cadence.
+    line.modem.ring(2, line.now);
+    const std::vector<Output> rings = line.collect(line.now + 20'000);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[1].ms - rings[0].ms, HayesTiming{}.ringIntervalMs);
+}
+
+// A dial that connects: every line is data for the far end until "+++" with
+// a second of silence on either side; the call stays up until ATH.
+TEST(HayesModem, ADataConnectionTakesLinesAsDataUntilTheEscape) {
+    Line line;
+    line.initialise();
+    line.connect();
+    line.send("ATH\r");
+    line.send("ATV0E0X2M1L1S7=15S11=70\r");
+    EXPECT_EQ(line.said(10'000), "");
+    const auto& lines = line.modem.receivedLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[lines.size() - 2].data);
+    EXPECT_EQ(lines.back().text, "ATV0E0X2M1L1S7=15S11=70");
+    EXPECT_TRUE(lines.back().data);
+
+    line.send("+++");
+    EXPECT_EQ(line.said(999), "") << "the guard time after the escape has not passed";
+    EXPECT_EQ(line.said(1), "0\r");
+    EXPECT_FALSE(line.modem.inDataConnection());
+    EXPECT_TRUE(line.modem.offHook()) << "the call is still up";
+    line.send("ATH\r");
+    EXPECT_EQ(line.said(1000), "0\r");
+    EXPECT_FALSE(line.modem.offHook());
+    EXPECT_FALSE(line.modem.receivedLines().back().data);
+}
+
+TEST(HayesModem, AnEscapeNeedsSilenceOnBothSides) {
+    struct Case {
+        const char* name;
+        std::int64_t quietBeforeMs;
+        const char* bytes;
+        std::int64_t byteAfterMs;  // another byte this long after the escape, or -1
+        bool escaped;
+    };
+    const Case cases[] = {
+        {"silence on both sides", 1000, "+++", -1, true},
+        {"data just before", 500, "+++", -1, false},
+        {"a byte within the guard time after", 1000, "+++", 500, false},
+        {"a byte after the guard time", 1000, "+++", 1500, true},
+        {"four escape characters", 1000, "++++", -1, false},
+        {"another character among them", 1000, "+x+", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Line line;
+        line.initialise();
+        line.connect();
+        line.send("data");
+        line.said(c.quietBeforeMs);
+        line.send(c.bytes);
+        if (c.byteAfterMs >= 0) {
+            line.said(c.byteAfterMs);
+            line.send("x");
+        }
+        line.said(5000);
+        EXPECT_EQ(line.modem.inDataConnection(), !c.escaped);
+    }
+}
+
+TEST(HayesModem, ALineDropEndsADataConnection) {
+    Line line;
+    line.initialise();
+    line.connect();
+    line.modem.dropLine(line.now);
+    EXPECT_EQ(line.said(1000), "3\r");
+    EXPECT_FALSE(line.modem.inDataConnection());
+    EXPECT_FALSE(line.modem.offHook());
+    line.send("AT\r");
+    EXPECT_EQ(line.said(1000), "0\r");
 }
 
 TEST(HayesModem, GarbageEndsWithoutAnyResultCode) {
@@ -432,6 +629,7 @@ TEST(HayesModem, ParsesOutcomeNames) {
         {"0", true, DialOutcome::Kind::result, 0},     {"7", true, DialOutcome::Kind::result, 7},
         {"8", true, DialOutcome::Kind::result, 8},     {"silent", true, DialOutcome::Kind::silent, 0},
         {"garbage", true, DialOutcome::Kind::garbage, 0}, {"lost", true, DialOutcome::Kind::deviceLost, 0},
+        {"connect", true, DialOutcome::Kind::connect, 1},
         {"", false, {}, 0},                            {"-1", false, {}, 0},
         {"256", false, {}, 0},                         {"7x", false, {}, 0},
         {"99999999999", false, {}, 0},

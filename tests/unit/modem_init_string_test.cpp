@@ -24,7 +24,7 @@ TEST(ModemInitString, IsBuiltByteForByteFromTheSettings) {
              s.sendPause = 2;
              s.pauseSeconds = 5;
          },
-         "ATV0E0X2M1L3S7=15S11=70S8= 5"},
+         "ATV0E0X2M1L3S7=15S11=70S8=5"},
         {"unknown speaker level adds nothing", [](State& s) { s.speakerLevel = 9; }, "ATV0E0X2S7=15S11=70"},
         {"speaker level 0 adds nothing", [](State& s) { s.speakerLevel = 0; }, "ATV0E0X2S7=15S11=70"},
         {"pause switched off keeps S8 out", [](State& s) { s.pauseSeconds = 7; }, "ATV0E0X2M1L1S7=15S11=70"},
@@ -33,7 +33,7 @@ TEST(ModemInitString, IsBuiltByteForByteFromTheSettings) {
              s.customModemInit = "&C1&D2";
              s.sendPause = 2;
          },
-         "ATV0E0X2M1L1S7=15S11=70&C1&D2S8= 3"},
+         "ATV0E0X2M1L1S7=15S11=70&C1&D2S8=3"},
         {"other progress code, S7 and speed as typed",
          [](State& s) {
              s.callProgressCode = "X4";
