@@ -14,11 +14,13 @@
 #include "core/options.h"
 #include "core/program.h"
 #include "core/state.h"
+#include "platform/platform_error.h"
 #include "platform/linux/real_platform.h"
 
 namespace {
 
 constexpr int failureStatus = 2;
+constexpr int directoryInUseStatus = 3;
 
 void printHelp() {
     std::puts(
@@ -45,8 +47,18 @@ void printHelp() {
         "  --version   show the version and exit\n"
         "\n"
         "The settings, numbers, reminders and call log files live in the current\n"
-        "directory. COM1 and COM2 are /dev/ttyS0 and /dev/ttyS1 unless the\n"
-        "environment variables TELOMIRA_COM1 and TELOMIRA_COM2 name other devices.");
+        "directory; one Telomira at a time runs in it. COM1 and COM2 are /dev/ttyS0\n"
+        "and /dev/ttyS1 unless the environment variables TELOMIRA_COM1 and\n"
+        "TELOMIRA_COM2 name other devices.\n"
+        "\n"
+        "Quit with F10 (from a script: tmux send-keys -t SESSION F10). SIGTERM,\n"
+        "SIGHUP and SIGINT end it too, but as a shutdown or a power cut: the next\n"
+        "start sends the power-failure page when that message is on.\n"
+        "\n"
+        "Exit status: 0 after F10; 1 when the terminal cannot show 80x25 colour\n"
+        "text; 2 after an error report; 3 when another Telomira runs in this\n"
+        "directory; 128 plus the signal number after a signal (143 SIGTERM,\n"
+        "129 SIGHUP or a closed terminal, 130 SIGINT).");
 }
 
 std::string joinWords(const std::vector<std::string>& words) {
@@ -86,16 +98,20 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::Options& options
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
     program.options = options;
-    std::optional<int> status;
+    std::optional<telomira::ExitProgram> end;
     std::string failure;
+    int failedWith = failureStatus;
     try {
-        status = telomira::runProgram(program);
+        end = telomira::runProgram(program);
+    } catch (const telomira::DirectoryInUse& error) {
+        failure = error.what();
+        failedWith = directoryInUseStatus;
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
         failure = "stopped by an unexpected error";
     }
-    if (status) {
+    if (end && end->keepScreen) {
         // The exit window was drawn after the last wait: show it and keep it.
         platform.display.present(program.screen);
         platform.display.finish(true);
@@ -103,9 +119,9 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::Options& options
         platform.display.finish(false);
     }
     platform.serial.close();
-    if (status) return *status;
+    if (end) return end->status;
     std::fprintf(stderr, "telomira: %s\n", failure.c_str());
-    return failureStatus;
+    return failedWith;
 }
 
 }  // namespace

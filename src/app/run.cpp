@@ -7,12 +7,11 @@
 #include "core/control.h"
 #include "core/events.h"
 #include "core/program.h"
-#include "ui/screens.h"
 
 namespace telomira {
 namespace {
 
-int runUntilExit(Program& p) {
+ExitProgram runUntilExit(Program& p) {
     for (bool first = true;; first = false) {
         try {
             // A restart is a fresh state, no traps, no open channel, then
@@ -28,19 +27,22 @@ int runUntilExit(Program& p) {
             continue;
         } catch (const ExitProgram& exit) {
             p.serial.closeSerial();
-            return exit.status;
+            return exit;
         }
     }
 }
 
 }  // namespace
 
-int runProgram(Program& p) {
-    p.stopHandler = [&p] { runExitSequence(p); };
+ExitProgram runProgram(Program& p) {
+    p.stopHandler = [](int signal) { throw ExitProgram{signalExitStatus(signal), false}; };
+    // Before anything is read or written; held until the process ends. A
+    // second program refused here has no events.
+    p.platform.files.lockDirectory();
     try {
-        const int status = runUntilExit(p);
-        emitEvent(p, plainEvent(EventName::ended, "exit status " + std::to_string(status)));
-        return status;
+        const ExitProgram end = runUntilExit(p);
+        emitEvent(p, plainEvent(EventName::ended, "exit status " + std::to_string(end.status)));
+        return end;
     } catch (const std::exception& error) {
         emitEvent(p, plainEvent(EventName::ended, error.what()));
         throw;

@@ -42,13 +42,17 @@ bool Program::pumpInput() {
     return tookIn;
 }
 
+void Program::serviceStopRequest() {
+    if (const int signal = platform.waiter.stopSignal(); signal != 0 && stopHandler) stopHandler(signal);
+}
+
 void Program::waitStep(std::int64_t deadlineMs) {
     // Whatever was taken in here may be what the caller waits for: the
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
     serviceEventCommands(*this);
     if (keyTraps.serviceTraps()) return;
-    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
+    serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
     // An event command's time limit wakes the wait too.
@@ -58,7 +62,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
     pumpInput();
     serviceEventCommands(*this);
     if (keyTraps.serviceTraps()) return;
-    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
+    serviceStopRequest();
 }
 
 void Program::waitUntil(std::int64_t deadlineMs) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
+#include "platform/linux/real_paths.h"
 #include "platform/platform_error.h"
 
 extern char** environ;
@@ -79,7 +81,9 @@ void prepare(SpawnSetup& setup, const std::string& outputFile) {
 
 long RealProcesses::start(const CommandRequest& request) {
     SpawnSetup setup;
-    prepare(setup, request.outputFile);
+    // The output file is named like the call log beside it.
+    const std::string outputPath = resolveFileName(cp437TextToUtf8(request.outputFile));
+    prepare(setup, outputPath);
     std::vector<std::string> environment = environmentFor(request);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
@@ -90,7 +94,7 @@ long RealProcesses::start(const CommandRequest& request) {
     pid_t pid = 0;
     // glibc reports a failed open of the output file or a failed exec here.
     const int error = ::posix_spawn(&pid, shell.c_str(), &setup.actions, &setup.attributes, argv, envp.data());
-    if (error != 0) fail(request.outputFile, error);
+    if (error != 0) fail(outputPath, error);
     running_.push_back(pid);
     return pid;
 }
