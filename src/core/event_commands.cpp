@@ -99,7 +99,8 @@ void startEventCommand(Program& p, const Event& event) {
 }
 
 void serviceEventCommands(Program& p) {
-    if (p.outlets.running.empty() && p.outlets.waiting.empty()) return;
+    // Also with nothing left to watch: a command forced to end is collected
+    // (its zombie reaped) here after it was forgotten.
     try {
         collectEnded(p);
         endOverdue(p);
