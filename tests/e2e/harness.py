@@ -76,7 +76,8 @@ class Session:
     modemsim_path = None
 
     def __init__(self, args=("FAST",), modem_options=(), files=None):
-        """files: name -> text of data files to put in the directory first."""
+        """files: name -> text of data files to put in the directory first
+        (a name may hold subdirectories, which are made)."""
         self.args = list(args)
         self.files = dict(files or {})
         self.modem_options = list(modem_options)
@@ -108,6 +109,7 @@ class Session:
         self.socket = os.path.join(self.dir, "modem.sock")
         self.log = os.path.join(self.dir, "modem.log")
         for name, text in self.files.items():
+            os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
             with open(self.path(name), "wb") as f:
                 f.write(text.encode("latin-1"))
         self.start_modem()
