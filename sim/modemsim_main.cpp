@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +54,13 @@ constexpr const char* usage =
     "                  a register value after a blank (S8= 3) leaves the register as it was\n"
     "  --instant       answer every command and dial at once, with no delay\n"
     "  --send          send one command to a running emulator and print its reply\n";
+
+constexpr const char* callerIdHelp =
+    "  ring N cid NUMBER [NAME]  N rings with a caller-ID block (DATE, TIME, NMBR and NAME\n"
+    "                            lines, \"TAG = value\") between the first and the second;\n"
+    "                            NAME may hold blanks and commas\n"
+    "  ring N private            the same for a withheld caller (NMBR = P, NAME = P)\n"
+    "  ring N outofarea          the same for a caller out of the area (NMBR = O, NAME = O)\n";
 
 struct Options {
     std::string link, control, log;
@@ -130,6 +138,18 @@ std::string shown(std::string_view bytes) {
         }
     }
     return out;
+}
+
+// A caller-ID block carries the date and time of the call, as "MMDD" and "HHMM".
+void stampNow(CallerIdBlock& block) {
+    const std::time_t now = std::time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d%02d", (local.tm_mon + 1) % 100, local.tm_mday % 100);
+    block.date = text;
+    std::snprintf(text, sizeof text, "%02d%02d", local.tm_hour % 100, local.tm_min % 100);
+    block.time = text;
 }
 
 class Log {
@@ -242,9 +262,12 @@ std::string Emulator::command(const std::string& line, const char* source) {
     case Verb::quit:
         quit_ = true;
         return "ok bye";
-    default:
+    default: {
         if (!pty_.isOpen()) return "error: the device is lost; send back first";
-        return applyToModem(c, *modem_, monotonicMs()).value_or("error: not a modem command");
+        ControlCommand dated = c;
+        if (dated.callerId) stampNow(*dated.callerId);
+        return applyToModem(dated, *modem_, monotonicMs()).value_or("error: not a modem command");
+    }
     }
 }
 
@@ -347,6 +370,7 @@ void Emulator::run() {
 int runMain(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
+        std::printf("Script %s,\non standard input or the control socket:\n%s", controlHelp, callerIdHelp);
         return 0;
     }
     if (argc >= 2 && std::string(argv[1]) == "--send") {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/caller_id.h"
+
 namespace telomira {
 
 using Int = std::int16_t;
@@ -114,6 +116,9 @@ struct State {
     std::string callTime;
     Long ringCount = 0;
     Long totalRings = 0;
+    // What the caller-ID block of the call whose rings are counted said;
+    // emptied when the counting of a call starts, and for a simulated call.
+    CallerId callerId;
     // Points in time, kept on the monotonic clock in milliseconds so that a
     // wait ends after its stated length across midnight and clock changes.
     std::int64_t deadline = 0;
