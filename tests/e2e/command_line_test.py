@@ -79,6 +79,20 @@ def run_on_terminal(arguments, directory):
             os.close(slave)
 
 
+def check_terminal_left_alone(test, arguments, directory):
+    """On a terminal the program writes what it writes to pipes (one of
+    standard output and error), its line ends turned into CR LF by the
+    terminal, and nothing else: no screen set-up, no colour, no cursor
+    movement. The terminal's modes and the directory stay as they were."""
+    files = snapshot(directory)
+    status, out, err = run_with_pipes(arguments, directory)
+    shown, output, before, after = run_on_terminal(arguments, directory)
+    test.assertEqual(shown, status)
+    test.assertEqual(output.decode(), (out + err).replace("\n", "\r\n"))
+    test.assertEqual(after, before)
+    test.assertEqual(snapshot(directory), files)
+
+
 class Answers(unittest.TestCase):
     """--help, -h and --version print, exit 0 and leave everything as it was."""
 
@@ -102,14 +116,7 @@ class Answers(unittest.TestCase):
     def test_help_and_version_leave_the_terminal_alone(self):
         for arguments in (["--help"], ["--version"]):
             with self.subTest(arguments=arguments):
-                _, expected, _ = run_with_pipes(arguments, self.dir)
-                status, output, before, after = run_on_terminal(arguments, self.dir)
-                self.assertEqual(status, 0)
-                # Only the text, its line ends turned into CR LF by the
-                # terminal: no screen set-up, no colour, no cursor movement.
-                self.assertEqual(output.decode(), expected.replace("\n", "\r\n"))
-                self.assertEqual(after, before)
-                self.assertEqual(snapshot(self.dir), {})
+                check_terminal_left_alone(self, arguments, self.dir)
 
 
 class Refusals(unittest.TestCase):
@@ -148,12 +155,7 @@ class Refusals(unittest.TestCase):
     def test_refusals_leave_the_terminal_alone(self):
         for arguments in (["--bogus"], ["--dir", os.path.join(self.dir, "missing")]):
             with self.subTest(arguments=arguments):
-                _, _, expected = run_with_pipes(arguments, self.dir)
-                status, output, before, after = run_on_terminal(arguments, self.dir)
-                self.assertNotEqual(status, 0)
-                self.assertEqual(output.decode(), expected.replace("\n", "\r\n"))
-                self.assertEqual(after, before)
-                self.assertEqual(snapshot(self.dir), self.before)
+                check_terminal_left_alone(self, arguments, self.dir)
 
 
 class DataDirectory(unittest.TestCase):

@@ -71,6 +71,17 @@ def main():
     sys.exit(0)
 
 
+def wait_until(condition, timeout, what):
+    """Polls the condition until it holds; a HarnessError after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        if condition():
+            return
+        if time.monotonic() >= end:
+            raise HarnessError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.1)
+
+
 class Session:
     telomira_path = None
     modemsim_path = None
@@ -251,14 +262,9 @@ class Session:
 
     # ---- waiting ---------------------------------------------------------
 
-    def wait_until(self, condition, timeout, what):
-        end = time.monotonic() + timeout
-        while True:
-            if condition():
-                return
-            if time.monotonic() >= end:
-                raise HarnessError(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(0.1)
+    @staticmethod
+    def wait_until(condition, timeout, what):
+        wait_until(condition, timeout, what)
 
     def wait_for_text(self, text, timeout=15):
         """Waits until the screen shows the text; returns the screen."""

@@ -17,7 +17,6 @@ import sys
 import shutil
 import tempfile
 import termios
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -91,11 +90,10 @@ class BackgroundJob(unittest.TestCase):
         self.shell.stdout.close()
 
     def wait_until(self, condition, timeout, what):
-        end = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() > end:
-                self.fail(f"timed out waiting for {what}; terminal output {self.output!r}")
-            time.sleep(0.05)
+        try:
+            harness.wait_until(condition, timeout, what)
+        except harness.HarnessError as problem:
+            raise harness.HarnessError(f"{problem}; terminal output {self.output!r}") from None
 
     def terminal_shows(self, text):
         """Collects what reached the terminal so far; True once it holds text."""

@@ -17,7 +17,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -91,13 +90,6 @@ class ServiceUnit(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
         return done.stdout.decode(errors="replace").strip()
 
-    def wait_until(self, condition, timeout, what):
-        end = time.monotonic() + timeout
-        while not condition():
-            if time.monotonic() > end:
-                self.fail(f"timed out waiting for {what}")
-            time.sleep(0.1)
-
     def settings_line_6(self):
         with open(os.path.join(self.data, "TL_STNGS.dat"), "rb") as f:
             return f.read().decode("latin-1").split("\r\n")[5]
@@ -113,9 +105,9 @@ class ServiceUnit(unittest.TestCase):
                 f.write(text.encode("latin-1"))
         self.run_unit_command("ExecStart")
         self.program_pid = int(self.tmux("display-message", "-p", "-t", SESSION, "#{pane_pid}"))
-        self.wait_until(lambda: "Waiting" in self.tmux("capture-pane", "-p", "-t", SESSION), 20,
+        harness.wait_until(lambda: "Waiting" in self.tmux("capture-pane", "-p", "-t", SESSION), 20,
                         "the main screen")
-        self.wait_until(lambda: self.settings_line_6().endswith(",0"), 20, "the clean-exit mark cleared")
+        harness.wait_until(lambda: self.settings_line_6().endswith(",0"), 20, "the clean-exit mark cleared")
         self.assertEqual(self.tmux("display-message", "-p", "-t", SESSION, "#{pane_width}x#{pane_height}"),
                          "80x25")
         self.assertEqual(os.readlink(f"/proc/{self.program_pid}/cwd"), self.data)
