@@ -117,13 +117,19 @@ std::string helpText() {
     text +=
         "\n"
         "The settings, numbers, reminders and call log files live in the current\n"
-        "directory, or in the one given with --dir. COM1 and COM2 are /dev/ttyS0\n"
-        "and /dev/ttyS1 unless the environment variables TELOMIRA_COM1 and\n"
-        "TELOMIRA_COM2 name other devices.\n"
+        "directory, or in the one given with --dir; one Telomira at a time runs\n"
+        "in it. COM1 and COM2 are /dev/ttyS0 and /dev/ttyS1 unless the environment\n"
+        "variables TELOMIRA_COM1 and TELOMIRA_COM2 name other devices.\n"
+        "\n"
+        "Quit with F10 (from a script: tmux send-keys -t SESSION F10). SIGTERM,\n"
+        "SIGHUP and SIGINT end it too, but as a shutdown or a power cut: the next\n"
+        "start sends the power-failure page when that message is on.\n"
         "\n"
         "Exit status: 0 after F10; 1 when the terminal cannot show 80x25 colour\n"
         "text, the --dir directory cannot be used, or after an error report;\n"
-        "2 for a command line it does not understand.\n";
+        "2 for a command line it does not understand; 3 when another Telomira\n"
+        "runs in the data directory; 128 plus the signal number after a signal\n"
+        "(143 SIGTERM, 129 SIGHUP or a closed terminal, 130 SIGINT).\n";
     return text;
 }
 

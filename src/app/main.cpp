@@ -17,27 +17,33 @@
 #include "core/state.h"
 #include "platform/linux/data_directory.h"
 #include "platform/linux/real_platform.h"
+#include "platform/platform_error.h"
 
 namespace {
 
 constexpr int failureStatus = 1;
 constexpr int usageStatus = 2;
+constexpr int directoryInUseStatus = 3;
 
 // Runs the program; the platform still exists in every path out of here, so
 // the terminal is restored before an error is printed.
 int runOnTerminal(telomira::RealPlatform& real) {
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
-    std::optional<int> status;
+    std::optional<telomira::ExitProgram> end;
     std::string failure;
+    int failedWith = failureStatus;
     try {
-        status = telomira::runProgram(program);
+        end = telomira::runProgram(program);
+    } catch (const telomira::DirectoryInUse& error) {
+        failure = error.what();
+        failedWith = directoryInUseStatus;
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
         failure = "stopped by an unexpected error";
     }
-    if (status) {
+    if (end && end->keepScreen) {
         // The exit window was drawn after the last wait: show it and keep it.
         platform.display.present(program.screen);
         platform.display.finish(true);
@@ -45,9 +51,9 @@ int runOnTerminal(telomira::RealPlatform& real) {
         platform.display.finish(false);
     }
     platform.serial.close();
-    if (status) return *status;
+    if (end) return end->status;
     std::fprintf(stderr, "telomira: %s\n", failure.c_str());
-    return failureStatus;
+    return failedWith;
 }
 
 }  // namespace

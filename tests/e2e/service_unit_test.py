@@ -136,7 +136,11 @@ class ServiceUnit(unittest.TestCase):
         self.assertEqual(self.tmux("display-message", "-p", "-t", SESSION, "#{pane_dead}"), "0")
         self.assertIn("Waiting", self.tmux("capture-pane", "-p", "-t", SESSION))
         self.assertTrue(self.settings_line_6().endswith(",0"), self.settings_line_6())
-        os.kill(self.program_pid, signal.SIGTERM)  # what systemd sends next
+        # What systemd sends next ends the run as a power cut: no clean-exit mark.
+        os.kill(self.program_pid, signal.SIGTERM)
+        harness.wait_until(lambda: not os.path.exists(f"/proc/{self.program_pid}"), 20, "the program to end")
+        self.program_pid = None
+        self.assertTrue(self.settings_line_6().endswith(",0"), self.settings_line_6())
 
 
 if __name__ == "__main__":
