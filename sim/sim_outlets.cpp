@@ -32,10 +32,6 @@ SimProcesses::Command& SimProcesses::find(long id) {
     return *found;
 }
 
-const SimProcesses::Command& SimProcesses::command(long id) const {
-    return const_cast<SimProcesses*>(this)->find(id);
-}
-
 void SimProcesses::stop(long id, bool force) {
     Command& c = find(id);
     c.stops.push_back({clock_.monotonicMs(), force});

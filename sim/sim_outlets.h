@@ -39,7 +39,6 @@ public:
     void finish(long id, int exitStatus);
     // Every running command does.
     void finishAll(int exitStatus);
-    const Command& command(long id) const;
     std::size_t runningCount() const;
     // The value of a variable of the command's environment ("" when unset).
     static std::string environmentValue(const Command& command, const std::string& name);
