@@ -178,10 +178,11 @@ std::int64_t SimSerial::nextEventMs() const {
 
 void SimWaiter::at(std::int64_t ms, std::function<void()> action) { actions_.emplace(ms, std::move(action)); }
 
-void SimWaiter::waitForInput(std::int64_t deadlineMs) {
+void SimWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
     ++waits;
     const std::int64_t now = clock_.monotonicMs();
-    std::int64_t next = std::min({deadlineMs, keys_.nextKeyMs(), serial_.nextEventMs()});
+    std::int64_t next = std::min(deadlineMs, serial_.nextEventMs());
+    if (keys == KeyWatch::watch) next = std::min(next, keys_.nextKeyMs());
     if (!actions_.empty()) next = std::min(next, actions_.begin()->first);
     if (next > endMs) {
         clock_.advanceTo(endMs);

@@ -155,7 +155,7 @@ class SimWaiter : public Waiter {
 public:
     SimWaiter(SimClock& clock, const ScriptedKeys& keys, const SimSerial& serial)
         : clock_(clock), keys_(keys), serial_(serial) {}
-    void waitForInput(std::int64_t deadlineMs) override;
+    void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     bool stopRequested() const override { return stop; }
     // Runs the action when the virtual clock reaches the time (to look at
     // the program mid-run or to inject a fault); actions run in time order.

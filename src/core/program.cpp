@@ -48,7 +48,13 @@ void Program::waitStep(std::int64_t deadlineMs) {
     if (platform.waiter.stopRequested() && stopHandler) stopHandler();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
-    platform.waiter.waitForInput(heldKey_ ? std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs) : deadlineMs);
+    // A held key waits for its patience to run out (or for the keys before
+    // it to be taken, which only the caller can do): the keys behind it stay
+    // unread, so they must not wake the wait again and again.
+    if (heldKey_)
+        platform.waiter.waitForInput(std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs), KeyWatch::ignore);
+    else
+        platform.waiter.waitForInput(deadlineMs, KeyWatch::watch);
     pumpInput();
     if (keyTraps.serviceTraps()) return;
     if (platform.waiter.stopRequested() && stopHandler) stopHandler();

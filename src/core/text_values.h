@@ -1,6 +1,7 @@
 // Number and text conversions shared by the whole program: the numeric value
 // of a text, and the two decimal forms of a number (with the sign position,
-// and the print form with a trailing blank used by the log and the files).
+// and the print form with a trailing blank used by the log and the files),
+// and the control characters that no stored text may hold.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,12 @@ std::string printForm(std::int64_t value);
 // The text without trailing blanks / without leading and trailing blanks.
 std::string trimRight(std::string_view text);
 std::string trim(std::string_view text);
+
+// A code page 437 byte below the blank or DEL: typed with Ctrl, it has no
+// place in a stored text.
+constexpr bool isControlCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
 
 }  // namespace telomira

@@ -98,13 +98,18 @@ public:
     virtual void appendFile(const std::string& name, std::string_view content) = 0;
 };
 
+// Whether a wait wakes for keystrokes. A program holding a key back until
+// the keys before it are taken reads no more keys meanwhile, so keys that
+// wait behind it must not wake it.
+enum class KeyWatch { watch, ignore };
+
 // Blocks the program until something may have happened.
 class Waiter {
 public:
     virtual ~Waiter() = default;
-    // Returns when a key or serial input may be waiting, a signal arrived,
-    // or the monotonic clock has reached the deadline.
-    virtual void waitForInput(std::int64_t deadlineMs) = 0;
+    // Returns when a key (if watched) or serial input may be waiting, a
+    // signal arrived, or the monotonic clock has reached the deadline.
+    virtual void waitForInput(std::int64_t deadlineMs, KeyWatch keys) = 0;
     // True once the program was asked to end (SIGTERM, SIGHUP).
     virtual bool stopRequested() const = 0;
 };

@@ -52,7 +52,7 @@ bool dialTimingOptionKey(Program& p) {
 }
 
 bool dialTimingFieldKey(Program& p) {
-    if (fieldType(p.s, p.s.currentField) == FieldType::textEntry) return refuseDoubleQuote(p);
+    if (fieldType(p.s, p.s.currentField) == FieldType::textEntry) return refuseUnstorableKey(p);
     return dialTimingOptionKey(p);
 }
 

@@ -77,7 +77,7 @@ bool digitalMessageFieldKey(Program& p) {
     const int f = p.s.currentField;
     switch (f) {
         case privateCodeField:
-            return refuseDoubleQuote(p);
+            return refuseUnstorableKey(p);
         case callNumberToneField:
         case pauseField:
         case ringCountToneField:

@@ -97,7 +97,7 @@ std::string checkModemField(Program& p) {
 
 bool modemFieldKey(Program& p) {
     const int f = p.s.currentField;
-    if (f >= baudField) return refuseDoubleQuote(p);
+    if (f >= baudField) return refuseUnstorableKey(p);
     if (isSelectKey(p.s.keyText)) {
         if (f <= 4)
             selectOption(p, {1, 2, 3, 4});

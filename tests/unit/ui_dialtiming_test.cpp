@@ -156,6 +156,21 @@ TEST_F(DialTimingForm, ADoubleQuoteIsRefusedInItsTexts) {
     EXPECT_EQ(program.s.hangUpSeconds, "15");
 }
 
+TEST_F(DialTimingForm, AControlCharacterIsRefusedInItsTexts) {
+    openChannel();
+    toField(11);
+    type("\x01");
+    std::string errorLine;
+    captureErrorLine(errorLine);
+    type("z");
+    type("2");
+    key(enter);
+    run(editDialTiming);
+    const std::string message(controlCharacterMessage);
+    EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
+    EXPECT_EQ(program.s.hangUpSeconds, "25");
+}
+
 TEST_F(DialTimingForm, EscapeChangesNothing) {
     openChannel();
     type("9");

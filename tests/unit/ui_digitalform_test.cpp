@@ -141,6 +141,24 @@ TEST_F(DigitalForm, ADoubleQuoteIsRefusedInThePrivateCode) {
     EXPECT_EQ(program.s.privateCode, "12");
 }
 
+TEST_F(DigitalForm, AControlCharacterIsRefusedInThePrivateCode) {
+    program.s.sendPrivateCode = 2;
+    program.s.privateCode = "";
+    key(tab);
+    type("12\x15");
+    std::string errorLine;
+    captureErrorLine(errorLine);
+    type("z");
+    type("\x0b");
+    type("z");
+    key(enter);
+    run(editDigitalMessage);
+    const std::string message(controlCharacterMessage);
+    EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
+    EXPECT_EQ(program.s.privateCode, "12");
+    EXPECT_EQ(program.screen.beepCount(), 2u);
+}
+
 struct Exclusion {
     int timeOfCall, pause;  // stored flags when the form opens
     int field;              // 7 Time of Call, 8 Pause

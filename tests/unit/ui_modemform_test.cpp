@@ -294,33 +294,41 @@ TEST_F(ModemForm, F10EndsTheProgramWithoutSavingTheForm) {
     EXPECT_TRUE(modem.lines.empty());
 }
 
-struct QuoteCase {
+struct UnstorableCase {
     int field;
     std::string typed;
+    std::string refused;
+    std::string_view message;
 };
 
-class ModemDoubleQuote : public ModemForm, public ::testing::WithParamInterface<QuoteCase> {};
+class ModemUnstorableKey : public ModemForm, public ::testing::WithParamInterface<UnstorableCase> {};
 
-TEST_P(ModemDoubleQuote, IsRefusedInTheTextsThatGoToTheSettingsFile) {
-    const int field = GetParam().field;
+TEST_P(ModemUnstorableKey, IsRefusedInTheTextsThatGoToTheSettingsFile) {
+    const UnstorableCase& c = GetParam();
     openChannel();
-    toField(field);
-    type(GetParam().typed);
-    type("\"");
+    toField(c.field);
+    type(c.typed);
+    type(c.refused);
     std::string errorLine;
     captureErrorLine(errorLine);
     type("z");
-    expectFieldNow(field, "after the refused quote");
+    expectFieldNow(c.field, "after the refused key");
     key(enter);
     run(editModemSettings);
-    const std::string message(doubleQuoteMessage);
+    const std::string message(c.message);
     EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
-    const std::string stored = field == 7 ? program.s.baudRate : program.s.customModemInit;
-    EXPECT_EQ(stored.find('"'), std::string::npos) << stored;
-    EXPECT_EQ(stored.substr(0, 2), GetParam().typed);
+    const std::string stored = c.field == 7 ? program.s.baudRate : program.s.customModemInit;
+    EXPECT_EQ(stored.find(c.refused), std::string::npos) << stored;
+    EXPECT_EQ(stored.substr(0, 2), c.typed);
 }
 
-INSTANTIATE_TEST_SUITE_P(BaudAndCustom, ModemDoubleQuote, ::testing::Values(QuoteCase{7, "96"}, QuoteCase{13, "AT"}));
+// Ctrl-U and Ctrl-K typed into the custom commands would reach every
+// initialisation line.
+INSTANTIATE_TEST_SUITE_P(BaudAndCustom, ModemUnstorableKey,
+                         ::testing::Values(UnstorableCase{7, "96", "\"", doubleQuoteMessage},
+                                           UnstorableCase{13, "AT", "\"", doubleQuoteMessage},
+                                           UnstorableCase{13, "AT", "\x15", controlCharacterMessage},
+                                           UnstorableCase{7, "96", "\x0b", controlCharacterMessage}));
 
 }  // namespace
 }  // namespace telomira

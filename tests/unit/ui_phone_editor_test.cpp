@@ -319,6 +319,20 @@ TEST_F(PhoneEditorTest, ADoubleQuoteIsRefusedWithABeepInNumbersAndNames) {
     EXPECT_EQ(sim.files.content(numbersFileName)->find("A\"B"), std::string::npos);
 }
 
+// Ctrl-U and Ctrl-K typed into a number would be stored and dialled.
+TEST_F(PhoneEditorTest, ControlCharactersAreRefusedWithABeepInNumbersAndNames) {
+    tab();
+    type("55\x15\x0b" "5");
+    tab();
+    type("A\x01" "B");
+    enter();
+    edit(editPhoneNumbers);
+    EXPECT_EQ(program.screen.beepCount(), 3u);
+    EXPECT_EQ(program.s.phoneNumbers[1][0], "555");
+    EXPECT_EQ(program.s.phoneNumbers[1][1], "AB" + std::string(16, ' '));
+    EXPECT_EQ(sim.files.content(numbersFileName)->find('\x15'), std::string::npos);
+}
+
 struct GroupCase {
     int count;
     long rotation, dialAll;

@@ -487,5 +487,17 @@ TEST_F(ReminderEditorTest, ADoubleQuoteIsRefusedWithABeepInTimesAndMessages) {
     EXPECT_EQ(program.s.reminderMessages[1], "12" + std::string(11, ' '));
 }
 
+TEST_F(ReminderEditorTest, ControlCharactersAreRefusedWithABeepInTimesAndMessages) {
+    tab();
+    type("2:\x0b" "00p");
+    tab();
+    type("1\x15" "2");
+    enter();
+    edit(editReminders);
+    EXPECT_EQ(program.screen.beepCount(), 2u);
+    EXPECT_EQ(program.s.reminderTimes[1], " 2:00 PM");
+    EXPECT_EQ(program.s.reminderMessages[1], "12" + std::string(11, ' '));
+}
+
 }  // namespace
 }  // namespace telomira::testing

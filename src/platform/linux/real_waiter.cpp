@@ -25,11 +25,11 @@ int timeoutUntil(std::int64_t deadlineMs, std::int64_t nowMs) {
 
 }  // namespace
 
-void RealWaiter::waitForInput(std::int64_t deadlineMs) {
+void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
     pollfd watched[3];
     nfds_t count = 0;
     watched[count++] = {signals_.wakeFd(), POLLIN, 0};
-    const int terminalFd = terminal_.inputFd();
+    const int terminalFd = keys == KeyWatch::watch ? terminal_.inputFd() : -1;
     if (terminalFd >= 0) watched[count++] = {terminalFd, POLLIN, 0};
     // A serial port that failed is not watched: its hang-up would wake every
     // wait at once. The program learns of the failure from its next read.
