@@ -39,6 +39,11 @@ std::string trimRight(std::string_view text) {
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
+std::string keptOrShown(std::string_view shown, std::string_view stored) {
+    const bool untouchedCut = stored.size() > shown.size() && stored.substr(0, shown.size()) == shown;
+    return std::string(untouchedCut ? stored : shown);
+}
+
 std::string trim(std::string_view text) {
     std::size_t start = text.find_first_not_of(' ');
     return start == std::string_view::npos ? std::string() : trimRight(text.substr(start));

@@ -24,6 +24,12 @@ std::string printForm(std::int64_t value);
 std::string trimRight(std::string_view text);
 std::string trim(std::string_view text);
 
+// The text a field of the shown width holds: the stored value, unless the
+// field shows something else than the cut beginning of a stored value wider
+// than it. A value the user did not touch is so kept whole (115200 baud in
+// a 5-column field) instead of being cut to the part that fits.
+std::string keptOrShown(std::string_view shown, std::string_view stored);
+
 // A code page 437 byte below the blank or DEL: typed with Ctrl, it has no
 // place in a stored text.
 constexpr bool isControlCharacter(char c) {

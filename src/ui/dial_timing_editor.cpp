@@ -56,7 +56,9 @@ bool dialTimingFieldKey(Program& p) {
     return dialTimingOptionKey(p);
 }
 
-Int numericField(Program& p, int f) { return static_cast<Int>(numericValue(fieldText(p, f))); }
+Int numericField(Program& p, int f, Int stored) {
+    return static_cast<Int>(numericValue(fieldValue(p, f, std::to_string(stored))));
+}
 
 // The begin-dial delay in seconds is computed at start-up only, so a new
 // Begin Dialing time takes effect at the next start. The hang-up time is the
@@ -67,12 +69,12 @@ FollowUp applyDialTiming(Program& p) {
     s.messageStartMode = static_cast<Int>(fieldMarked(p, silenceOption) ? 3 : 4);
     s.markTimeTones = static_cast<Int>(s.messageStartMode == 4 ? readFieldMark(p, markTimeOption) : 1);
     s.beginDialMinutes = fieldText(p, minutesField).substr(0, 1);
-    s.beginDialSeconds = fieldText(p, secondsField);
-    s.messageDelaySeconds = fieldText(p, messageDelayField);
-    s.retryCount = numericField(p, retriesField);
+    s.beginDialSeconds = fieldValue(p, secondsField, s.beginDialSeconds);
+    s.messageDelaySeconds = fieldValue(p, messageDelayField, s.messageDelaySeconds);
+    s.retryCount = numericField(p, retriesField, s.retryCount);
     s.retriesLeft = s.retryCount;
-    s.retryIntervalSeconds = numericField(p, intervalField);
-    s.hangUpSeconds = fieldText(p, hangUpField);
+    s.retryIntervalSeconds = numericField(p, intervalField, s.retryIntervalSeconds);
+    s.hangUpSeconds = fieldValue(p, hangUpField, s.hangUpSeconds);
     return {.reinitialiseModem = true, .saveSettings = true};
 }
 

@@ -250,6 +250,38 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
 }
 
+// 115200 baud, common for USB modems, is wider than the 5-column field: it
+// is drawn cut to the field, inside its brackets, and kept whole when the
+// form is confirmed without touching it.
+class ModemWideBaudRate : public ModemForm, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModemWideBaudRate, IsKeptWholeUnlessItIsChanged) {
+    const bool retyped = GetParam();
+    program.s.baudRate = "115200";
+    program.s.customModemInit = std::string(40, 'C');
+    openChannel();
+    probe([&] {
+        EXPECT_EQ(text(11, 22, 7), "[11520]");
+        EXPECT_EQ(text(19, 21, 33), "[" + std::string(31, 'C') + "]");
+        EXPECT_EQ(text(19, 71, 1), "\xBA");
+    });
+    type(" ");  // speaker Off
+    if (retyped) {
+        toField(7);
+        type("57600");
+    }
+    key(enter);
+    run(editModemSettings);
+    const std::string baud = retyped ? "57600" : "115200";
+    EXPECT_EQ(program.s.baudRate, baud);
+    EXPECT_EQ(program.s.customModemInit, std::string(40, 'C'));
+    EXPECT_EQ(program.s.speakerLevel, 5);
+    EXPECT_EQ(settingsLine(1), "\"" + baud + "\",\"N\",\"8\",\"1\"");
+    EXPECT_EQ(sim.serial.openedWith.back(), "COM2:" + baud + ",N,8,1");
+}
+
+INSTANTIATE_TEST_SUITE_P(UntouchedAndRetyped, ModemWideBaudRate, ::testing::Bool());
+
 TEST_F(ModemForm, OpenedByTheModemErrorHandlingItSavesWithoutReopening) {
     key(ScriptedKeys::functionKey(1));  // the not-responding dialog: set modem
     type(" ");                          // speaker Off

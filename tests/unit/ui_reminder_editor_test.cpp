@@ -499,5 +499,19 @@ TEST_F(ReminderEditorTest, ControlCharactersAreRefusedWithABeepInTimesAndMessage
     EXPECT_EQ(program.s.reminderMessages[1], "12" + std::string(11, ' '));
 }
 
+TEST_F(ReminderEditorTest, AMessageWiderThanItsFieldIsKeptWholeUnlessChanged) {
+    program.s.reminderMessages[1] = std::string(20, '1');
+    program.s.reminderMessages[2] = std::string(20, '2');
+    program.s.reminderMessages[6] = std::string(15, '6');
+    down();
+    tab(2);
+    type("9");
+    enter();
+    edit(editReminders);
+    EXPECT_EQ(program.s.reminderMessages[1], std::string(20, '1'));
+    EXPECT_EQ(program.s.reminderMessages[2], "9" + std::string(12, '2'));
+    EXPECT_EQ(program.s.reminderMessages[6], std::string(15, '6'));
+}
+
 }  // namespace
 }  // namespace telomira::testing
