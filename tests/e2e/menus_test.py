@@ -163,6 +163,10 @@ class QuitFromMenus(unittest.TestCase):
                 s.wait_for_exit()
                 # The picture left behind is complete at the top of the pane's history.
                 ui.wait_for_layout(s, ui.exit_screen(), history=True, what="the exit window")
+                # It stays where it was drawn, with the cursor on the row below it.
+                ui.wait_for_layout(s, ui.exit_screen(), what="the exit window in place")
+                self.assertEqual(s.tmux("display-message", "-p", "-t", "e2e", "#{cursor_y} #{cursor_x}").split(),
+                                 ["15", "0"])
                 self.assertEqual(s.wait_for_exit_status(), 0)
                 # The exit marks the clean end in the settings file.
                 self.assertEqual(settings_line(s, 6), "0,0,1,2,1")

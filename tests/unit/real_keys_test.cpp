@@ -69,20 +69,5 @@ TEST(RealKeys, AltChordsOfTypedCharactersAreExtendedKeys) {
     for (char32_t ch : {U'é', U'€', char32_t{0x01}, char32_t{0}}) EXPECT_FALSE(altChordOfChar(ch).has_value());
 }
 
-TEST(RealKeys, AltChordsOfExtendedKeysHaveTheirOwnScanCodes) {
-    const std::pair<int, int> cases[] = {
-        {59, 104}, {60, 105}, {68, 113}, {133, 139}, {134, 140}, {72, 152},
-        {80, 160}, {75, 155}, {77, 157}, {71, 151}, {79, 159}, {83, 163},
-    };
-    for (const auto& [plain, alt] : cases) {
-        auto key = altChordOfKey(KeyEvent{extended(plain)});
-        ASSERT_TRUE(key.has_value()) << plain;
-        EXPECT_EQ(key->text, extended(alt)) << plain;
-        EXPECT_EQ(key->shiftState, 0x08) << plain;
-    }
-    EXPECT_FALSE(altChordOfKey(KeyEvent{"\r"}).has_value());
-    EXPECT_FALSE(altChordOfKey(KeyEvent{extended(76)}).has_value());  // the keypad's centre key
-}
-
 }  // namespace
 }  // namespace telomira

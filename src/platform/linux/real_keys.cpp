@@ -59,13 +59,6 @@ const std::pair<char, int> altScanCodes[] = {
 constexpr std::string_view shifted = "!@#$%^&*()_+{}:\"~|<>?";
 constexpr std::string_view unshifted = "1234567890-=[];'`\\,./";
 
-// Extended keys and the scan codes of their Alt chords.
-const std::pair<int, int> altExtendedCodes[] = {
-    {59, 104}, {60, 105}, {61, 106}, {62, 107}, {63, 108}, {64, 109}, {65, 110}, {66, 111},
-    {67, 112}, {68, 113}, {133, 139}, {134, 140}, {72, 152}, {80, 160}, {75, 155}, {77, 157},
-    {71, 151}, {79, 159}, {73, 153}, {81, 161}, {82, 162}, {83, 163}, {15, 165},
-};
-
 }  // namespace
 
 std::optional<KeyEvent> keyForCursesCode(int code) {
@@ -109,20 +102,13 @@ std::optional<KeyEvent> altChordOfChar(char32_t ch) {
     return std::nullopt;
 }
 
-std::optional<KeyEvent> altChordOfKey(const KeyEvent& key) {
-    if (key.text.size() != 2 || key.text[0] != '\0') return std::nullopt;
-    const int scan = static_cast<unsigned char>(key.text[1]);
-    for (const auto& [plain, alt] : altExtendedCodes)
-        if (scan == plain) return altChord(alt);
-    return std::nullopt;
-}
-
 void defineMissingKeySequences() {
     for (const auto& [sequence, code] : commonSequences)
         if (key_defined(sequence) == 0) define_key(sequence, code);
 }
 
 std::optional<RealKeySource::Read> RealKeySource::next() {
+    if (putBack_) return std::exchange(putBack_, std::nullopt);
     wint_t value = 0;
     const int status = wget_wch(stdscr, &value);
     if (status == ERR) return std::nullopt;
@@ -147,19 +133,16 @@ std::optional<KeyEvent> RealKeySource::readKey() {
     return std::nullopt;
 }
 
-// Curses has waited the escape delay for what follows an ESC: a key that is
-// there at once came with it, as a terminal sends Alt+key. A second ESC is
-// a key of its own (two presses the program had not read yet).
+// Curses has waited the escape delay for what follows an ESC: a character
+// that is there at once came with it, as a terminal sends Alt+x. Another
+// ESC or an extended key is a key of its own (presses the program had not
+// read yet), so it is put back for the next read.
 std::optional<KeyEvent> RealKeySource::afterEscape() {
     const KeyEvent escape = ordinary('\x1b');
     std::optional<Read> read = next();
     if (!read) return escape;
-    if (read->code) {
-        std::optional<KeyEvent> key = keyForCursesCode(static_cast<int>(read->value));
-        return key ? altChordOfKey(*key) : std::nullopt;
-    }
-    if (read->value == 0x1B) {
-        unget_wch(0x1B);
+    if (read->code || read->value == 0x1B) {
+        putBack_ = read;
         return escape;
     }
     return altChordOfChar(read->value);

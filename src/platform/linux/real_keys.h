@@ -26,9 +26,6 @@ std::optional<KeyEvent> keyForTypedChar(char32_t ch);
 // code of the key that types the character on the PC keyboard; nothing for
 // a character that no PC key types.
 std::optional<KeyEvent> altChordOfChar(char32_t ch);
-// The Alt chord of an extended key (Alt+F2, Alt+Up ...) read after an ESC;
-// nothing when the PC keyboard has no such chord.
-std::optional<KeyEvent> altChordOfKey(const KeyEvent& key);
 // Teaches curses the escape sequences of common terminals that the
 // terminfo entry in use lacks (ESC O P for F1, ESC [ 11 ~ ...).
 void defineMissingKeySequences();
@@ -48,6 +45,7 @@ private:
     std::optional<KeyEvent> afterEscape();
 
     RealTerminal& terminal_;
+    std::optional<Read> putBack_;  // read after an ESC, but a key of its own
 };
 
 }  // namespace telomira

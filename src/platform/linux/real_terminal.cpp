@@ -195,13 +195,14 @@ std::string RealTerminal::sizeNotice(int columns, int rows) const {
 
 void RealTerminal::showPlainMessage(const std::vector<std::string>& lines) {
     // The terminal cannot show the screen, so the lines go to the plain
-    // output, from the top left of a cleared screen after one empty line,
-    // where they also stay after the program has ended.
+    // output, from the top left of a cleared screen (also where there is no
+    // second screen that leaving curses would bring back), where they also
+    // stay after the program has ended.
     if (active()) {
         endwin();
         closeCurses();
     }
-    std::string text = clearCode_ + "\n";
+    std::string text = clearCode_;
     for (const std::string& line : lines) text += line + "\n";
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
