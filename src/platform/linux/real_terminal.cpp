@@ -18,7 +18,6 @@
 #include "platform/linux/real_signals.h"
 #include "platform/linux/real_terminal_codes.h"
 
-
 namespace telomira {
 namespace {
 

@@ -3,7 +3,6 @@
 #include "platform/linux/real_cp437.h"
 #include "platform/linux/real_curses.h"
 
-
 namespace telomira {
 namespace {
 
