@@ -19,25 +19,38 @@ def tmux_key(session, name):
     session.tmux("send-keys", "-t", "e2e", name)
 
 
-def open_phone_numbers(session):
+def start_second_number(session, digits):
+    """Opens the phone numbers form, selects entry 2 and types into its number."""
     press(session, "F2", "Settings:")
     press(session, "F1", "Phone Number Set Up")
+    send(session, "Down", "x", "Tab", digits)
+    ui.wait_for_cells(session, 10, 22, digits)
+
+
+def confirm_numbers(session, number):
+    session.keys("Enter")
+    ui.wait_for_layout(session, ui.SETTINGS_MENU, what="the settings menu after ENTER")
+    ui.wait_for_line(session, "TL_NMBRS.DAT", 5, f'"{number}"')
+
+
+def wait_for_cursor(session, row, column):
+    """Waits until the cursor stands at (row, column), both from 1."""
+    def there():
+        shown = session.tmux("display-message", "-p", "-t", "e2e", "#{cursor_y} #{cursor_x}").split()
+        return shown == [str(row - 1), str(column - 1)]
+    session.wait_until(there, 10, f"the cursor at row {row}, column {column}")
 
 
 class AltChords(unittest.TestCase):
     def test_alt_x_in_the_phone_numbers_form_keeps_the_form_and_the_number(self):
         with harness.Session(files=ui.prepared_files()) as s:
             ui.start_on_main_screen(s)
-            open_phone_numbers(s)
-            send(s, "Down", "x", "Tab", "5550000")
-            ui.wait_for_cells(s, 10, 22, "5550000")
+            start_second_number(s, "5550000")
             tmux_key(s, "M-x")
             # Keys are taken in order: the 1 shows once Alt+x was passed over.
             s.type("1")
             ui.wait_for_cells(s, 10, 22, "55500001")
-            s.keys("Enter")
-            ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu after ENTER")
-            ui.wait_for_line(s, "TL_NMBRS.DAT", 5, '"55500001"')
+            confirm_numbers(s, "55500001")
 
     def test_alt_x_in_the_modem_form_keeps_the_change(self):
         with harness.Session(files=ui.prepared_files()) as s:
@@ -48,7 +61,7 @@ class AltChords(unittest.TestCase):
             ui.wait_for_cells(s, 7, 25, "*")
             tmux_key(s, "M-x")
             s.keys("Tab")
-            ui.wait_for_cells(s, 7, 34, " ")
+            wait_for_cursor(s, 7, 34)  # on "Low": the form is still open
             s.keys("Enter")
             ui.wait_for_line(s, "TL_STNGS.dat", 8, "1,40,25,5,2")
             ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu after ENTER")
@@ -58,15 +71,12 @@ class ControlCharacters(unittest.TestCase):
     def test_ctrl_u_and_ctrl_k_are_not_stored_in_a_number(self):
         with harness.Session(files=ui.prepared_files()) as s:
             ui.start_on_main_screen(s)
-            open_phone_numbers(s)
-            send(s, "Down", "x", "Tab", "55")
+            start_second_number(s, "55")
             tmux_key(s, "C-u")
             tmux_key(s, "C-k")
             s.type("5")
             ui.wait_for_cells(s, 10, 22, "555 ")
-            s.keys("Enter")
-            ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu after ENTER")
-            ui.wait_for_line(s, "TL_NMBRS.DAT", 5, '"555"')
+            confirm_numbers(s, "555")
 
 
 class WideValues(unittest.TestCase):
