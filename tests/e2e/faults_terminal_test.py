@@ -2,7 +2,9 @@
 normal exit with the terminal given back sane, a terminal that goes away
 ends it too, a pane made smaller than 80x25 shows a notice while the
 monitoring goes on and gets the whole screen back when it is large enough
-again, and a second instance on the same port is refused the modem."""
+again, a second instance on the same port is refused the modem, and a
+terminal without colours gets the colour-monitor message on a cleared
+screen."""
 
 import os
 import shlex
@@ -131,12 +133,30 @@ def second_instance(t):
         s.wait_for_text("Call Sent Successfully", timeout=30)
 
 
+def colour_message_on_a_terminal_without_colours(t):
+    """A terminal without colours and without a second screen (vt100) gets
+    the colour-monitor message on a cleared screen, after one empty line,
+    not below what the shell showed before."""
+    def after_shell_output(command):
+        # The shell stays: tmux's notice on a dead pane would scroll it.
+        inner = ("printf 'earlier 1\\nearlier 2\\nearlier 3\\n'; "
+                 + command.replace("exec env", "env TERM=vt100", 1) + "; exec sleep 600")
+        return "sh -c " + shlex.quote(inner)
+    with fs.FaultSession(files=fs.data_files(), command=after_shell_output) as s:
+        s.wait_for_text("to inquire about availability of a Monochrome Version.")
+        rows = s.screen().split("\n")
+        t.assertEqual(rows[0], "")
+        t.assertEqual(rows[1], "This program requires a Color Monitor, CGA or higher")
+        t.assertNotIn("earlier", "\n".join(rows))
+
+
 class Terminal(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.runs = fs.SideBySide({"SIGTERM": stopped_by(signal.SIGTERM), "SIGHUP": stopped_by(signal.SIGHUP),
                                   "terminal gone": terminal_goes_away, "small terminal": small_terminal,
-                                  "second instance": second_instance})
+                                  "second instance": second_instance,
+                                  "no colours": colour_message_on_a_terminal_without_colours})
 
     def test_sigterm_leaves_the_terminal_restored(self):
         self.runs.outcome("SIGTERM")
@@ -152,6 +172,9 @@ class Terminal(unittest.TestCase):
 
     def test_a_second_program_on_the_same_port_is_refused_the_modem(self):
         self.runs.outcome("second instance")
+
+    def test_a_terminal_without_colours_gets_the_message_on_a_cleared_screen(self):
+        self.runs.outcome("no colours")
 
 
 if __name__ == "__main__":
