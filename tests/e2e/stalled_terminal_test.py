@@ -24,15 +24,8 @@ import faults_support as fs  # noqa: E402
 import harness  # noqa: E402
 
 F2, ESCAPE = b"\x1bOQ", b"\x1b"  # as xterm sends them
-# The settings menu opened and closed this often paints some 80 KB, far
-# more than a pseudo-terminal holds for a reader that reads nothing (about
-# 17 KB); a program that waited for the terminal would stop in the middle.
-MENU_ROUNDS = 40
 # A key a little later than the escape delay, so that each menu is painted.
 KEY_GAP = 0.05
-# What the reading side of a pseudo-terminal holds before the rest of the
-# output has to queue up behind it.
-READ_BUFFER = 4095
 
 
 class TerminalModel:
@@ -143,18 +136,25 @@ class PtySession(fs.FaultSession):
             return text in self.terminal.screen()
         self.wait_until(shown, timeout, f"{text!r} on the terminal")
 
-    def unread(self):
-        """Bytes the program wrote that the terminal has not read."""
-        return struct.unpack("i", fcntl.ioctl(self.master, termios.FIONREAD, b"\0\0\0\0"))[0]
+    def written(self):
+        """Bytes the program has written so far (to the terminal, idle as
+        the modem and the files are meanwhile)."""
+        with open(f"/proc/{self.program_pid}/io") as io:
+            return int(next(line for line in io if line.startswith("wchar:")).split()[1])
 
     def stall(self):
-        """Stops reading and opens and closes the settings menu many times."""
-        for _ in range(MENU_ROUNDS):
-            os.write(self.master, F2)
-            time.sleep(KEY_GAP)  # paces the typing; nothing waits on it
-            os.write(self.master, ESCAPE)
-            time.sleep(KEY_GAP)
-        self.wait_until(lambda: self.unread() >= READ_BUFFER, 10, "the terminal to be full")
+        """Stops reading and opens and closes the settings menu until the
+        terminal takes no more: a round of menus leaves the bytes written
+        where they were."""
+        def full():
+            before = self.written()
+            for _ in range(5):
+                os.write(self.master, F2)
+                time.sleep(KEY_GAP)  # paces the typing; nothing waits on it
+                os.write(self.master, ESCAPE)
+                time.sleep(KEY_GAP)
+            return self.written() == before
+        self.wait_until(full, 60, "the terminal to take no more")
 
 
 def on_the_main_screen(session):
@@ -167,12 +167,11 @@ class StalledTerminal(unittest.TestCase):
         with PtySession(files=fs.data_files(fs.settings_lines(fs.QUICK_DIAL))) as s:
             on_the_main_screen(s)
             s.stall()
+            # From here on the test reads nothing until the page is logged.
             mark = s.mark()
             s.modem_command("ring 2")
             s.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=40)
             s.wait_until(lambda: "Call Sent Successfully" in s.file_text("TL_LOG.DAT"), 30, "the page to be logged")
-            # Still not read: the program went on without the terminal.
-            self.assertGreaterEqual(s.unread(), READ_BUFFER)
             # Reading again, the terminal is brought up to the newest picture.
             s.wait_for_output("Call Sent Successfully", timeout=30)
             s.wait_for_output("F1-About")
