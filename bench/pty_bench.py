@@ -43,11 +43,14 @@ def crlf(lines):
     return "".join(line + "\r\n" for line in lines)
 
 
-def data_files(pick_up_mode=2, begin_dial=("45", "1"), selected=True):
-    """The settings (a clean last exit, the power-failure page off) and the numbers."""
-    settings = ['"1200","N","8","1"', f'"{begin_dial[0]}","{begin_dial[1]}","5","15"', "1,2,2,1",
+def data_files(pick_up_mode=2, begin_dial=("45", "1"), selected=True, mark_time_seconds=None):
+    """The settings (a clean last exit, the power-failure page off) and the numbers.
+    With mark_time_seconds the message goes that many seconds after dialling,
+    with mark-time tones ("ATDT1;" again and again) until then."""
+    message_delay, mark_time, message_mode = ("5", 1, 3) if mark_time_seconds is None else (mark_time_seconds, 2, 4)
+    settings = ['"1200","N","8","1"', f'"{begin_dial[0]}","{begin_dial[1]}","{message_delay}","15"', "1,2,2,1",
                 '"3",3,"7","4815093/517/384"', '2,1,"TL_LOG.DAT",1,2', f"0,0,1,{pick_up_mode},1",
-                '2,"COM2:","X2","70",""', "1,40,25,6,2", "3,30,2,11", "6,2,1,3"]
+                '2,"COM2:","X2","70",""', f"{mark_time},40,25,6,2", "3,30,2,11", f"6,2,1,{message_mode}"]
     first = ["2" if selected else "1", '"5551234"', '"' + "Pat".ljust(18) + '"']
     numbers = first + ["1", '""', '""'] * 4 + ["1" if selected else "0"]
     return {"TL_STNGS.dat": crlf(settings), "TL_NMBRS.DAT": crlf(numbers)}
@@ -191,7 +194,7 @@ class Terminal:
         return ticks / CLOCK_TICK, on_cpu_ns / 1e9, switches
 
     def stop(self, timeout=5):
-        """SIGTERM (the program leaves through its exit path), then SIGKILL."""
+        """SIGTERM (the program restores the terminal and ends), then SIGKILL."""
         if self.status is None:
             try:
                 os.kill(self.pid, signal.SIGTERM)
@@ -229,11 +232,16 @@ class InstantModem:
             data = os.read(self.master, 4096)
         except OSError:
             return
+        arrived = time.monotonic()
         self.pending += data
         while b"\r" in self.pending:
             line, self.pending = self.pending.split(b"\r", 1)
-            os.write(self.master, b"0\r")
-            self.lines.append((time.monotonic(), line.decode("latin-1")))
+            self.lines.append((arrived, line.decode("latin-1")))
+            self.answer()
+
+    def answer(self):
+        """Answers the last line of self.lines."""
+        os.write(self.master, b"0\r")
 
     def close(self):
         self.reactor.sources.remove(self)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the benchmarks (optimised, in build-bench/ next to this directory's
 # parent) and prints every figure: the real binary on pseudo-terminals
-# against telomira-modemsim, then the in-process memory benchmarks.
+# against telomira-modemsim, the wake-up latency against an instant modem,
+# then the in-process memory benchmarks.
 #   bench/run-all.sh [--quick]     --quick: shorter runs, for a smoke test
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,10 +16,12 @@ if [ "${1:-}" = "--quick" ]; then
     pty_options="--idle-seconds 5 --startups 2 --emulated-startups 1 --keys 3 --rings 2"
     entries=10000
     days=3
+    wake_options="--commands 100"
 else
     pty_options=""
     entries=100000
     days=30
+    wake_options=""
 fi
 
 echo "== machine"
@@ -30,6 +33,10 @@ echo "== the real binary on pseudo-terminals"
 # shellcheck disable=SC2086
 python3 "$here/pty_bench.py" --telomira "$build/telomira" --modemsim "$build/telomira-modemsim" \
     --polling "$build/telomira-bench-polling" --json "$build/pty_bench.json" $pty_options
+echo
+echo "== wake-up latency: reply to the next command, program and modem on CPU 0"
+# shellcheck disable=SC2086
+python3 "$here/wake_bench.py" --telomira "$build/telomira" --cpu 0 $wake_options
 echo
 echo "== memory: $entries status entries (simulated platform)"
 "$build/bench_status_memory" "$entries"

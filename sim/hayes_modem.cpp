@@ -136,12 +136,13 @@ void HayesModem::emit(const Event& event, std::int64_t atMs) {
         escapeDue(atMs);
         return;
     }
-    if (event.kind == Event::Kind::ring) {
+    if (event.kind == Event::Kind::ring || event.kind == Event::Kind::callerId) {
+        const bool ring = event.kind == Event::Kind::ring;
         if (silent_ || offHook_) {
-            ++ringsMissed_;
+            ringsMissed_ += ring;
             return;
         }
-        ++ringsSent_;
+        ringsSent_ += ring;
     }
     if (!silent_) emitBytes(format(event), atMs);
 }
@@ -156,7 +157,7 @@ void HayesModem::emitBytes(const std::string& bytes, std::int64_t atMs) {
 }
 
 std::string HayesModem::format(const Event& event) const {
-    if (event.kind == Event::Kind::raw) return event.text;
+    if (event.kind == Event::Kind::raw || event.kind == Event::Kind::callerId) return event.text;
     if (event.kind == Event::Kind::info) return verbal_ ? "\r\n" + event.text + "\r\n" : event.text + "\r\n";
     const int code = event.kind == Event::Kind::ring ? 2 : event.code;
     if (quiet_) return {};
@@ -192,8 +193,13 @@ std::string HayesModem::randomBytes(std::size_t count) {
 
 // ---- scripting ------------------------------------------------------------
 
-void HayesModem::ring(int count, std::int64_t startMs) {
+void HayesModem::ring(int count, std::int64_t startMs, const std::string& callerId) {
     for (int k = 0; k < count; ++k) schedule(startMs + k * timing_.ringIntervalMs, Event{Event::Kind::ring, 2, {}});
+    if (count > 0 && !callerId.empty()) sendCallerId(callerId, startMs + timing_.ringIntervalMs / 3);
+}
+
+void HayesModem::sendCallerId(const std::string& callerId, std::int64_t atMs) {
+    schedule(atMs, Event{Event::Kind::callerId, 0, callerId});
 }
 
 void HayesModem::babble(bool on, std::int64_t nowMs) {
@@ -210,7 +216,9 @@ void HayesModem::enableFaults(const FaultPlan& plan) {
 
 void HayesModem::dropLine(std::int64_t nowMs) {
     advance(nowMs);
-    std::erase_if(events_, [](const auto& entry) { return entry.second.kind == Event::Kind::ring; });
+    std::erase_if(events_, [](const auto& entry) {
+        return entry.second.kind == Event::Kind::ring || entry.second.kind == Event::Kind::callerId;
+    });
     if (dial_) {
         abortDial(nowMs);
         return;

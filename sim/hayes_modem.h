@@ -93,7 +93,12 @@ public:
     // Scripting.
     // count RINGs, the first at startMs, then one every ringIntervalMs. A ring
     // due while the modem is off-hook is not heard (the caller gets a busy line).
-    void ring(int count, std::int64_t startMs);
+    // A caller-ID block (the text of its lines) comes a third of the interval
+    // after the first ring, in the silence before the second.
+    void ring(int count, std::int64_t startMs, const std::string& callerId = {});
+    // A caller-ID block on its own at a given time, like a modem that sends it
+    // before the first RING or whose RING was lost. Not heard off-hook either.
+    void sendCallerId(const std::string& callerId, std::int64_t atMs);
     // The outcome of the next dial attempt not yet scripted; without one a
     // dial succeeds.
     void queueDialOutcome(DialOutcome outcome) { outcomes_.push_back(outcome); }
@@ -110,8 +115,8 @@ public:
     // Endless bytes without a carriage return, until switched off.
     void babble(bool on, std::int64_t nowMs);
     void enableFaults(const FaultPlan& plan);
-    // The telephone line drops: rings still to come are cancelled, and a
-    // dial in progress ends with NO CARRIER.
+    // The telephone line drops: rings and caller ID still to come are
+    // cancelled, and a dial in progress ends with NO CARRIER.
     void dropLine(std::int64_t nowMs);
     // Called when a scripted "device lost" outcome comes due.
     std::function<void()> onDeviceLost;
@@ -142,7 +147,7 @@ public:
 
 private:
     struct Event {
-        enum class Kind { result, info, ring, raw, deviceLost, escape };
+        enum class Kind { result, info, ring, callerId, raw, deviceLost, escape };
         Kind kind;
         int code = 0;
         std::string text;

@@ -28,15 +28,32 @@ std::optional<bool> onOff(const std::vector<std::string>& w, std::optional<bool>
     return std::nullopt;
 }
 
+bool isNumber(const std::string& text, std::size_t longest) {
+    return !text.empty() && text.size() <= longest && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "cid NUMBER [NAME...]", "private" or "outofarea" after the ring count.
+std::optional<CallerIdBlock> callerIdOf(const std::vector<std::string>& w) {
+    if (w.size() == 3 && w[2] == "private") return CallerIdBlock::withheld("P");
+    if (w.size() == 3 && w[2] == "outofarea") return CallerIdBlock::withheld("O");
+    if (w.size() < 4 || w[2] != "cid" || !isNumber(w[3], 20)) return std::nullopt;
+    CallerIdBlock block;
+    block.number = w[3];
+    for (std::size_t i = 4; i < w.size(); ++i) block.name += (i > 4 ? " " : "") + w[i];
+    return block;
+}
+
 ParsedControl parseRing(const std::vector<std::string>& w) {
+    constexpr const char* usage = "usage: ring [N] | ring N cid NUMBER [NAME] | ring N private | ring N outofarea";
     ControlCommand c = commandOf(ControlCommand::Verb::ring);
-    if (w.size() > 2) return failed("usage: ring [N]");
-    if (w.size() == 2) {
+    if (w.size() >= 2) {
         const std::string& n = w[1];
-        if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos || n == "0" ||
-            n == "00")
-            return failed("ring: N must be a number from 1 to 99");
+        if (!isNumber(n, 2) || n == "0" || n == "00") return failed("ring: N must be a number from 1 to 99");
         c.count = std::stoi(n);
+    }
+    if (w.size() > 2) {
+        c.callerId = callerIdOf(w);
+        if (!c.callerId) return failed(usage);
     }
     return {c, {}};
 }
@@ -64,8 +81,8 @@ ParsedControl parseRegister(const std::vector<std::string>& w) {
 }  // namespace
 
 const char* const controlHelp =
-    "commands: ring [N] | result CODE... (0 6 7 8 silent garbage lost connect) | register N | hangup | "
-    "silent on|off | babble [on|off] | lose | back | status | help | quit";
+    "commands: ring [N] [cid NUMBER [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
+    "lost connect) | register N | hangup | silent on|off | babble [on|off] | lose | back | status | help | quit";
 
 ParsedControl parseControlCommand(std::string_view line) {
     const std::vector<std::string> w = words(line);
@@ -100,8 +117,8 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
     using Verb = ControlCommand::Verb;
     switch (command.verb) {
     case Verb::ring:
-        modem.ring(command.count, nowMs);
-        return "ok ringing " + std::to_string(command.count);
+        modem.ring(command.count, nowMs, command.callerId ? command.callerId->text() : std::string());
+        return "ok ringing " + std::to_string(command.count) + (command.callerId ? " with caller ID" : "");
     case Verb::result:
         for (const DialOutcome& o : command.outcomes) modem.queueDialOutcome(o);
         return "ok " + std::to_string(modem.dialOutcomesQueued()) + " dial outcome(s) queued";

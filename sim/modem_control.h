@@ -1,6 +1,9 @@
 // The commands that script a running modem emulator, as typed on
 // telomira-modemsim's standard input or sent to its control socket:
 //   ring [N]                 N rings at the telephone's cadence (1 to 99)
+//   ring N cid NUMBER [NAME] the same with a caller-ID block after the first
+//   ring N private           ring (NAME may hold blanks and commas), or one
+//   ring N outofarea         that withholds the caller (markers P and O)
 //   result CODE...           outcomes of the next dial attempts: a result code
 //                            (0, 6, 7, 8 ...), silent, garbage, lost or connect
 //   register N               the value of register SN (0 to 99)
@@ -16,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/caller_id_block.h"
 #include "sim/hayes_modem.h"
 
 namespace telomira {
@@ -26,6 +30,7 @@ struct ControlCommand {
     int count = 1;                      // ring; the register number
     bool on = true;                     // silent, babble
     std::vector<DialOutcome> outcomes;  // result
+    std::optional<CallerIdBlock> callerId;  // ring; its DATE and TIME are left to the caller
 };
 
 struct ParsedControl {

@@ -4,7 +4,10 @@
 // monotonic clock, logs every line it receives, and takes script commands
 // (ring, result, lose, back ...) on its standard input and on an optional
 // unix control socket. One poll() loop waits for the pty, the commands and
-// the modem's next due output; it never spins.
+// the modem's next due output; it never spins. Started with '&' from an
+// interactive shell it shares the shell's terminal: it reads that terminal
+// only while it is the foreground job, so typing into the shell never stops
+// it (SIGTTIN) and its output never waits for the foreground (SIGTTOU).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +32,10 @@
 
 namespace telomira {
 namespace {
+
+// How often a background job on a terminal looks whether it has become
+// the foreground one (after the shell's fg).
+constexpr int foregroundCheckMs = 1000;
 
 constexpr const char* usage =
     "usage: telomira-modemsim [--link PATH] [--control PATH] [--log FILE] [--seed N]\n"
@@ -46,6 +54,13 @@ constexpr const char* usage =
     "                  a register value after a blank (S8= 3) leaves the register as it was\n"
     "  --instant       answer every command and dial at once, with no delay\n"
     "  --send          send one command to a running emulator and print its reply\n";
+
+constexpr const char* callerIdHelp =
+    "  ring N cid NUMBER [NAME]  N rings with a caller-ID block (DATE, TIME, NMBR and NAME\n"
+    "                            lines, \"TAG = value\") between the first and the second;\n"
+    "                            NAME may hold blanks and commas\n"
+    "  ring N private            the same for a withheld caller (NMBR = P, NAME = P)\n"
+    "  ring N outofarea          the same for a caller out of the area (NMBR = O, NAME = O)\n";
 
 struct Options {
     std::string link, control, log;
@@ -125,6 +140,18 @@ std::string shown(std::string_view bytes) {
     return out;
 }
 
+// A caller-ID block carries the date and time of the call, as "MMDD" and "HHMM".
+void stampNow(CallerIdBlock& block) {
+    const std::time_t now = std::time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d%02d", (local.tm_mon + 1) % 100, local.tm_mday % 100);
+    block.date = text;
+    std::snprintf(text, sizeof text, "%02d%02d", local.tm_hour % 100, local.tm_min % 100);
+    block.time = text;
+}
+
 class Log {
 public:
     explicit Log(const std::string& path) : file_(path.empty() ? stdout : std::fopen(path.c_str(), "a")) {
@@ -168,6 +195,7 @@ private:
     std::string command(const std::string& line, const char* source);
     void pumpPty(std::int64_t now);
     void logNewLines();
+    bool stdinReadableNow();
     void readStdin();
 
     const Options& options_;
@@ -181,6 +209,7 @@ private:
     bool announced_ = false;
     bool quit_ = false;
     bool stdinOpen_ = true;
+    const bool stdinIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
     std::string stdinPending_;
 };
 
@@ -233,9 +262,12 @@ std::string Emulator::command(const std::string& line, const char* source) {
     case Verb::quit:
         quit_ = true;
         return "ok bye";
-    default:
+    default: {
         if (!pty_.isOpen()) return "error: the device is lost; send back first";
-        return applyToModem(c, *modem_, monotonicMs()).value_or("error: not a modem command");
+        ControlCommand dated = c;
+        if (dated.callerId) stampNow(*dated.callerId);
+        return applyToModem(dated, *modem_, monotonicMs()).value_or("error: not a modem command");
+    }
     }
 }
 
@@ -269,10 +301,25 @@ void Emulator::pumpPty(std::int64_t now) {
         log_.line("**", std::to_string(dropped) + " byte(s) lost: nobody reads the line");
 }
 
+// A terminal belongs to its foreground job: the emulator reads it only
+// while it is that job. A terminal that is gone ends the reading as a
+// closed input does.
+bool Emulator::stdinReadableNow() {
+    if (!stdinOpen_) return false;
+    if (!stdinIsTerminal_) return true;
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground < 0) {
+        stdinOpen_ = false;
+        return false;
+    }
+    return foreground == ::getpgrp();
+}
+
 void Emulator::readStdin() {
     char buffer[1024];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // EIO: sent to the background between the look and the read.
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || (errno == EIO && stdinIsTerminal_))) return;
     if (n <= 0) {
         stdinOpen_ = false;  // standard input is closed: carry on with the socket alone
         return;
@@ -295,10 +342,12 @@ void Emulator::run() {
         const std::int64_t next = pty_.isOpen() ? modem_->nextOutputMs() : noDeadline;
         int timeout = -1;
         if (next != noDeadline) timeout = static_cast<int>(std::clamp<std::int64_t>(next - monotonicMs(), 0, 60'000));
+        const bool readStdinNow = stdinReadableNow();
+        if (stdinOpen_ && !readStdinNow) timeout = timeout < 0 ? foregroundCheckMs : std::min(timeout, foregroundCheckMs);
 
         std::vector<pollfd> fds{{signalPipe[0], POLLIN, 0}};
         if (pty_.isOpen()) fds.push_back({pty_.fd(), POLLIN, 0});
-        if (stdinOpen_) fds.push_back({STDIN_FILENO, POLLIN, 0});
+        if (readStdinNow) fds.push_back({STDIN_FILENO, POLLIN, 0});
         if (control_) control_->addPollFds(fds);
         if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) continue;
@@ -321,6 +370,7 @@ void Emulator::run() {
 int runMain(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
+        std::printf("Script %s,\non standard input or the control socket:\n%s", controlHelp, callerIdHelp);
         return 0;
     }
     if (argc >= 2 && std::string(argv[1]) == "--send") {
@@ -347,7 +397,7 @@ int runMain(int argc, char** argv) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    for (int s : {SIGPIPE, SIGTTIN, SIGTTOU}) signal(s, SIG_IGN);
     try {
         Log log(options.log);
         Emulator emulator(options, log);

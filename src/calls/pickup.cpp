@@ -41,6 +41,7 @@ void countCallRings(Program& p) {
     State& s = p.s;
     cutStatus(p, 7);
     if (s.simulateRequest > 0) {
+        s.callerId = {};  // a simulated call has no caller
         appendStatus(p, "Testing ");
         showStatus(p);
         p.waitUntil(secondsFromNow(p, simulatedCallSeconds));

@@ -40,12 +40,16 @@ bool Program::pumpInput() {
     return tookIn;
 }
 
+void Program::serviceStopRequest() {
+    if (const int signal = platform.waiter.stopSignal(); signal != 0 && stopHandler) stopHandler(signal);
+}
+
 void Program::waitStep(std::int64_t deadlineMs) {
     // Whatever was taken in here may be what the caller waits for: the
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
     if (keyTraps.serviceTraps()) return;
-    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
+    serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
     // A held key waits for its patience to run out (or for the keys before
@@ -57,7 +61,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
         platform.waiter.waitForInput(deadlineMs, KeyWatch::watch);
     pumpInput();
     if (keyTraps.serviceTraps()) return;
-    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
+    serviceStopRequest();
 }
 
 void Program::waitUntil(std::int64_t deadlineMs) {

@@ -10,6 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/caller_id.h"
 
 namespace telomira {
 
@@ -78,6 +81,9 @@ struct State {
     bool logLineUnterminated = false;
     // The log file's last line has no line end yet (an open prefix).
     bool logLineOpen = false;
+    // The log file whose end logLineOpen describes; empty until the first
+    // write of the run, which looks at the end the file was left with.
+    std::string logCheckedFile;
 
     // Reminders and power failure; element 6 of reminderSelected is the
     // power-failure switch (see powerFailEnabled()).
@@ -97,6 +103,12 @@ struct State {
 
     // Run-time state.
     Int startupDone = 0;
+    // The data files that exist but could not be read at start-up: the
+    // program runs on the defaults and never writes over them.
+    std::vector<std::string> unreadableDataFiles;
+    // The settings file was just created or could not be read, so there is
+    // no clean-exit mark of an earlier run to go by.
+    bool noExitRecord = false;
     Long newCallFlag = 1;
     Long callCount = 0;
     Long pendingCalls = 0;
@@ -114,6 +126,9 @@ struct State {
     std::string callTime;
     Long ringCount = 0;
     Long totalRings = 0;
+    // What the caller-ID block of the call whose rings are counted said;
+    // emptied when the counting of a call starts, and for a simulated call.
+    CallerId callerId;
     // Points in time, kept on the monotonic clock in milliseconds so that a
     // wait ends after its stated length across midnight and clock changes.
     std::int64_t deadline = 0;
@@ -157,5 +172,9 @@ struct State {
 
 // Gives every variable its start-up value.
 void resetToDefaults(State& s);
+// The begin-dial delay in seconds from beginDialMinutes and
+// beginDialSeconds; set at start-up and whenever the dial timing form is
+// confirmed.
+Long beginDialDelayOf(const State& s);
 
 }  // namespace telomira

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/caller_id.h"
 #include "core/program.h"
 #include "core/text_values.h"
 
@@ -46,6 +47,29 @@ std::optional<std::string> readItemBefore(Program& p, std::int64_t deadlineMs) {
 std::string itemBefore(Program& p, std::int64_t deadlineMs) {
     if (auto item = readItemBefore(p, deadlineMs)) return *item;
     throw ModemFailure("the modem did not answer", ETIMEDOUT);
+}
+
+// The rest of the line after an item that ended at a comma, or what has
+// arrived of it once the line has been quiet for partialItemQuietMs.
+std::string restOfLine(Program& p) {
+    for (;;) {
+        if (auto rest = onChannel([&] { return p.serial.takeRestOfLine(false); })) return *rest;
+        const std::int64_t quietEnd = p.serial.lastReceiveMs() + partialItemQuietMs;
+        if (p.nowMs() >= quietEnd) return *onChannel([&] { return p.serial.takeRestOfLine(true); });
+        p.waitStep(quietEnd);
+    }
+}
+
+// A caller-ID line read while rings are counted belongs to the call: what it
+// says is kept in callerId. A value holding commas (a NAME such as "SMITH,
+// JOHN") arrives as several items, so the rest of its line is read in one
+// piece. False for anything else (left in modemLine).
+bool takeCallerIdLine(Program& p) {
+    State& s = p.s;
+    CallerId line;
+    if (!addCallerIdLine(line, s.modemLine)) return false;
+    if (p.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) s.modemLine += "," + restOfLine(p);
+    return addCallerIdLine(s.callerId, s.modemLine);
 }
 
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
@@ -127,6 +151,7 @@ void hangUpModem(Program& p) {
 void countRings(Program& p) {
     State& s = p.s;
     s.ringCount = 0;
+    s.callerId = {};
     p.armed = ErrorWindow::modemOffline;
     s.pickUpDeadline = p.nowMs() + ringWindowMs;
     while (p.nowMs() < s.pickUpDeadline) {
@@ -135,10 +160,12 @@ void countRings(Program& p) {
             continue;
         }
         s.modemLine = readRawItem(p);
-        if (numericValue(s.modemLine) != 2)
+        if (numericValue(s.modemLine) == 2) {
+            ++s.ringCount;
+            s.pickUpDeadline = p.nowMs() + ringWindowMs;  // the window restarts with every ring
+        } else if (!takeCallerIdLine(p)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
-        ++s.ringCount;
-        s.pickUpDeadline = p.nowMs() + ringWindowMs;  // the window restarts with every ring
+        }
     }
 }
 

@@ -64,7 +64,8 @@ void modemPause(Program& p);
 // "ATH", the pause, then every waiting reply discarded.
 void hangUpModem(Program& p);
 // Counts RING results until 8 seconds pass without one (ringCount); arms
-// the off-line recovery, and treats any other item as a modem failure.
+// the off-line recovery. Caller-ID lines are part of the call (kept in
+// callerId, not counted); any other item is a modem failure.
 void countRings(Program& p);
 
 // Reads one raw item from the channel, waiting for it with the traps live

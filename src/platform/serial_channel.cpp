@@ -75,15 +75,30 @@ std::optional<std::string> SerialChannel::takeItem(bool acceptPartial) {
         raiseFailure();
         return std::nullopt;
     }
-    std::size_t end = buffer_.find_first_of(",\r");
+    return takeThrough(buffer_.find_first_of(",\r"), acceptPartial);
+}
+
+std::optional<std::string> SerialChannel::takeRestOfLine(bool acceptPartial) {
+    if (buffer_.empty()) {
+        raiseFailure();
+        if (!acceptPartial) return std::nullopt;
+        lastItemEnd_ = ItemEnd::unended;
+        return std::string();
+    }
+    return takeThrough(buffer_.find('\r'), acceptPartial);
+}
+
+std::optional<std::string> SerialChannel::takeThrough(std::size_t end, bool acceptPartial) {
     if (end == std::string::npos || end > maxItemLength) {
         if (buffer_.size() < maxItemLength && !acceptPartial) return std::nullopt;
         std::size_t take = buffer_.size() < maxItemLength ? buffer_.size() : maxItemLength;
         std::string item = buffer_.substr(0, take);
         buffer_.erase(0, take);
+        lastItemEnd_ = ItemEnd::unended;
         return item;
     }
     std::string item = buffer_.substr(0, end);
+    lastItemEnd_ = buffer_[end] == ',' ? ItemEnd::comma : ItemEnd::lineEnd;
     buffer_.erase(0, end + 1);
     return item;
 }

@@ -6,7 +6,8 @@
 //
 // Items: leading blanks and empty line ends (CR, LF) are skipped; an item
 // ends at a comma or a carriage return. An item is cut at maxItemLength so
-// an endless line cannot grow memory.
+// an endless line cannot grow memory. A text line whose value holds commas
+// (a caller's name) is read as its first item and then the rest of its line.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ namespace telomira {
 
 class SerialChannel {
 public:
+    // How the last item taken ended.
+    enum class ItemEnd { comma, lineEnd, unended };
+
     static constexpr std::size_t maxItemLength = 256;
     static constexpr std::size_t bufferLimit = 64 * 1024;
 
@@ -42,6 +46,12 @@ public:
     // A complete item when one is buffered; with acceptPartial also the
     // characters of an item still missing its terminator. Throws as above.
     std::optional<std::string> takeItem(bool acceptPartial);
+    ItemEnd lastItemEnd() const { return lastItemEnd_; }
+    // The characters up to the next carriage return, which is taken too;
+    // nothing is skipped, blanks and commas stay. Without a carriage return
+    // yet: nothing, or with acceptPartial what has arrived. Cut at
+    // maxItemLength like an item. Throws as above.
+    std::optional<std::string> takeRestOfLine(bool acceptPartial);
     // Monotonic time of the last byte received.
     std::int64_t lastReceiveMs() const { return lastReceiveMs_; }
     // Bytes dropped because the buffer was full (a babbling device).
@@ -50,12 +60,16 @@ public:
 private:
     void raiseFailure();
     void skipLineEnds();
+    // The buffer up to the terminator at `end`, which is taken too; without
+    // one within maxItemLength, a cut piece or (acceptPartial) all there is.
+    std::optional<std::string> takeThrough(std::size_t end, bool acceptPartial);
 
     SerialDevice& device_;
     std::string buffer_;
     std::optional<PlatformError> failure_;
     std::int64_t lastReceiveMs_ = 0;
     std::uint64_t dropped_ = 0;
+    ItemEnd lastItemEnd_ = ItemEnd::unended;
 };
 
 }  // namespace telomira

@@ -4,7 +4,7 @@ pseudo-terminal of the test's own, whose output the test stops reading.
 Keys keep coming and the screen keeps changing far beyond what the
 terminal can hold, and a call on the line is still paged; once the terminal
 reads again it gets the newest picture. A stop request while the terminal
-takes nothing still ends the program through its exit."""
+takes nothing still ends the program."""
 
 import fcntl
 import os
@@ -179,11 +179,12 @@ class StalledTerminal(unittest.TestCase):
     def test_sigterm_ends_the_program_while_the_terminal_reads_nothing(self):
         with PtySession(files=fs.data_files(fs.settings_lines(fs.QUICK_DIAL))) as s:
             on_the_main_screen(s)
+            s.wait_until_mark_cleared()
             s.stall()
             s.kill_program(signal.SIGTERM)
             s.process.wait(15)
-            self.assertEqual(s.process.returncode, 0)
-            self.assertEqual(s.file_lines("TL_STNGS.dat")[5].rsplit(",", 1)[1], "1")
+            self.assertEqual(s.process.returncode, 128 + signal.SIGTERM)
+            self.assertEqual(fs.clean_exit_flag(s), "0")
 
 
 if __name__ == "__main__":

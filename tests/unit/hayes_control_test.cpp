@@ -68,6 +68,52 @@ TEST(ModemControl, ParsesCommandLines) {
     }
 }
 
+TEST(ModemControl, RingsWithCallerId) {
+    struct Case {
+        const char* line;
+        bool valid;
+        int count;
+        const char* number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"ring 4 cid 5551234", true, 4, "5551234", ""},
+        {"ring 2 cid 5551234 SMITH, JOHN", true, 2, "5551234", "SMITH, JOHN"},
+        {"ring 3 private", true, 3, "P", "P"},
+        {"ring 1 outofarea", true, 1, "O", "O"},
+        {"ring 4 cid", false, 0, "", ""},
+        {"ring 4 cid 555-1234", false, 0, "", ""},
+        {"ring 4 cid SMITH", false, 0, "", ""},
+        {"ring 4 private now", false, 0, "", ""},
+        {"ring 4 withheld", false, 0, "", ""},
+        {"ring cid 5551234", false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ParsedControl parsed = parseControlCommand(c.line);
+        ASSERT_EQ(parsed.command.has_value(), c.valid) << parsed.error;
+        if (!c.valid) {
+            EXPECT_NE(parsed.error.find("ring"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(parsed.command->count, c.count);
+        ASSERT_TRUE(parsed.command->callerId.has_value());
+        EXPECT_EQ(parsed.command->callerId->number, c.number);
+        EXPECT_EQ(parsed.command->callerId->name, c.name);
+    }
+    EXPECT_FALSE(parseControlCommand("ring 4").command->callerId.has_value());
+
+    HayesModem modem;
+    modem.fromProgram("ATV0E0\r", 0);
+    modem.toProgram(1000);
+    ControlCommand command = *parseControlCommand("ring 2 cid 5551234 SMITH, JOHN").command;
+    command.callerId->date = "1220";
+    command.callerId->time = "1310";
+    EXPECT_EQ(applyToModem(command, modem, 1000), "ok ringing 2 with caller ID");
+    EXPECT_EQ(modem.toProgram(7000),
+              "2\r\r\nDATE = 1220\r\nTIME = 1310\r\nNMBR = 5551234\r\nNAME = SMITH, JOHN\r\n2\r");
+}
+
 TEST(ModemControl, DrivesTheModem) {
     HayesModem modem;
     modem.fromProgram("ATV0E0\r", 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform_error.h"
+#include "sim/caller_id_block.h"
 #include "sim/hayes_modem.h"
 
 namespace telomira {
@@ -213,6 +214,51 @@ TEST(HayesModem, HangUpCancelsRingsToCome) {
     line.modem.dropLine(line.now);
     EXPECT_EQ(line.said(60'000), "");
     EXPECT_EQ(line.modem.ringsSent(), 1);
+}
+
+TEST(HayesModem, SendsCallerIdBetweenTheFirstAndTheSecondRing) {
+    Line line;
+    line.initialise();
+    const std::string block = CallerIdBlock::of("1220", "1310", "5551234", "SMITH, JOHN").text();
+    EXPECT_EQ(block, "\r\nDATE = 1220\r\nTIME = 1310\r\nNMBR = 5551234\r\nNAME = SMITH, JOHN\r\n");
+    line.modem.ring(3, 5000, block);
+    std::vector<Output> out = line.collect(60'000);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].bytes, "2\r");
+    // In the numeric mode too the block comes as text, in the first silence.
+    EXPECT_EQ(out[1].bytes, block);
+    EXPECT_EQ(out[1].ms, 7000);
+    EXPECT_EQ(out[2].ms, 11000);
+    EXPECT_EQ(line.modem.ringsSent(), 3);
+
+    // On its own, before any ring.
+    line.modem.sendCallerId(block, line.now + 100);
+    EXPECT_EQ(line.said(1000), block);
+    EXPECT_EQ(line.modem.ringsSent(), 3);
+}
+
+TEST(HayesModem, CallerIdIsNotHeardOffHookAndEndsWithTheLine) {
+    Line line;
+    line.initialise();
+    const std::string block = CallerIdBlock::withheld("P").text();
+    EXPECT_EQ(block, "\r\nNMBR = P\r\nNAME = P\r\n");
+    line.send("ATH1\r");
+    line.said(1000);
+    line.modem.ring(2, line.now, block);
+    EXPECT_EQ(line.said(20'000), "");
+    EXPECT_EQ(line.modem.ringsMissed(), 2);
+    line.send("ATH0\r");
+    line.said(1000);
+    line.modem.ring(2, line.now, block);
+    EXPECT_EQ(line.said(100), "2\r");
+    line.modem.dropLine(line.now);
+    EXPECT_EQ(line.said(60'000), "");
+}
+
+TEST(HayesModem, CallerIdLinesWithoutBlanks) {
+    CallerIdBlock block = CallerIdBlock::of("0704", "0005", "O");
+    block.blanksAroundEquals = false;
+    EXPECT_EQ(block.text(), "\r\nDATE=0704\r\nTIME=0005\r\nNMBR=O\r\n");
 }
 
 TEST(HayesModem, DialsThenAnswersOkAndHangsUp) {

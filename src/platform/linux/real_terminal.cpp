@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -143,7 +144,7 @@ void RealTerminal::writeWaiting() {
 void RealTerminal::noteFailure() {
     if (!sender_->failed()) return;
     lost_ = true;
-    signals_.requestStop();
+    signals_.requestStop(SIGHUP);
 }
 
 void RealTerminal::handleResize() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -52,14 +53,14 @@ void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
         if (terminalFd >= 0 && (watched[terminalAt].revents & trouble) != 0) {
             // The terminal hung up (its window closed): the program ends as on SIGHUP.
             terminal_.markLost();
-            signals_.requestStop();
+            signals_.requestStop(SIGHUP);
         }
         if (!output || watched[outputAt].revents == 0) return;
         terminal_.writeWaiting();
-        if (ready > 1 || signals_.stopRequested() || clock_.monotonicMs() >= deadlineMs) return;
+        if (ready > 1 || signals_.stopSignal() != 0 || clock_.monotonicMs() >= deadlineMs) return;
     }
 }
 
-bool RealWaiter::stopRequested() const { return signals_.stopRequested(); }
+int RealWaiter::stopSignal() const { return signals_.stopSignal(); }
 
 }  // namespace telomira

@@ -1,0 +1,201 @@
+// Caller-ID blocks during ring counting, through the whole program: the
+// block belongs to the call whose rings are counted (one call, every ring
+// counted, no off-line report, what it said kept), while other text still
+// sends the modem through the off-line recovery.
+#include <string>
+#include <vector>
+
+#include "calls_fixture.h"
+#include "core/caller_id.h"
+#include "sim/caller_id_block.h"
+
+namespace telomira::callstest {
+namespace {
+
+using Unavailable = CallerId::Unavailable;
+
+const std::string offLine = "Modem off line??? - Reinitializing";
+
+CallerId expectedId(std::string number, std::string name, Unavailable why = Unavailable::no) {
+    CallerId id;
+    id.date = "0305";
+    id.time = "1301";
+    id.number = std::move(number);
+    id.name = std::move(name);
+    id.numberUnavailable = why;
+    id.nameUnavailable = why;
+    return id;
+}
+
+int initLines(const HayesModem& modem) {
+    int count = 0;
+    for (const ReceivedLine& line : modem.receivedLines()) count += line.text.starts_with("ATV0E0");
+    return count;
+}
+
+// One call of `rings` rings from 13:01:10 and its page; the block (or the
+// bytes) the test scripted come with it.
+void expectOnePagedCall(CallRig& rig, long rings, const CallerId& id, const CallerId& idWhileWaiting) {
+    EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*" + std::to_string(rings) + "#;H0", "ATH"}));
+    // The ring window closed 8 seconds after the last ring, then the delay.
+    EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 10) + (rings - 1) * 6000 + 8000 + 105000);
+    EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", rings, sentOk));
+    EXPECT_EQ(rig.entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(rings, sentOk)),
+                                                       entry(2, "13:05", waitingTail)}));
+    EXPECT_EQ(rig.program.s.statusLine.find(offLine), std::string::npos);
+    EXPECT_EQ(initLines(rig.modem), 1) << "the modem was initialised again";
+    EXPECT_EQ(idWhileWaiting, id);
+    EXPECT_EQ(rig.program.s.callerId, id);
+}
+
+TEST(CallerIdScenario, ABlockBetweenTheFirstAndTheSecondRingBelongsToTheCall) {
+    struct Case {
+        const char* what;
+        CallerIdBlock block;
+        CallerId expected;
+    };
+    CallerIdBlock compact = CallerIdBlock::of("0305", "1301", "5551234", "SMITH JOHN");
+    compact.blanksAroundEquals = false;
+    CallerIdBlock withMessage = CallerIdBlock::of("0305", "1301", "5551234");
+    withMessage.message = "030735";
+    CallerId expectedMessage = expectedId("5551234", "");
+    expectedMessage.message = "030735";
+    CallerIdBlock privateCaller = CallerIdBlock::withheld("P"), outOfArea = CallerIdBlock::withheld("O");
+    for (CallerIdBlock* b : {&privateCaller, &outOfArea}) {
+        b->date = "0305";
+        b->time = "1301";
+    }
+    const Case cases[] = {
+        {"blanks around '='", CallerIdBlock::of("0305", "1301", "5551234", "SMITH JOHN"),
+         expectedId("5551234", "SMITH JOHN")},
+        {"no blanks", compact, expectedId("5551234", "SMITH JOHN")},
+        {"a comma in the name", CallerIdBlock::of("0305", "1301", "5551234", "SMITH, JOHN, JR"),
+         expectedId("5551234", "SMITH, JOHN, JR")},
+        {"private caller", privateCaller, expectedId("", "", Unavailable::privateCaller)},
+        {"out of area", outOfArea, expectedId("", "", Unavailable::outOfArea)},
+        {"a message line", withMessage, expectedMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.modem.ring(4, rig.at(13, 1, 10), c.block.text());
+        CallerId whileWaiting;
+        rig.probeAt(13, 2, 0, [&] { whileWaiting = rig.program.s.callerId; });
+        rig.runUntil(13, 5);
+        EXPECT_EQ(rig.modem.ringsSent(), 4);
+        expectOnePagedCall(rig, 4, c.expected, whileWaiting);
+    }
+}
+
+TEST(CallerIdScenario, ABlockThatComesFirstEndsTheWaitAndStillBelongsToTheCall) {
+    // Some modems send the block before the first RING; on others the first
+    // RING is lost and the block is the first line of the call.
+    struct Case {
+        const char* what;
+        std::int64_t blockAfterMs;  // from 13:01:10
+        int rings;                  // from 13:01:10 + 3 s
+    };
+    for (const Case c : {Case{"before the first ring", 0, 3}, Case{"first ring lost", 2000, 2}}) {
+        SCOPED_TRACE(c.what);
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.modem.sendCallerId(CallerIdBlock::of("0305", "1301", "5551234").text(), rig.at(13, 1, 10) + c.blockAfterMs);
+        rig.modem.ring(c.rings, rig.at(13, 1, 13));
+        std::vector<std::string> checking;
+        rig.probeAt(13, 1, 12, [&] { checking = rig.entries(); });
+        rig.runUntil(13, 5);
+        if (c.blockAfterMs == 0) {
+            EXPECT_EQ(checking, (std::vector<std::string>{entry(1, "13:01", "    Checking")}));
+        }
+        EXPECT_EQ(rig.dialogue(),
+                  (std::vector<std::string>{"ATDT111@1*13:01*" + std::to_string(c.rings) + "#;H0", "ATH"}));
+        EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 13) + (c.rings - 1) * 6000 + 8000 + 105000);
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", c.rings, sentOk));
+        EXPECT_EQ(rig.program.s.statusLine.find(offLine), std::string::npos);
+        EXPECT_EQ(rig.program.s.callerId, expectedId("5551234", ""));
+    }
+}
+
+TEST_F(CallScenario, ANameWhoseRestArrivesLaterIsStillReadWhole) {
+    writeFiles({1});
+    ringAt(3, 13, 1, 10);
+    // The item ends at the comma before the rest of the line is there.
+    modem.sendCallerId("\r\nDATE = 0305\r\nTIME = 1301\r\nNMBR = 5551234\r\nNAME = SMITH,", at(13, 1, 12));
+    modem.sendCallerId(" JOHN\r\n", at(13, 1, 12) + 300);
+    runUntil(13, 5);
+    expectOnePagedCall(*this, 3, expectedId("5551234", "SMITH, JOHN"), expectedId("5551234", "SMITH, JOHN"));
+}
+
+TEST_F(CallScenario, AOneRingCallWithCallerIdIsNotTakenForThePickUpCallBack) {
+    // The block after the only ring is read while the rings are counted, so
+    // the pick-up window that follows finds the line quiet.
+    config.pickUpMode = 2;
+    writeFiles({1});
+    modem.ring(1, at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234").text());
+    runUntil(13, 5);
+    EXPECT_EQ(receivedAt("ATDT"), at(13, 1, 10) + 8000 + 25000 + 105000);
+    EXPECT_EQ(log(), callLine(1, "13:01", 1, sentOk));
+    EXPECT_EQ(program.s.callerId, expectedId("5551234", ""));
+}
+
+TEST_F(CallScenario, ACallJoiningTheCycleKeepsItsOwnCallerId) {
+    writeFiles({1});
+    modem.ring(2, at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234").text());
+    modem.ring(3, at(13, 2, 0), CallerIdBlock::of("0305", "1302", "5559876", "DOE JANE").text());
+    runUntil(13, 6);
+    // Two calls, five rings, one page; each block was part of its call.
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:02*5#;H0", "ATH"}));
+    EXPECT_EQ(log(), callLine(1, "13:01", 2, "Processing Another Call") + callLine(2, "13:02", 3, sentOk));
+    EXPECT_EQ(program.s.statusLine.find(offLine), std::string::npos);
+    CallerId second = expectedId("5559876", "DOE JANE");
+    second.time = "1302";
+    EXPECT_EQ(program.s.callerId, second);
+}
+
+TEST(CallerIdScenario, ACallWithoutCallerIdKeepsNothingOfAnEarlierBlock) {
+    for (const bool simulated : {false, true}) {
+        SCOPED_TRACE(simulated ? "a simulated call" : "a call without caller ID");
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.modem.ring(2, rig.at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234", "SMITH JOHN").text());
+        if (simulated) {
+            rig.sim.keys.at(rig.at(13, 6, 10), ScriptedKeys::functionKey(5));
+        } else {
+            rig.ringAt(2, 13, 6, 10);
+        }
+        CallerId first, second = expectedId("-", "-");
+        rig.probeAt(13, 2, 0, [&] { first = rig.program.s.callerId; });
+        rig.probeAt(13, 6, 30, [&] { second = rig.program.s.callerId; });
+        rig.runUntil(13, 10);
+        EXPECT_EQ(first, expectedId("5551234", "SMITH JOHN"));
+        EXPECT_TRUE(second.empty());
+        EXPECT_EQ(rig.dialogue().size(), 4u);
+    }
+}
+
+TEST(CallerIdScenario, OtherTextWhileRingsAreCountedIsStillAModemFailure) {
+    const char* const garbage[] = {
+        "\r\nXQ#r!!Lp\r\n",           // noise
+        "\r\nCONNECT 1200\r\n",       // a result that is not RING
+        "\r\nDATE = 13X0\r\n",        // a caller-ID tag with a damaged value
+        "\r\nNMBR = 5551234\r\nTIMX = 1301\r\n",  // a good line, then a damaged one
+    };
+    for (const char* text : garbage) {
+        SCOPED_TRACE(text);
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.ringAt(1, 13, 1, 10);
+        rig.modem.sendCallerId(text, rig.at(13, 1, 12));
+        rig.runUntil(13, 5);
+        EXPECT_TRUE(rig.dialogue().empty());
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 1, "Modem off Line ??? - Reinitializing"));
+        const auto e = rig.entries();
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0], entry(1, "13:01", "    Checking    " + offLine));
+        EXPECT_EQ(initLines(rig.modem), 2);
+    }
+}
+
+}  // namespace
+}  // namespace telomira::callstest
