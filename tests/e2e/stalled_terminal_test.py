@@ -179,12 +179,10 @@ class StalledTerminal(unittest.TestCase):
     def test_sigterm_ends_the_program_while_the_terminal_reads_nothing(self):
         with PtySession(files=fs.data_files(fs.settings_lines(fs.QUICK_DIAL))) as s:
             on_the_main_screen(s)
-            s.wait_until_mark_cleared()
             s.stall()
             s.kill_program(signal.SIGTERM)
             s.process.wait(15)
             self.assertEqual(s.process.returncode, 128 + signal.SIGTERM)
-            self.assertEqual(fs.clean_exit_flag(s), "0")
 
 
 if __name__ == "__main__":

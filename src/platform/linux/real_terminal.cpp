@@ -34,13 +34,13 @@ std::string sizeText(int columns, int rows) { return std::to_string(columns) + "
 bool largeEnough(int columns, int rows) { return rows >= Screen::rows && columns >= Screen::columns; }
 
 // A descriptor of the terminal of its own, so that its non-blocking mode
-// does not reach the shell that shares standard output.
+// does not reach the shell that shares standard output; nothing when the
+// terminal's device cannot be opened again (it belongs to another user).
 int openForWriting() {
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     const char* name = ::ttyname(STDOUT_FILENO);
     int fd = name != nullptr ? ::open(name, flags) : -1;
     if (fd < 0) fd = ::open("/proc/self/fd/1", flags);
-    if (fd < 0) throw PlatformError(std::string("cannot open the terminal for writing: ") + std::strerror(errno), errno);
     return fd;
 }
 
@@ -68,7 +68,6 @@ void RealTerminal::setColourText80() {
     try {
         checkCapable();
         chooseColourDepth();
-        outFd_ = openForWriting();
     } catch (...) {
         endwin();
         closeCurses();
@@ -78,10 +77,28 @@ void RealTerminal::setColourText80() {
     // Curses clears the terminal once; every later picture is the program's.
     wclear(stdscr);
     wrefresh(stdscr);
+    openOutput();
     sender_.emplace(terminalCodes(utf8_, depth_));
     sender_->attach(outFd_);
     sender_->painter().keepLastCell(lastCellScrolls_ && LINES == Screen::rows && COLS == Screen::columns);
     terminalRows_ = LINES;
+}
+
+// Without a descriptor of its own, standard output is made non-blocking for
+// the run; curses' own writes at the end need it blocking again.
+void RealTerminal::openOutput() {
+    outFd_ = openForWriting();
+    if (outFd_ >= 0) return;
+    outFd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (outFd_ < 0) throw PlatformError(std::string("cannot write to the terminal: ") + std::strerror(errno), errno);
+    sharedFlags_ = ::fcntl(outFd_, F_GETFL);
+    ::fcntl(outFd_, F_SETFL, sharedFlags_ | O_NONBLOCK);
+}
+
+void RealTerminal::restoreSharedFlags() {
+    if (sharedFlags_ < 0) return;
+    ::fcntl(outFd_, F_SETFL, sharedFlags_);
+    sharedFlags_ = -1;
 }
 
 void RealTerminal::start() {
@@ -219,6 +236,7 @@ void RealTerminal::finish(bool keepScreen) {
     const bool keep = keepScreen && latest_ && !tooSmall_ && sender_->painter().known();
     // Curses puts the cursor on the bottom row, brings back the normal
     // screen where the terminal has two, and restores the modes.
+    restoreSharedFlags();
     endwin();
     std::string last;
     if (keep) {
@@ -239,6 +257,7 @@ void RealTerminal::finish(bool keepScreen) {
 // The terminal takes nothing (or is gone): curses' own last writes would
 // block, so they go nowhere, and the terminal's modes are put back here.
 void RealTerminal::restoreQuietly() {
+    restoreSharedFlags();
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const int saved = ::dup(STDOUT_FILENO);
     if (nowhere >= 0 && saved >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0) {
@@ -253,6 +272,7 @@ void RealTerminal::restoreQuietly() {
 
 void RealTerminal::closeCurses() {
     if (!active()) return;
+    restoreSharedFlags();
     delscreen(terminal_);
     terminal_ = nullptr;
     sender_.reset();

@@ -54,6 +54,8 @@ public:
 
 private:
     void start();
+    void openOutput();
+    void restoreSharedFlags();
     void checkCapable() const;
     void chooseColourDepth();
     void handleResize();
@@ -73,6 +75,7 @@ private:
     bool tooSmall_ = false;
     int terminalRows_ = Screen::rows;
     int outFd_ = -1;
+    int sharedFlags_ = -1;  // standard output's flags, when the descriptor shares them
     termios shellModes_{};
     bool shellModesSaved_ = false;
     std::string clearCode_;  // kept for a plain message after curses has ended
