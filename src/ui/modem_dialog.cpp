@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/program.h"
 #include "ui/frames.h"
@@ -10,6 +11,8 @@ namespace telomira {
 namespace {
 
 constexpr int dialogColumn = 15;
+// The lines below the window: room for a long device path and the reason.
+constexpr int problemRow = 12, lastProblemRow = 15;
 // F1 answers the dialog; F2-F5 would open menus over it, so all five are
 // off while it waits (F10 still quits).
 constexpr int firstMenuTrap = 1, lastMenuTrap = 5;
@@ -36,6 +39,22 @@ void drawDialog(Program& p) {
     screen.writeText(" and try again");
 }
 
+// Centred below the window; a text longer than a row goes on in the next,
+// broken at its last blank that fits (a path without one is cut).
+void showProblem(Program& p, std::string_view problem) {
+    constexpr std::size_t width = Screen::columns;
+    for (int row = problemRow; row <= lastProblemRow && !problem.empty(); ++row) {
+        std::string_view line = problem.substr(0, width);
+        if (problem.size() > width && problem[width] != ' ') {
+            const std::size_t blank = line.rfind(' ');
+            if (blank != std::string_view::npos && blank > 0) line = line.substr(0, blank);
+        }
+        writeAt(p, row, 1 + static_cast<int>((width - line.size()) / 2), line, Colour::lightCyan, Colour::black);
+        problem.remove_prefix(line.size());
+        while (!problem.empty() && problem.front() == ' ') problem.remove_prefix(1);
+    }
+}
+
 int choiceFor(const std::string& key) {
     if (key == "\r") return 1;
     if (key == f1Key) return 2;
@@ -53,18 +72,24 @@ void showModemCheckWindow(Program& p) {
     writeAt(p, 14, 34, "Checking Modem", Colour::white);
 }
 
-int modemNotRespondingDialog(Program& p) {
+int modemNotRespondingDialog(Program& p, std::string_view problem) {
     State& s = p.s;
     s.dialogChoice = 0;
     p.screen.beep();
     drawDialog(p);
+    showProblem(p, problem);
     p.serial.closeSerial();
     std::array<bool, lastMenuTrap + 1> wasOn{};
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t) {
         wasOn[static_cast<std::size_t>(t)] = p.keyTraps.isOn(t);
         p.keyTraps.trapOff(t);
     }
-    while (s.dialogChoice == 0) s.dialogChoice = static_cast<Int>(choiceFor(p.waitForKey()));
+    // Every key, answering or not, shows that somebody is there and puts
+    // the check by itself off again.
+    while (s.dialogChoice == 0) {
+        const std::string key = p.waitForKeyUntil(p.nowMs() + modemRecheckAfterMs);
+        s.dialogChoice = static_cast<Int>(key.empty() ? 1 : choiceFor(key));
+    }
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t)
         if (wasOn[static_cast<std::size_t>(t)]) p.keyTraps.trapOn(t);
     p.screen.setTextWindow(5);
