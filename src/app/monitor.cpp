@@ -11,6 +11,7 @@
 #include "calls/reminders.h"
 #include "core/program.h"
 #include "core/status.h"
+#include "core/text_values.h"
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"
@@ -24,6 +25,7 @@ namespace {
 // Offset of the clock field from the end of a "Waiting" entry: the clock,
 // 4 blanks and "Waiting".
 constexpr std::size_t waitingTailAfterClock = 11;
+constexpr std::size_t rowWidth = 80, noticeIndent = 4;
 
 // The recovery for a failure that reached the loop, or nothing when the
 // failure is not the modem's and no window covers it (the program ends).
@@ -40,13 +42,15 @@ std::optional<std::string> recoveryFor(Program& p, const PlatformError& e) {
 }
 
 // While the device is away or its path leads to another device, the status
-// panel says what the recovery waits for, once for each new text.
+// panel says what the recovery waits for, once for each new text, indented
+// like the other notices in as many rows as it takes.
 void showAwaitedDevice(Program& p, const PlatformError& e, std::string& shown) {
     if (!p.serial.awaitingDevice() || shown == e.what()) return;
     shown = e.what();
-    std::string notice = "    " + shown;
-    notice[4] = static_cast<char>(std::toupper(static_cast<unsigned char>(notice[4])));
-    addStatusNotice(p, notice);
+    std::string text = shown;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    const std::string indent(noticeIndent, ' ');
+    for (const std::string& row : breakIntoRows(text, rowWidth - noticeIndent)) addStatusNotice(p, indent + row);
     showStatus(p);
 }
 

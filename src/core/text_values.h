@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telomira {
 
@@ -22,5 +23,10 @@ std::string printForm(std::int64_t value);
 // The text without trailing blanks / without leading and trailing blanks.
 std::string trimRight(std::string_view text);
 std::string trim(std::string_view text);
+
+// The text in rows of at most `width` characters, each broken after its
+// last word that fits (a word longer than a row is cut), the blanks at the
+// breaks dropped.
+std::vector<std::string> breakIntoRows(std::string_view text, std::size_t width);
 
 }  // namespace telomira

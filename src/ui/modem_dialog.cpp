@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/program.h"
+#include "core/text_values.h"
 #include "ui/frames.h"
 
 namespace telomira {
@@ -39,19 +40,13 @@ void drawDialog(Program& p) {
     screen.writeText(" and try again");
 }
 
-// Centred below the window; a text longer than a row goes on in the next,
-// broken at its last blank that fits (a path without one is cut).
+// Centred below the window, in as many rows as it takes.
 void showProblem(Program& p, std::string_view problem) {
     constexpr std::size_t width = Screen::columns;
-    for (int row = problemRow; row <= lastProblemRow && !problem.empty(); ++row) {
-        std::string_view line = problem.substr(0, width);
-        if (problem.size() > width && problem[width] != ' ') {
-            const std::size_t blank = line.rfind(' ');
-            if (blank != std::string_view::npos && blank > 0) line = line.substr(0, blank);
-        }
-        writeAt(p, row, 1 + static_cast<int>((width - line.size()) / 2), line, Colour::lightCyan, Colour::black);
-        problem.remove_prefix(line.size());
-        while (!problem.empty() && problem.front() == ' ') problem.remove_prefix(1);
+    int row = problemRow;
+    for (const std::string& line : breakIntoRows(problem, width)) {
+        if (row > lastProblemRow) break;
+        writeAt(p, row++, 1 + static_cast<int>((width - line.size()) / 2), line, Colour::lightCyan, Colour::black);
     }
 }
 

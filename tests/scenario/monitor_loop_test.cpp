@@ -241,7 +241,10 @@ TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
 
 TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
     // Lost, then for hours the path leads to another device, then the modem
-    // is back: each change is said once, and only the modem is opened.
+    // is back: each change is said once (a long one in indented rows), and
+    // only the modem is opened.
+    const std::string byId = "/dev/serial/by-id/usb-Example_Modem_012345678-if00";  // a row with the text before it
+    sim.serial.devicePath = byId;
     const std::int64_t lost = start + 10 * second, other = lost + minute, back = other + 3 * 3600 * second;
     sim.waiter.at(lost, [&] { sim.serial.deviceLost = true; });
     sim.waiter.at(other, [&] {
@@ -255,8 +258,10 @@ TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
               "    Modem failure: serial device lost: Input/output error\r"
-              "    Waiting for the modem on /dev/ttyS1: No such file or directory\r"
-              "    Waiting for the modem on /dev/ttyS1: another device is there\r"
+              "    Waiting for the modem on " + byId + ":\r"
+              "    No such file or directory\r"
+              "    Waiting for the modem on " + byId + ":\r"
+              "    another device is there\r"
               "      1       5:01 PM    Waiting");
     EXPECT_EQ(opensBeforeBack, 1u) << "nothing opened while the path led elsewhere";
     EXPECT_EQ(sim.serial.openedWith.size(), 2u);
