@@ -26,7 +26,7 @@ class PollingWaiter : public Waiter {
 public:
     explicit PollingWaiter(RealSignals& signals) : signals_(signals) {}
     void waitForInput(std::int64_t) override {}
-    bool stopRequested() const override { return signals_.stopRequested(); }
+    int stopSignal() const override { return signals_.stopSignal(); }
 
 private:
     RealSignals& signals_;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     Platform platform{terminal, keys, serial, clock, files, waiter, joinWords(argc, argv)};
     Program program(platform);
     try {
-        const int status = runProgram(program);
+        const int status = runProgram(program).status;
         terminal.finish(false);
         serial.close();
         return status;

@@ -194,7 +194,7 @@ class Terminal:
         return ticks / CLOCK_TICK, on_cpu_ns / 1e9, switches
 
     def stop(self, timeout=5):
-        """SIGTERM (the program leaves through its exit path), then SIGKILL."""
+        """SIGTERM (the program restores the terminal and ends), then SIGKILL."""
         if self.status is None:
             try:
                 os.kill(self.pid, signal.SIGTERM)

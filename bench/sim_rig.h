@@ -65,9 +65,14 @@ public:
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
         return store_.readFile(name, maxBytes);
     }
+    // The log is counted, not kept, so its end is never found open.
+    std::string readFileEnd(const std::string& name, std::size_t maxBytes) override {
+        return store_.readFileEnd(name, maxBytes);
+    }
     void replaceFile(const std::string& name, std::string_view content) override {
         store_.replaceFile(name, content);
     }
+    void lockDirectory() override { store_.lockDirectory(); }
     void appendFile(const std::string&, std::string_view content) override {
         logBytes += content.size();
         for (std::size_t at = content.find("\r\n"); at != std::string_view::npos; at = content.find("\r\n", at + 2))

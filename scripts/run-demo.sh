@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
 # Builds Telomira and runs it in this terminal against the Hayes modem
-# emulator on a pseudo-terminal, in a fresh demo/ directory. Arguments are
-# passed to telomira (for example FAST to skip the title screen). Ring the
-# line from a second terminal with scripts/ring.sh. TELOMIRA_BUILD_DIR and
-# TELOMIRA_DEMO_DIR change the build/ and demo/ directories.
+# emulator on a pseudo-terminal, in the demo/ directory:
+#
+#   scripts/run-demo.sh [--fresh] [--no-build] [ARGUMENT...]
+#
+# The settings, numbers, reminders and call log of the last demo are kept
+# and used again; --fresh deletes them first, so the demo starts as on a new
+# machine. --no-build runs the binaries already in the build directory and
+# installs nothing. Other arguments are passed to telomira (for example FAST
+# to skip the title screen). Ring the line from a second terminal with
+# scripts/ring.sh. TELOMIRA_BUILD_DIR and TELOMIRA_DEMO_DIR change the
+# build/ and demo/ directories.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 build="${TELOMIRA_BUILD_DIR:-$root/build}"
 demo="${TELOMIRA_DEMO_DIR:-$root/demo}"
 
-./scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target telomira telomira-modemsim
+fresh=0
+build_first=1
+arguments=()
+for argument in "$@"; do
+  case "$argument" in
+    --fresh) fresh=1 ;;
+    --no-build) build_first=0 ;;
+    *) arguments+=("$argument") ;;
+  esac
+done
+
+if [ "$build_first" -eq 1 ]; then
+  ./scripts/install-deps.sh
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --target telomira telomira-modemsim
+fi
 
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   echo "run-demo.sh: run it in a terminal (standard input and output must be a terminal)" >&2
@@ -25,14 +45,25 @@ if [ "$cols" -lt 80 ] || [ "$rows" -lt 25 ]; then
   exit 1
 fi
 
-# Only a directory this script made is wiped, never one that merely has the name.
+# Only a directory this script made is used or wiped, never one that merely has the name.
 if [ -e "$demo" ] && [ ! -e "$demo/.telomira-demo" ] && [ -n "$(ls -A "$demo" 2>/dev/null)" ]; then
   echo "run-demo.sh: $demo exists and is not a demo directory; not touching it" >&2
   exit 1
 fi
-rm -rf "$demo"
+if [ -S "$demo/modem.sock" ] && "$build/telomira-modemsim" --send "$demo/modem.sock" status >/dev/null 2>&1; then
+  echo "run-demo.sh: a demo already runs in $demo" >&2
+  exit 1
+fi
+if [ "$fresh" -eq 1 ]; then
+  rm -rf "$demo"
+elif [ -e "$demo/.telomira-demo" ]; then
+  echo "Using the settings, numbers and log of the last demo in $demo (--fresh starts anew)."
+fi
 mkdir -p "$demo"
 touch "$demo/.telomira-demo"
+# What an emulator that did not end cleanly left behind; the wait below
+# must find the new one's socket and link.
+rm -f "$demo/modem" "$demo/modem.sock"
 "$build/telomira-modemsim" --link "$demo/modem" --control "$demo/modem.sock" --log "$demo/modem.log" \
   </dev/null >"$demo/modemsim.out" 2>&1 &
 sim_pid=$!
@@ -70,7 +101,7 @@ TEXT
 read -r -p "Press ENTER to start Telomira " _
 
 set +e
-(cd "$demo" && TELOMIRA_COM2="$demo/modem" "$build/telomira" "$@")
+TELOMIRA_COM2="$demo/modem" "$build/telomira" --dir "$demo" "${arguments[@]}"
 status=$?
 set -e
 exit "$status"

@@ -4,7 +4,10 @@
 // monotonic clock, logs every line it receives, and takes script commands
 // (ring, result, lose, back ...) on its standard input and on an optional
 // unix control socket. One poll() loop waits for the pty, the commands and
-// the modem's next due output; it never spins.
+// the modem's next due output; it never spins. Started with '&' from an
+// interactive shell it shares the shell's terminal: it reads that terminal
+// only while it is the foreground job, so typing into the shell never stops
+// it (SIGTTIN) and its output never waits for the foreground (SIGTTOU).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +32,10 @@
 
 namespace telomira {
 namespace {
+
+// How often a background job on a terminal looks whether it has become
+// the foreground one (after the shell's fg).
+constexpr int foregroundCheckMs = 1000;
 
 constexpr const char* usage =
     "usage: telomira-modemsim [--link PATH] [--control PATH] [--log FILE] [--seed N]\n"
@@ -188,6 +195,7 @@ private:
     std::string command(const std::string& line, const char* source);
     void pumpPty(std::int64_t now);
     void logNewLines();
+    bool stdinReadableNow();
     void readStdin();
 
     const Options& options_;
@@ -201,6 +209,7 @@ private:
     bool announced_ = false;
     bool quit_ = false;
     bool stdinOpen_ = true;
+    const bool stdinIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
     std::string stdinPending_;
 };
 
@@ -292,10 +301,25 @@ void Emulator::pumpPty(std::int64_t now) {
         log_.line("**", std::to_string(dropped) + " byte(s) lost: nobody reads the line");
 }
 
+// A terminal belongs to its foreground job: the emulator reads it only
+// while it is that job. A terminal that is gone ends the reading as a
+// closed input does.
+bool Emulator::stdinReadableNow() {
+    if (!stdinOpen_) return false;
+    if (!stdinIsTerminal_) return true;
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground < 0) {
+        stdinOpen_ = false;
+        return false;
+    }
+    return foreground == ::getpgrp();
+}
+
 void Emulator::readStdin() {
     char buffer[1024];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // EIO: sent to the background between the look and the read.
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || (errno == EIO && stdinIsTerminal_))) return;
     if (n <= 0) {
         stdinOpen_ = false;  // standard input is closed: carry on with the socket alone
         return;
@@ -318,10 +342,12 @@ void Emulator::run() {
         const std::int64_t next = pty_.isOpen() ? modem_->nextOutputMs() : noDeadline;
         int timeout = -1;
         if (next != noDeadline) timeout = static_cast<int>(std::clamp<std::int64_t>(next - monotonicMs(), 0, 60'000));
+        const bool readStdinNow = stdinReadableNow();
+        if (stdinOpen_ && !readStdinNow) timeout = timeout < 0 ? foregroundCheckMs : std::min(timeout, foregroundCheckMs);
 
         std::vector<pollfd> fds{{signalPipe[0], POLLIN, 0}};
         if (pty_.isOpen()) fds.push_back({pty_.fd(), POLLIN, 0});
-        if (stdinOpen_) fds.push_back({STDIN_FILENO, POLLIN, 0});
+        if (readStdinNow) fds.push_back({STDIN_FILENO, POLLIN, 0});
         if (control_) control_->addPollFds(fds);
         if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) continue;
@@ -371,7 +397,7 @@ int runMain(int argc, char** argv) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    for (int s : {SIGPIPE, SIGTTIN, SIGTTOU}) signal(s, SIG_IGN);
     try {
         Log log(options.log);
         Emulator emulator(options, log);

@@ -96,43 +96,83 @@ KeyEvent ScriptedKeys::down() { return extended(80); }
 KeyEvent ScriptedKeys::left() { return extended(75); }
 KeyEvent ScriptedKeys::right() { return extended(77); }
 
+const std::string* MemoryFiles::find(const std::string& name) const {
+    if (auto exact = files_.find(name); exact != files_.end()) return &exact->first;
+    const std::string wanted = lower(name);
+    for (const auto& [spelling, content] : files_) {
+        if (lower(spelling) == wanted) return &spelling;
+    }
+    return nullptr;
+}
+
+std::string& MemoryFiles::writable(const std::string& name) {
+    if (failWrites) throw PlatformError("cannot write " + name + ": No space left on device", ENOSPC);
+    const std::string* spelling = find(name);
+    return files_[spelling ? *spelling : name];
+}
+
+void MemoryFiles::checkReadable(const std::string& spelling) const {
+    if (auto error = readErrors_.find(spelling); error != readErrors_.end())
+        throw PlatformError("cannot read " + spelling, error->second);
+}
+
 std::optional<std::string> MemoryFiles::readFile(const std::string& name, std::size_t maxBytes) {
-    auto found = files_.find(lower(name));
-    if (found == files_.end()) return std::nullopt;
-    return found->second.content.substr(0, maxBytes);
+    ++readCount;
+    const std::string* spelling = find(name);
+    if (spelling == nullptr) return std::nullopt;
+    checkReadable(*spelling);
+    return files_.at(*spelling).substr(0, maxBytes);
+}
+
+std::string MemoryFiles::readFileEnd(const std::string& name, std::size_t maxBytes) {
+    ++readCount;
+    const std::string* spelling = find(name);
+    if (spelling == nullptr || readErrors_.contains(*spelling)) return {};
+    const std::string& all = files_.at(*spelling);
+    return all.substr(all.size() > maxBytes ? all.size() - maxBytes : 0);
 }
 
 void MemoryFiles::replaceFile(const std::string& name, std::string_view content) {
-    if (failWrites) throw PlatformError("cannot write " + name + ": No space left on device", ENOSPC);
-    auto& entry = files_[lower(name)];
-    if (entry.name.empty()) entry.name = name;
-    entry.content = std::string(content);
+    writable(name) = std::string(content);
     ++replaceCount;
 }
 
-void MemoryFiles::appendFile(const std::string& name, std::string_view content) {
-    if (failWrites) throw PlatformError("cannot write " + name + ": No space left on device", ENOSPC);
-    auto& entry = files_[lower(name)];
-    if (entry.name.empty()) entry.name = name;
-    entry.content.append(content);
+void MemoryFiles::appendFile(const std::string& name, std::string_view content) { writable(name).append(content); }
+
+void MemoryFiles::lockDirectory() {
+    if (lockedByAnother) throw DirectoryInUse("another Telomira is running in the simulated directory", EWOULDBLOCK);
+    locked = true;
 }
 
 std::optional<std::string> MemoryFiles::content(const std::string& name) const {
-    auto found = files_.find(lower(name));
-    if (found == files_.end()) return std::nullopt;
-    return found->second.content;
+    const std::string* spelling = find(name);
+    if (spelling == nullptr) return std::nullopt;
+    return files_.at(*spelling);
 }
 
 void MemoryFiles::put(const std::string& name, const std::string& content) {
-    files_[lower(name)] = Entry{name, content};
+    const std::string* spelling = find(name);
+    files_[spelling ? *spelling : name] = content;
 }
 
-void MemoryFiles::remove(const std::string& name) { files_.erase(lower(name)); }
+void MemoryFiles::putSpelling(const std::string& name, const std::string& content) { files_[name] = content; }
+
+void MemoryFiles::remove(const std::string& name) {
+    if (const std::string* spelling = find(name)) {
+        readErrors_.erase(*spelling);
+        files_.erase(*spelling);
+    }
+}
 
 std::optional<std::string> MemoryFiles::storedName(const std::string& name) const {
-    auto found = files_.find(lower(name));
-    if (found == files_.end()) return std::nullopt;
-    return found->second.name;
+    const std::string* spelling = find(name);
+    if (spelling == nullptr) return std::nullopt;
+    return *spelling;
+}
+
+void MemoryFiles::failReadsOf(const std::string& name, int errorNumber) {
+    const std::string* spelling = find(name);
+    readErrors_[spelling ? *spelling : name] = errorNumber;
 }
 
 void SimDisplay::setColourText80() {
@@ -219,7 +259,7 @@ SimPlatform::SimPlatform(std::string commandLine)
 std::optional<int> SimPlatform::run(Program& program, std::int64_t endMs) {
     waiter.endMs = endMs;
     try {
-        return runProgram(program);
+        return runProgram(program).status;
     } catch (const SimulationEnd&) {
         return std::nullopt;
     }

@@ -71,29 +71,45 @@ private:
     std::deque<std::pair<std::int64_t, KeyEvent>> queue_;
 };
 
+// Files as the real ones behave: several spellings of a name may exist side
+// by side; a name finds its exact spelling, otherwise the first spelling in
+// byte order that matches it without regard to case.
 class MemoryFiles : public Files {
 public:
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override;
+    std::string readFileEnd(const std::string& name, std::size_t maxBytes) override;
     void replaceFile(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
+    void lockDirectory() override;
 
-    // Test access: the content under any spelling of the name.
+    // Test access: the content of the file the name finds.
     std::optional<std::string> content(const std::string& name) const;
+    // Writes the file the name finds, or a new one under this spelling.
     void put(const std::string& name, const std::string& content);
+    // Writes a file under exactly this spelling, beside any other spelling.
+    void putSpelling(const std::string& name, const std::string& content);
     void remove(const std::string& name);
     bool exists(const std::string& name) const { return content(name).has_value(); }
-    // The spelling the file was created with.
+    // The spelling of the file the name finds.
     std::optional<std::string> storedName(const std::string& name) const;
     // Fault injection: every write fails (a full or read-only disk).
     bool failWrites = false;
+    // Fault injection: the file the name finds exists but every read of it
+    // fails with this error (EACCES, EIO).
+    void failReadsOf(const std::string& name, int errorNumber);
+    // Fault injection: another program holds the lock of the directory.
+    bool lockedByAnother = false;
+    bool locked = false;
     int replaceCount = 0;
+    int readCount = 0;
 
 private:
-    struct Entry {
-        std::string name;
-        std::string content;
-    };
-    std::map<std::string, Entry> files_;  // keyed by the lower-case name
+    const std::string* find(const std::string& name) const;
+    std::string& writable(const std::string& name);
+    void checkReadable(const std::string& spelling) const;
+
+    std::map<std::string, std::string> files_;  // by spelling, in byte order
+    std::map<std::string, int> readErrors_;     // by spelling
 };
 
 class SimDisplay : public Display {
@@ -166,13 +182,13 @@ public:
     SimWaiter(SimClock& clock, const ScriptedKeys& keys, const SimSerial& serial)
         : clock_(clock), keys_(keys), serial_(serial) {}
     void waitForInput(std::int64_t deadlineMs) override;
-    bool stopRequested() const override { return stop; }
+    int stopSignal() const override { return stop; }
     // Runs the action when the virtual clock reaches the time (to look at
     // the program mid-run or to inject a fault); actions run in time order.
     void at(std::int64_t ms, std::function<void()> action);
 
     std::int64_t endMs = noDeadline;
-    bool stop = false;
+    int stop = 0;  // the signal that asks the program to end
     std::uint64_t waits = 0;
 
 private:

@@ -1,61 +1,49 @@
-// The telomira command: --help and --version answer without touching the
-// terminal or any file; otherwise the words of the command line go to the
-// program (which looks for FAST in them) and the program runs on the real
-// platform. However the run ends, the terminal and the serial port are given
-// back in their original state; an error is reported after that, on stderr.
+// The telomira command: the command line is read first; --help, --version
+// and a line that cannot be used answer without touching the terminal or
+// any file. Otherwise the program enters its data directory, the words that
+// are not options go to the program (which looks for FAST in them) and the
+// program runs on the real platform. However the run ends, the terminal and
+// the serial port are given back in their original state; an error is
+// reported after that, on stderr.
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/run.h"
 #include "core/program.h"
 #include "core/state.h"
+#include "platform/linux/data_directory.h"
 #include "platform/linux/real_platform.h"
+#include "platform/platform_error.h"
 
 namespace {
 
-constexpr int failureStatus = 2;
-
-void printHelp() {
-    std::puts(
-        "Usage: telomira [FAST]\n"
-        "\n"
-        "Watches the telephone line through a Hayes-compatible modem and pages the\n"
-        "selected numbers when somebody calls. Runs full-screen in a terminal of at\n"
-        "least 80x25 with colours; F10 quits.\n"
-        "\n"
-        "  FAST        skip the title screen (any case, anywhere on the line)\n"
-        "  --help      show this text and exit\n"
-        "  --version   show the version and exit\n"
-        "\n"
-        "The settings, numbers, reminders and call log files live in the current\n"
-        "directory. COM1 and COM2 are /dev/ttyS0 and /dev/ttyS1 unless the\n"
-        "environment variables TELOMIRA_COM1 and TELOMIRA_COM2 name other devices.");
-}
-
-std::string joinWords(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
-    return line;
-}
+constexpr int failureStatus = 1;
+constexpr int usageStatus = 2;
+constexpr int directoryInUseStatus = 3;
 
 // Runs the program; the platform still exists in every path out of here, so
 // the terminal is restored before an error is printed.
 int runOnTerminal(telomira::RealPlatform& real) {
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
-    std::optional<int> status;
+    std::optional<telomira::ExitProgram> end;
     std::string failure;
+    int failedWith = failureStatus;
     try {
-        status = telomira::runProgram(program);
+        end = telomira::runProgram(program);
+    } catch (const telomira::DirectoryInUse& error) {
+        failure = error.what();
+        failedWith = directoryInUseStatus;
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
         failure = "stopped by an unexpected error";
     }
-    if (status) {
+    if (end && end->keepScreen) {
         // The exit window was drawn after the last wait: show it and keep it.
         platform.display.present(program.screen);
         platform.display.finish(true);
@@ -63,27 +51,32 @@ int runOnTerminal(telomira::RealPlatform& real) {
         platform.display.finish(false);
     }
     platform.serial.close();
-    if (status) return *status;
+    if (end) return end->status;
     std::fprintf(stderr, "telomira: %s\n", failure.c_str());
-    return failureStatus;
+    return failedWith;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view word = argv[i];
-        if (word == "--help" || word == "-h") {
-            printHelp();
-            return 0;
-        }
-        if (word == "--version") {
-            std::printf("telomira %s\n", telomira::State{}.versionText.c_str());
-            return 0;
-        }
+    const telomira::CommandLineReading reading =
+        telomira::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!reading.options) {
+        std::fprintf(stderr, "telomira: %s\n%s", reading.problem.c_str(), telomira::usageText().c_str());
+        return usageStatus;
+    }
+    const telomira::CommandLine& line = *reading.options;
+    if (line.showHelp) {
+        std::fputs(telomira::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (line.showVersion) {
+        std::printf("telomira %s\n", telomira::State{}.versionText.c_str());
+        return 0;
     }
     try {
-        telomira::RealPlatform real(joinWords(argc, argv));
+        if (!line.dataDirectory.empty()) telomira::enterDataDirectory(line.dataDirectory);
+        telomira::RealPlatform real(line.words);
         return runOnTerminal(real);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "telomira: %s\n", error.what());

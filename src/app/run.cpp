@@ -3,12 +3,13 @@
 #include "app/startup.h"
 #include "core/control.h"
 #include "core/program.h"
-#include "ui/screens.h"
 
 namespace telomira {
 
-int runProgram(Program& p) {
-    p.stopHandler = [&p] { runExitSequence(p); };
+ExitProgram runProgram(Program& p) {
+    p.stopHandler = [](int signal) { throw ExitProgram{signalExitStatus(signal), false}; };
+    // Before anything is read or written; held until the process ends.
+    p.platform.files.lockDirectory();
     for (;;) {
         try {
             // A restart is a fresh state, no traps, no open channel, then
@@ -22,7 +23,7 @@ int runProgram(Program& p) {
             continue;
         } catch (const ExitProgram& exit) {
             p.serial.closeSerial();
-            return exit.status;
+            return exit;
         }
     }
 }

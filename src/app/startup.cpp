@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "app/modem_errors.h"
 #include "app/monitor.h"
 #include "core/program.h"
-#include "core/text_values.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
@@ -28,18 +26,18 @@ bool asksForFastStart(std::string commandLine) {
     return commandLine.find("FAST") != std::string::npos;
 }
 
-Long beginDialDelayOf(const State& s) {
-    double seconds = numericValue(s.beginDialMinutes) * 60.0 + numericValue(s.beginDialSeconds);
-    return static_cast<Long>(std::clamp(std::round(seconds), 0.0, 2147483647.0));
-}
-
 }  // namespace
 
 void loadPhoneNumbers(Program& p) {
     // Until one complete read: the user enters the list (ESC brings the
     // editor back). A confirmed list that could not be written is used from
-    // memory, since asking again could not get the file written either.
-    while (!readPhoneNumbers(p)) {
+    // memory, since asking again could not get the file written either; so
+    // is the empty list when the file exists but cannot be read, which the
+    // editor's save must not write over.
+    for (;;) {
+        const FileRead read = readPhoneNumbers(p);
+        if (read.found == FileFound::complete) return;
+        if (read.found == FileFound::unreadable) return showFileProblem(p, read.problem);
         if (!carryOut(p, editPhoneNumbers(p))) return;
     }
 }

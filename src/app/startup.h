@@ -13,9 +13,10 @@ class Program;
 // Everything before the modem check: screen check, defaults, key traps,
 // menus, title, the three data files and the begin-dial delay.
 void prepareProgram(Program& p);
-// Reads the phone numbers file; while it cannot be read completely, the
-// phone numbers editor asks for the list and the file is read again. A list
-// confirmed but not written is used from memory.
+// Reads the phone numbers file; while it is missing or damaged, the phone
+// numbers editor asks for the list and the file is read again. A list
+// confirmed but not written is used from memory; a file that exists but
+// cannot be read is reported and the empty list used.
 void loadPhoneNumbers(Program& p);
 
 }  // namespace telomira

@@ -31,13 +31,16 @@ bool checkPowerFailure(Program& p) {
     State& s = p.s;
     if (s.powerFailChecked != 0 || s.powerFailEnabled() != 2) return false;
     s.powerFailChecked = 1;
-    if (s.cleanExitFlag == 0) {
-        s.reminderLabel = "Pwr Fail";
-        markPageDue(p, 6);
-        return false;
+    if (s.cleanExitFlag != 0) {
+        s.cleanExitFlag = 0;
+        return true;
     }
-    s.cleanExitFlag = 0;
-    return true;
+    // On a first start the 0 is the default, not the mark of a run that
+    // was cut off.
+    if (s.noExitRecord) return false;
+    s.reminderLabel = "Pwr Fail";
+    markPageDue(p, 6);
+    return false;
 }
 
 }  // namespace telomira

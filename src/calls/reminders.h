@@ -10,6 +10,8 @@ void checkReminders(Program& p);
 // Run by the monitoring wait on every pass; acts once per run. After a
 // clean exit it clears the mark and returns true: the settings must be
 // saved, so that a power failure from now on is noticed at the next start.
+// Without the mark it sends the power-failure page, unless there is no
+// earlier run to go by (noExitRecord: the settings file was just created).
 [[nodiscard]] bool checkPowerFailure(Program& p);
 
 }  // namespace telomira

@@ -8,9 +8,12 @@ namespace telomira {
 // Back to the first start-up step with every variable at its default.
 struct RestartProgram {};
 
-// The program ends; `status` is the process exit status.
+// The program ends; `status` is the process exit status. With keepScreen
+// the last picture (the exit window) stays on the display; without it the
+// terminal is simply given back.
 struct ExitProgram {
     int status = 0;
+    bool keepScreen = true;
 };
 
 }  // namespace telomira

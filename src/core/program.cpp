@@ -40,18 +40,22 @@ bool Program::pumpInput() {
     return tookIn;
 }
 
+void Program::serviceStopRequest() {
+    if (const int signal = platform.waiter.stopSignal(); signal != 0 && stopHandler) stopHandler(signal);
+}
+
 void Program::waitStep(std::int64_t deadlineMs) {
     // Whatever was taken in here may be what the caller waits for: the
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
     if (keyTraps.serviceTraps()) return;
-    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
+    serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
     platform.waiter.waitForInput(heldKey_ ? std::min(deadlineMs, heldSinceMs_ + heldKeyPatienceMs) : deadlineMs);
     pumpInput();
     if (keyTraps.serviceTraps()) return;
-    if (platform.waiter.stopRequested() && stopHandler) stopHandler();
+    serviceStopRequest();
 }
 
 void Program::waitUntil(std::int64_t deadlineMs) {

@@ -54,14 +54,15 @@ public:
     KeyTraps keyTraps;
     SerialChannel serial;
     ErrorWindow armed = ErrorWindow::none;
-    // Runs at a step boundary once the platform asked the program to end
-    // (SIGTERM, SIGHUP): the run installs the exit sequence, as for F10.
-    std::function<void()> stopHandler;
+    // Runs at a step boundary once a signal asked the program to end
+    // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
+    std::function<void(int signal)> stopHandler;
 
 private:
     // Takes in the keys and serial bytes that arrived; true when anything
     // new was taken in.
     bool pumpInput();
+    void serviceStopRequest();
 
     // Keys keep their order: a trapped key read behind keystrokes nobody
     // has taken yet is held until they are taken (or, on a screen that

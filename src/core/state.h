@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/caller_id.h"
 
@@ -94,6 +95,9 @@ struct State {
     bool logLineUnterminated = false;
     // The log file's last line has no line end yet (an open prefix).
     bool logLineOpen = false;
+    // The log file whose end logLineOpen describes; empty until the first
+    // write of the run, which looks at the end the file was left with.
+    std::string logCheckedFile;
 
     // Reminders and power failure; element 6 of reminderSelected is the
     // power-failure switch (see powerFailEnabled()).
@@ -113,6 +117,12 @@ struct State {
 
     // Run-time state.
     Int startupDone = 0;
+    // The data files that exist but could not be read at start-up: the
+    // program runs on the defaults and never writes over them.
+    std::vector<std::string> unreadableDataFiles;
+    // The settings file was just created or could not be read, so there is
+    // no clean-exit mark of an earlier run to go by.
+    bool noExitRecord = false;
     Long newCallFlag = 1;
     Long callCount = 0;
     Long pendingCalls = 0;
@@ -178,5 +188,9 @@ struct State {
 
 // Gives every variable its start-up value.
 void resetToDefaults(State& s);
+// The begin-dial delay in seconds from beginDialMinutes and
+// beginDialSeconds; set at start-up and whenever the dial timing form is
+// confirmed.
+Long beginDialDelayOf(const State& s);
 
 }  // namespace telomira

@@ -89,19 +89,31 @@ public:
 };
 
 // Files in the current directory (or under a typed directory prefix).
-// Names are matched without regard to case.
+// Names are code page 437 texts, as the program holds them; every component
+// of a path is matched without regard to case. Only regular files are read
+// or written: a directory, a FIFO or a device under a data file's name is
+// refused with PlatformError, never waited on.
 class Files {
 public:
     virtual ~Files() = default;
     // The content of the file, at most maxBytes of it; nothing when the file
     // does not exist. Throws PlatformError when it exists but cannot be read.
     virtual std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) = 0;
+    // The last bytes of the file, at most maxBytes of them; empty when the
+    // file is missing, empty or cannot be read.
+    virtual std::string readFileEnd(const std::string& name, std::size_t maxBytes) = 0;
     // Replaces the file atomically: afterwards it holds either its old or
-    // its new content, never a mixture. Throws PlatformError on failure.
+    // its new content, never a mixture. A symbolic link stays a link (the
+    // file it points to is replaced); a file without write permission is
+    // not replaced. Throws PlatformError on failure.
     virtual void replaceFile(const std::string& name, std::string_view content) = 0;
     // Appends the bytes, creating the file when missing. All or nothing:
     // on failure the file is left as it was and PlatformError is thrown.
     virtual void appendFile(const std::string& name, std::string_view content) = 0;
+    // Keeps every other Telomira out of the current directory for the rest
+    // of the run; harmless when already held. Throws DirectoryInUse when
+    // another program holds it.
+    virtual void lockDirectory() = 0;
 };
 
 // Blocks the program until something may have happened.
@@ -111,8 +123,9 @@ public:
     // Returns when a key or serial input may be waiting, a signal arrived,
     // or the monotonic clock has reached the deadline.
     virtual void waitForInput(std::int64_t deadlineMs) = 0;
-    // True once the program was asked to end (SIGTERM, SIGHUP).
-    virtual bool stopRequested() const = 0;
+    // The signal that asked the program to end (SIGTERM, SIGHUP, SIGINT;
+    // SIGHUP too when the terminal went away), 0 while none did.
+    virtual int stopSignal() const = 0;
 };
 
 struct Platform {

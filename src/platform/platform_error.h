@@ -5,17 +5,32 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace telomira {
 
 class PlatformError : public std::runtime_error {
 public:
-    PlatformError(const std::string& what, int errorNumber = 0)
-        : std::runtime_error(what), errorNumber_(errorNumber) {}
+    PlatformError(const std::string& what, int errorNumber = 0, std::string reason = {})
+        : std::runtime_error(what), errorNumber_(errorNumber), reason_(std::move(reason)) {}
     int errorNumber() const { return errorNumber_; }
+    // Why, in a few words ("Permission denied", "not a regular file"), for
+    // a message that names the file or device itself.
+    std::string reason() const {
+        if (!reason_.empty()) return reason_;
+        return errorNumber_ != 0 ? std::generic_category().message(errorNumber_) : what();
+    }
 
 private:
     int errorNumber_;
+    std::string reason_;
+};
+
+// Another Telomira holds the lock of the data directory; what() names it.
+class DirectoryInUse : public PlatformError {
+public:
+    using PlatformError::PlatformError;
 };
 
 }  // namespace telomira

@@ -29,6 +29,29 @@ bool afterFirstLineEnd(std::string_view& bytes) {
     return true;
 }
 
+// Nothing of the write reached the file: the line the file leaves open
+// gets no continuation, so it is ended before the next write, and the rest
+// of a line this write would have opened has no beginning there.
+void loseWrite(State& s, std::string_view bytes) {
+    s.logLineUnterminated = s.logLineOpen;
+    s.logPrefixLost = !openTail(bytes).empty();
+}
+
+// The first write of the run to a log file, or the first after its name
+// changed, looks at how the file ends: a line an earlier run left open (it
+// ended while a call waited for its result) is ended before anything else is
+// written. A line still open in the file written before belongs to that
+// file: what would continue it is not written into this one.
+void takeUpLogFile(Program& p) {
+    State& s = p.s;
+    if (s.logEnabled != 2 || s.logFileName == s.logCheckedFile) return;
+    if (s.logLineOpen && !s.logLineUnterminated) s.logPrefixLost = true;
+    const std::string end = p.platform.files.readFileEnd(s.logFileName, lineEnd.size());
+    s.logLineOpen = !end.empty() && !end.ends_with('\n');
+    s.logLineUnterminated = s.logLineOpen;
+    s.logCheckedFile = s.logFileName;
+}
+
 }  // namespace
 
 void appendToLog(Program& p, std::string_view text, bool endOfLine) {
@@ -37,13 +60,17 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine) {
     if (endOfLine) piece += lineEnd;
     std::string_view bytes = piece;
 
+    takeUpLogFile(p);
     // The rest of a line whose beginning never reached the file is dropped,
     // up to its end; that end may also pass while the log is off.
     if (s.logPrefixLost) {
         if (!afterFirstLineEnd(bytes)) return;
         s.logPrefixLost = false;
     }
-    if (s.logEnabled != 2) return;
+    if (s.logEnabled != 2) {
+        if (!bytes.empty()) loseWrite(s, bytes);
+        return;
+    }
 
     std::string out = s.logLineUnterminated ? std::string(lineEnd) : std::string();
     out += bytes;
@@ -53,10 +80,8 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine) {
         s.logLineUnterminated = false;
         s.logLineOpen = !std::string_view(out).ends_with(lineEnd);
     } catch (const PlatformError& error) {
-        // The file is as it was: its open line lost its continuation, and
-        // whatever this write left open has nothing in the file.
-        s.logLineUnterminated = s.logLineOpen;
-        s.logPrefixLost = !openTail(bytes).empty();
+        // The file is as it was.
+        loseWrite(s, bytes);
         addStatusNotice(p, writeFailureText(s.logFileName, error));
     }
 }
@@ -66,6 +91,7 @@ std::string callLogPrefix(Program& p, long callNumber, const std::string& time, 
 }
 
 void appendLogRecord(Program& p, std::string_view prefix, std::string_view result) {
+    takeUpLogFile(p);
     const State& s = p.s;
     const bool lineOpen = s.logLineOpen && !s.logLineUnterminated && s.logEnabled == 2;
     appendToLog(p, lineOpen ? std::string(result) : std::string(prefix) + std::string(result), true);

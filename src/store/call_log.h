@@ -3,12 +3,15 @@
 // a text may also hold a line end in its middle (a retry closes one line and
 // opens the next in one write).
 //
-// A failed write is skipped with a short status notice, and the log stays
-// made of whole lines: the rest of a line whose beginning was lost is not
-// written (logPrefixLost), and a line in the file whose continuation was
-// lost is ended before the next write (logLineUnterminated). Switching the
-// log off between a prefix and its result leaves that line open, and the
-// next line written continues it.
+// Every line of the log is one record of five fields. A failed write is
+// skipped with a short status notice, and the log stays made of whole
+// lines: the rest of a line whose beginning was lost is not written
+// (logPrefixLost), and a line in the file whose continuation was lost is
+// ended before the next write (logLineUnterminated). A write dropped because
+// the log is off counts as lost the same way, so a line left open when the
+// log was switched off is ended (its result empty) before the next record,
+// and a result whose prefix was never written is not written either. A line
+// an earlier run left open is ended by the first write of this run.
 #pragma once
 
 #include <string>
@@ -24,8 +27,9 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine);
 // each followed by a tab. `ringField` is already in its written form.
 std::string callLogPrefix(Program& p, long callNumber, const std::string& time, const std::string& ringField);
 // A record of its own (prefix and result as one line). When the file's last
-// line is still open, a call whose result never came, that line takes this
-// result instead, so two records never share one line.
+// line is the current call's, still waiting for its result (the modem went
+// off line during its cycle), that line takes this result instead, so two
+// records never share one line.
 void appendLogRecord(Program& p, std::string_view prefix, std::string_view result);
 // Sets logFileName from logFileMode, today's date and logPath. A mode other
 // than 2 (Daily) or 3 (Monthly) gives the permanent file.

@@ -1,27 +1,41 @@
 #include "store/data_file.h"
 
-#include <system_error>
+#include <algorithm>
 
 #include "core/program.h"
 #include "platform/platform_error.h"
 
 namespace telomira {
 
-bool readDataFile(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems) {
+namespace {
+
+bool isUnreadable(const State& s, const std::string& name) {
+    return std::find(s.unreadableDataFiles.begin(), s.unreadableDataFiles.end(), name) != s.unreadableDataFiles.end();
+}
+
+}  // namespace
+
+FileRead readDataFile(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems) {
+    std::optional<std::string> content;
     try {
-        std::optional<std::string> content = p.platform.files.readFile(name, dataFileByteCap);
-        if (!content) return false;
+        content = p.platform.files.readFile(name, dataFileByteCap);
+    } catch (const PlatformError& error) {
+        if (!isUnreadable(p.s, name)) p.s.unreadableDataFiles.push_back(name);
+        return {FileFound::unreadable, FileProblem{"Cannot read " + name + ": " + error.reason() + "; using the defaults"}};
+    }
+    if (!content) return {FileFound::missing, std::nullopt};
+    try {
         ItemReader reader(*content);
         readItems(reader);
-        return true;
+        return {FileFound::complete, std::nullopt};
     } catch (const ItemReadError&) {
-        return false;
-    } catch (const PlatformError&) {
-        return false;
+        return {FileFound::damaged, std::nullopt};
     }
 }
 
 FileOutcome replaceDataFile(Program& p, const std::string& name, std::string_view content) {
+    // Memory holds the defaults, not what that file holds.
+    if (isUnreadable(p.s, name)) return FileProblem{"Cannot write " + name + ": it could not be read at start-up"};
     try {
         p.platform.files.replaceFile(name, content);
         return std::nullopt;
@@ -30,20 +44,21 @@ FileOutcome replaceDataFile(Program& p, const std::string& name, std::string_vie
     }
 }
 
-FileOutcome loadOrRewrite(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems,
+LoadOutcome loadOrRewrite(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems,
                           const std::function<void()>& prepareRewrite, const std::function<std::string()>& fileText) {
-    if (readDataFile(p, name, readItems)) return std::nullopt;
+    const FileRead first = readDataFile(p, name, readItems);
+    if (first.found == FileFound::complete || first.found == FileFound::unreadable) return {first.found, first.problem};
     prepareRewrite();
-    if (FileOutcome problem = replaceDataFile(p, name, fileText())) return problem;
+    if (FileOutcome problem = replaceDataFile(p, name, fileText())) return {first.found, problem};
     // Once, not in a loop: a file that cannot be read back even after it was
     // written from memory (say it outgrew the byte cap) must not hang start-up.
-    if (!readDataFile(p, name, readItems)) return FileProblem{"Cannot read back " + name};
-    return std::nullopt;
+    if (readDataFile(p, name, readItems).found != FileFound::complete)
+        return {first.found, FileProblem{"Cannot read back " + name}};
+    return {first.found, std::nullopt};
 }
 
 std::string writeFailureText(const std::string& name, const PlatformError& error) {
-    std::string reason = error.errorNumber() != 0 ? std::generic_category().message(error.errorNumber()) : error.what();
-    return "Cannot write " + name + ": " + reason;
+    return "Cannot write " + name + ": " + error.reason();
 }
 
 }  // namespace telomira

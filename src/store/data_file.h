@@ -4,6 +4,11 @@
 // failed. A failed write never stops the program or waits for a key (saves
 // also run unattended, as in the power-failure test): the values in memory
 // stay, and the caller is handed a FileProblem to show (ui/file_notice.h).
+//
+// A file that is missing, or whose items run out or do not fit, is repaired
+// from memory. A file that exists but cannot be read at all (permission
+// denied, an I/O error, not a regular file) is not damaged: the program runs
+// on the defaults in memory and never writes over that file in this run.
 #pragma once
 
 #include <cstddef>
@@ -32,17 +37,38 @@ struct FileProblem {
 // What a save or a load leaves to tell: nothing when all went well.
 using FileOutcome = std::optional<FileProblem>;
 
-// Reads the file and hands its content to readItems. True after a complete
-// read; false when the file is missing, cannot be read, or readItems ran out
-// of items or met a bad one (items read before that keep their values).
-bool readDataFile(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems);
-// Replaces the file; a failure comes back as the problem to show.
+// What a read of a data file found.
+enum class FileFound {
+    complete,    // every item was read
+    missing,     // there is no such file
+    damaged,     // its items ran out or one did not fit; those read before keep their values
+    unreadable,  // it exists but cannot be read; nothing was read from it
+};
+
+struct FileRead {
+    FileFound found = FileFound::missing;
+    // For an unreadable file: what to tell, with the name and the reason.
+    FileOutcome problem;
+};
+
+// Reads the file and hands its content to readItems. An unreadable file is
+// kept from being written over for the rest of the run.
+[[nodiscard]] FileRead readDataFile(Program& p, const std::string& name,
+                                    const std::function<void(ItemReader&)>& readItems);
+// Replaces the file; a failure (or a file that could not be read at
+// start-up, which is never written over) comes back as the problem to show.
 [[nodiscard]] FileOutcome replaceDataFile(Program& p, const std::string& name, std::string_view content);
-// The settings and reminders load: a file that cannot be read completely is
-// written from memory (after prepareRewrite) and read once more. A failed
-// write, or a file that still does not read back, leaves the values in
-// memory as they are and comes back as the problem to show.
-[[nodiscard]] FileOutcome loadOrRewrite(Program& p, const std::string& name,
+
+// The settings and reminders load: a missing or damaged file is written
+// from memory (after prepareRewrite) and read once more. A failed write, or
+// a file that still does not read back, leaves the values in memory as they
+// are and comes back as the problem to show; so does an unreadable file,
+// which is left alone.
+struct LoadOutcome {
+    FileFound found = FileFound::complete;  // what the first read found
+    FileOutcome problem;
+};
+[[nodiscard]] LoadOutcome loadOrRewrite(Program& p, const std::string& name,
                                         const std::function<void(ItemReader&)>& readItems,
                                         const std::function<void()>& prepareRewrite,
                                         const std::function<std::string()>& fileText);

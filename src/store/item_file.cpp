@@ -61,15 +61,29 @@ std::int64_t ItemReader::readNumber(std::int64_t minimum, std::int64_t maximum) 
     const std::size_t start = pos_;
     skipBlanks();
     const bool negative = !atEnd() && content_[pos_] == '-';
-    if (negative) ++pos_;
-    const std::size_t firstDigit = pos_;
+    if (!atEnd() && (content_[pos_] == '-' || content_[pos_] == '+')) ++pos_;
+    std::size_t digits = 0;
     std::uint64_t magnitude = 0;
-    for (; !atEnd() && isDigit(content_[pos_]); ++pos_) {
+    for (; !atEnd() && isDigit(content_[pos_]); ++pos_, ++digits) {
         if (magnitude < magnitudeCap) magnitude = magnitude * 10 + static_cast<unsigned>(content_[pos_] - '0');
     }
-    const bool hasDigits = pos_ > firstDigit;
+    // A fraction rounds to the nearest integer, a half to the even one.
+    if (!atEnd() && content_[pos_] == '.') {
+        ++pos_;
+        int firstDecimal = -1;
+        bool restNonZero = false;
+        for (; !atEnd() && isDigit(content_[pos_]); ++pos_, ++digits) {
+            const int digit = content_[pos_] - '0';
+            if (firstDecimal < 0)
+                firstDecimal = digit;
+            else
+                restNonZero = restNonZero || digit != 0;
+        }
+        const bool roundUp = firstDecimal > 5 || (firstDecimal == 5 && (restNonZero || magnitude % 2 == 1));
+        if (roundUp && magnitude < magnitudeCap) ++magnitude;
+    }
     skipBlanks();
-    if (!hasDigits || !atItemEnd()) {
+    if (digits == 0 || !atItemEnd()) {
         pos_ = start;
         fail(start, "not a number");
     }

@@ -26,9 +26,11 @@ public:
     static constexpr std::size_t maxTextLength = 1024;
 
     explicit ItemReader(std::string_view content) : content_(content) {}
-    // A decimal integer (a minus sign when negative) after leading blanks,
-    // followed by nothing but blanks up to the item's end, within
-    // [minimum, maximum]; anything else fails.
+    // A decimal number after leading blanks (a sign, digits, perhaps a
+    // fraction: "30", "+30" and "30.0" are all 30), followed by nothing but
+    // blanks up to the item's end; a fraction rounds to the nearest integer,
+    // a half to the even one. The integer must lie within [minimum, maximum];
+    // anything else fails.
     std::int64_t readNumber(std::int64_t minimum, std::int64_t maximum);
     // A quoted text: from the double quote to the next one or, when the
     // closing quote is missing, to the end of its line; the rest of the item

@@ -5,10 +5,6 @@
 namespace telomira {
 namespace {
 
-// The load asks for this spelling and the save writes numbersFileName;
-// names are matched without regard to case, so both are the one file.
-constexpr const char* numbersReadName = "TL_Nmbrs.dat";
-
 void readNumberItems(State& s, ItemReader& reader) {
     for (int i = 1; i <= 5; ++i) {
         readItem(reader, s.numberSelected[i]);
@@ -31,8 +27,10 @@ std::string numbersFileText(const State& s) {
     return writer.content();
 }
 
-bool readPhoneNumbers(Program& p) {
-    return readDataFile(p, numbersReadName, [&](ItemReader& reader) { readNumberItems(p.s, reader); });
+FileRead readPhoneNumbers(Program& p) {
+    // The load and the save name the file alike, so that where several
+    // spellings of it exist they read and write the same one.
+    return readDataFile(p, numbersFileName, [&](ItemReader& reader) { readNumberItems(p.s, reader); });
 }
 
 FileOutcome savePhoneNumbers(Program& p) { return replaceDataFile(p, numbersFileName, numbersFileText(p.s)); }

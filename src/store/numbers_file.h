@@ -13,10 +13,10 @@ struct State;
 inline constexpr const char* numbersFileName = "TL_NMBRS.DAT";
 
 std::string numbersFileText(const State& s);
-// One read of the file into numberSelected and phoneNumbers; true after a
-// complete read. Items read before a failure keep their values. (Start-up
-// asks the user for the list until a read succeeds.)
-[[nodiscard]] bool readPhoneNumbers(Program& p);
+// One read of the file into numberSelected and phoneNumbers. Items read
+// before a failure keep their values. (Start-up asks the user for the list
+// until a read succeeds, unless the file cannot be read at all.)
+[[nodiscard]] FileRead readPhoneNumbers(Program& p);
 // Replaces the file from numberSelected and phoneNumbers.
 [[nodiscard]] FileOutcome savePhoneNumbers(Program& p);
 

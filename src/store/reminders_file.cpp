@@ -38,8 +38,9 @@ FileOutcome loadReminders(Program& p) {
         }
     };
     return loadOrRewrite(
-        p, remindersFileName, [&](ItemReader& reader) { readReminderItems(s, reader); }, switchUnsetOff,
-        [&] { return remindersFileText(s); });
+               p, remindersFileName, [&](ItemReader& reader) { readReminderItems(s, reader); }, switchUnsetOff,
+               [&] { return remindersFileText(s); })
+        .problem;
 }
 
 FileOutcome saveReminders(Program& p) { return replaceDataFile(p, remindersFileName, remindersFileText(p.s)); }

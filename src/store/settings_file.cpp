@@ -53,9 +53,13 @@ std::string settingsFileText(const State& s) {
 }
 
 FileOutcome loadSettings(Program& p) {
-    return loadOrRewrite(
+    const LoadOutcome outcome = loadOrRewrite(
         p, settingsFileName, [&](ItemReader& reader) { readSettingItems(p.s, reader); }, [] {},
         [&] { return settingsFileText(p.s); });
+    // A first start, or a file that could not be read, says nothing about
+    // how an earlier run ended.
+    p.s.noExitRecord = outcome.found == FileFound::missing || outcome.found == FileFound::unreadable;
+    return outcome.problem;
 }
 
 FileOutcome saveSettings(Program& p) { return replaceDataFile(p, settingsFileName, settingsFileText(p.s)); }

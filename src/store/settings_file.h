@@ -15,7 +15,8 @@ inline constexpr const char* settingsFileName = "TL_STNGS.dat";
 // The ten lines written from the state.
 std::string settingsFileText(const State& s);
 // Reads the file; a missing, short or damaged file is completed from the
-// values in memory, written, and read again.
+// values in memory, written, and read again. Sets noExitRecord when the
+// file was missing or could not be read.
 [[nodiscard]] FileOutcome loadSettings(Program& p);
 // Replaces the file with the ten lines; a write failure leaves the state
 // intact and comes back as the problem to show.

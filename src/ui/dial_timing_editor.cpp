@@ -58,9 +58,9 @@ bool dialTimingFieldKey(Program& p) {
 
 Int numericField(Program& p, int f) { return static_cast<Int>(numericValue(fieldText(p, f))); }
 
-// The begin-dial delay in seconds is computed at start-up only, so a new
-// Begin Dialing time takes effect at the next start. The hang-up time is the
-// modem's S7 register, sent with the initialisation line.
+// A new Begin Dialing time takes effect at once: the next wait to dial uses
+// it. The hang-up time is the modem's S7 register, sent with the
+// initialisation line.
 FollowUp applyDialTiming(Program& p) {
     State& s = p.s;
     s.dialStartMode = static_cast<Int>(fieldMarked(p, eachCallOption) ? 1 : 2);
@@ -68,6 +68,7 @@ FollowUp applyDialTiming(Program& p) {
     s.markTimeTones = static_cast<Int>(s.messageStartMode == 4 ? readFieldMark(p, markTimeOption) : 1);
     s.beginDialMinutes = fieldText(p, minutesField).substr(0, 1);
     s.beginDialSeconds = fieldText(p, secondsField);
+    s.beginDialDelay = beginDialDelayOf(s);
     s.messageDelaySeconds = fieldText(p, messageDelayField);
     s.retryCount = numericField(p, retriesField);
     s.retriesLeft = s.retryCount;

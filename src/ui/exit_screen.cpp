@@ -1,5 +1,6 @@
-// The end of a run by F10 (or a stop request): the clean-exit mark saved,
-// the port closed, and the farewell window left on the display.
+// The user's own end of a run, F10 (or ESC in the not-responding dialog):
+// the clean-exit mark saved, the port closed, and the farewell window left
+// on the display.
 #include "core/control.h"
 #include "core/program.h"
 #include "ui/follow_up.h"

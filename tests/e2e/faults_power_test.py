@@ -19,17 +19,13 @@ MESSAGE = "911"
 KILL_ROUNDS = 32
 
 
-def clean_exit_flag(session):
-    return session.file_lines("TL_STNGS.dat")[5].rsplit(",", 1)[1]
-
-
 def power_failure_page(t):
     """A killed run is followed by the page, a normal exit by none."""
     files = fs.data_files(reminders=fs.reminders_lines(MESSAGE))
     with fs.FaultSession(files=files) as s:
         # The last exit was clean: the test only clears the mark.
         s.wait_until_initialised(0)
-        s.wait_until(lambda: clean_exit_flag(s) == "0", 10, "the clean-exit mark to be cleared")
+        s.wait_until_mark_cleared()
         t.assertFalse(any(line.startswith("ATDT") for line in s.received_lines()))
 
         s.kill_program(signal.SIGKILL)
@@ -46,12 +42,12 @@ def power_failure_page(t):
         s.keys("F10")
         s.wait_for_text("Thank You for using Telomira!")
         s.wait_for_exit()
-        t.assertEqual(clean_exit_flag(s), "1")
+        t.assertEqual(fs.clean_exit_flag(s), "1")
         mark = s.mark()
         s.relaunch()
         s.wait_until_initialised(mark)
         # The flag cleared again is the sign that the test has acted.
-        s.wait_until(lambda: clean_exit_flag(s) == "0", 10, "the clean-exit mark to be cleared")
+        s.wait_until_mark_cleared()
         t.assertEqual([line for line in s.received_since(mark) if line.startswith("ATDT")], [])
         t.assertNotIn("Pwr Fail", s.screen())
         t.assertEqual(len(s.file_lines("TL_LOG.DAT")), 1)

@@ -62,6 +62,11 @@ def data_files(settings=None, numbers=None, reminders=None):
     return files
 
 
+def clean_exit_flag(session):
+    """The clean-exit mark: the last item of line 6 of the settings file."""
+    return session.file_lines("TL_STNGS.dat")[5].rsplit(",", 1)[1]
+
+
 def process_cpu_seconds(pid):
     """User plus system CPU time of the process so far."""
     with open(f"/proc/{pid}/stat") as f:
@@ -104,10 +109,14 @@ class FaultSession(harness.Session):
         default = super().program_command()
         return self.command(default) if self.command else default
 
-    def relaunch(self):
-        """Starts the program again in the pane after it has ended."""
-        self.wait_for_exit(timeout=10)
-        self.tmux("respawn-pane", "-t", "e2e", "-c", self.dir, self.program_command())
+    def relaunch(self, replace_pane=False):
+        """Starts the program again in the pane after it has ended; with
+        replace_pane, in place of what still runs there (the shell that
+        started the program)."""
+        if not replace_pane:
+            self.wait_for_exit(timeout=10)
+        kill = ["-k"] if replace_pane else []
+        self.tmux("respawn-pane", *kill, "-t", "e2e", "-c", self.dir, self.program_command())
         self.program_pid = int(self.tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip())
 
     def kill_program(self, signal_number):
@@ -150,6 +159,10 @@ class FaultSession(harness.Session):
         """The initialisation line after the mark, then the "Waiting" entry."""
         self.wait_for_line_since(mark, "ATV0E0", timeout)
         self.wait_until(lambda: self.last_entry().endswith("Waiting"), timeout, "a new Waiting entry")
+
+    def wait_until_mark_cleared(self, timeout=10):
+        """The power-failure test has acted on a clean last exit: the mark is 0."""
+        self.wait_until(lambda: clean_exit_flag(self) == "0", timeout, "the clean-exit mark to be cleared")
 
     def flat_screen(self):
         """The screen as one text of 25 rows of 80 columns, so that a text

@@ -1,8 +1,10 @@
-"""The real program and its terminal: SIGTERM and SIGHUP end it through the
-normal exit with the terminal given back sane, a terminal that goes away
-ends it too, a pane made smaller than 80x25 shows a notice while the
-monitoring goes on and gets the whole screen back when it is large enough
-again, and a second instance on the same port is refused the modem."""
+"""The real program and its terminal: SIGTERM, SIGHUP and SIGINT end it with
+the terminal given back sane, the exit status 128 plus the signal and no
+clean-exit mark, so that the next start sends the power-failure page; a
+terminal that goes away ends it the same way; a pane made smaller than
+80x25 shows a notice while the monitoring goes on and gets the whole screen
+back when it is large enough again; a second instance on the same port is
+refused the modem, and one in the same directory is refused at once."""
 
 import os
 import shlex
@@ -39,16 +41,23 @@ def stty_flags(text):
     return set(text.replace(";", " ").split())
 
 
-def clean_exit_flag(session):
-    return session.file_lines("TL_STNGS.dat")[5].rsplit(",", 1)[1]
+MESSAGE = "911"
+
+
+def power_fail_files():
+    """A clean last exit and the power-failure message on."""
+    return fs.data_files(reminders=fs.reminders_lines(MESSAGE))
 
 
 def stopped_by(signal_number):
-    """The signal ends the program through its normal exit and the shell
-    that started it finds its terminal sane again."""
+    """The signal ends the program, the shell that started it finds its
+    terminal sane again, the clean-exit mark stays cleared, and the next
+    start sends the power-failure page."""
     def scenario(t):
-        with fs.FaultSession(files=fs.data_files(), command=from_a_shell) as s:
+        with fs.FaultSession(files=power_fail_files(), command=from_a_shell) as s:
             s.wait_until_initialised(0)
+            # The power-failure test has acted on the clean last exit.
+            s.wait_until_mark_cleared()
             tty = s.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").strip()
             # While it runs the terminal is raw: the check below can tell.
             running = stty_flags(subprocess.run(["stty", "-a", "-F", tty], stdout=subprocess.PIPE,
@@ -59,16 +68,24 @@ def stopped_by(signal_number):
             s.wait_until(lambda: s.file_text("stty-after").strip(), 15, "the shell's stty -a")
             after = stty_flags(s.file_text("stty-after"))
             t.assertTrue({"icanon", "echo", "isig", "icrnl", "opost"} <= after, after)
-            t.assertEqual(s.file_text("exit-status").strip(), "0")
-            t.assertEqual(clean_exit_flag(s), "1")
+            t.assertEqual(s.file_text("exit-status").strip(), str(128 + signal_number))
+            t.assertEqual(fs.clean_exit_flag(s), "0")
+            t.assertNotIn("Thank You for using Telomira!", s.screen())
             state = s.tmux("display-message", "-p", "-t", "e2e", "#{alternate_on} #{cursor_flag}").split()
             t.assertEqual(state, ["0", "1"], "alternate screen left on, or the cursor hidden")
+
+            mark = s.mark()
+            s.relaunch(replace_pane=True)
+            dial = s.wait_for_line_since(mark, "ATDT", timeout=30)
+            t.assertRegex(dial, rf"^ATDT{fs.NUMBER}@{MESSAGE} *#;H0$")
+            s.wait_for_text("Pwr Fail")
     return scenario
 
 
 def terminal_goes_away(t):
-    with fs.FaultSession(files=fs.data_files()) as s:
+    with fs.FaultSession(files=power_fail_files()) as s:
         s.wait_until_initialised(0)
+        s.wait_until_mark_cleared()
         pid = s.program_pid
         s.tmux("kill-server")
 
@@ -79,7 +96,8 @@ def terminal_goes_away(t):
             except ProcessLookupError:
                 return True
         s.wait_until(gone, 10, "the program to end with its terminal")
-        t.assertEqual(clean_exit_flag(s), "1")
+        # A closed terminal is no quit of the user's.
+        t.assertEqual(fs.clean_exit_flag(s), "0")
 
 
 def small_terminal(t):
@@ -131,18 +149,49 @@ def second_instance(t):
         s.wait_for_text("Call Sent Successfully", timeout=30)
 
 
+def second_in_the_same_directory(t):
+    """A second program in the directory of a running one ends before it
+    reads or writes any file, says why on stderr and exits with 3."""
+    with fs.FaultSession(files=power_fail_files()) as s:
+        s.wait_until_initialised(0)
+        s.wait_until_mark_cleared()
+        before = {name: s.file_text(name) for name in ("TL_STNGS.dat", "TL_NMBRS.DAT", "TL_RMNDR.DAT")}
+        # The second one waits for nothing: no terminal, no modem is needed
+        # to be refused.
+        done = subprocess.run([s.telomira_path, "FAST"], cwd=s.dir, env=dict(os.environ, TELOMIRA_COM2=s.link),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=20)
+        t.assertEqual(done.returncode, 3)
+        t.assertEqual(done.stderr.decode().strip(), f"telomira: another Telomira is running in {os.path.realpath(s.dir)}")
+        t.assertEqual(done.stdout, b"", "the second one drew nothing")
+        t.assertEqual({name: s.file_text(name) for name in before}, before)
+        t.assertEqual(s.received_lines().count("ATV0"), 1, s.received_lines())
+        # The first one goes on, and its F10 still marks its clean exit.
+        mark = s.mark()
+        s.modem_command("ring 2")
+        s.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=40)
+        s.keys("F10")
+        s.wait_for_exit()
+        t.assertEqual(fs.clean_exit_flag(s), "1")
+
+
 class Terminal(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.runs = fs.SideBySide({"SIGTERM": stopped_by(signal.SIGTERM), "SIGHUP": stopped_by(signal.SIGHUP),
+                                  "SIGINT": stopped_by(signal.SIGINT),
                                   "terminal gone": terminal_goes_away, "small terminal": small_terminal,
-                                  "second instance": second_instance})
+                                  "second instance": second_instance,
+                                  "same directory": second_in_the_same_directory})
 
-    def test_sigterm_leaves_the_terminal_restored(self):
+    def test_sigterm_ends_it_without_the_clean_exit_and_the_next_start_pages(self):
         self.runs.outcome("SIGTERM")
 
-    def test_sighup_leaves_the_terminal_restored(self):
+    def test_sighup_ends_it_without_the_clean_exit_and_the_next_start_pages(self):
         self.runs.outcome("SIGHUP")
+
+    def test_sigint_ends_it_without_the_clean_exit_and_the_next_start_pages(self):
+        self.runs.outcome("SIGINT")
 
     def test_a_terminal_that_goes_away_ends_the_program(self):
         self.runs.outcome("terminal gone")
@@ -152,6 +201,9 @@ class Terminal(unittest.TestCase):
 
     def test_a_second_program_on_the_same_port_is_refused_the_modem(self):
         self.runs.outcome("second instance")
+
+    def test_a_second_program_in_the_same_directory_is_refused_at_once(self):
+        self.runs.outcome("same directory")
 
 
 if __name__ == "__main__":

@@ -71,14 +71,26 @@ def main():
     sys.exit(0)
 
 
+def wait_until(condition, timeout, what):
+    """Polls the condition until it holds; a HarnessError after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        if condition():
+            return
+        if time.monotonic() >= end:
+            raise HarnessError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.1)
+
+
 class Session:
     telomira_path = None
     modemsim_path = None
 
     def __init__(self, args=("FAST",), modem_options=(), files=None, modem_at_start=True):
-        """files: name -> text of data files to put in the directory first;
-        without modem_at_start the program starts with no device at its
-        path, and the test starts the emulator (start_modem) when it likes."""
+        """files: name -> text of data files to put in the directory first
+        (a name may hold subdirectories, which are made); without
+        modem_at_start the program starts with no device at its path, and
+        the test starts the emulator (start_modem) when it likes."""
         self.args = list(args)
         self.files = dict(files or {})
         self.modem_options = list(modem_options)
@@ -111,6 +123,7 @@ class Session:
         self.socket = os.path.join(self.dir, "modem.sock")
         self.log = os.path.join(self.dir, "modem.log")
         for name, text in self.files.items():
+            os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
             with open(self.path(name), "wb") as f:
                 f.write(text.encode("latin-1"))
         if self.modem_at_start:
@@ -253,14 +266,9 @@ class Session:
 
     # ---- waiting ---------------------------------------------------------
 
-    def wait_until(self, condition, timeout, what):
-        end = time.monotonic() + timeout
-        while True:
-            if condition():
-                return
-            if time.monotonic() >= end:
-                raise HarnessError(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(0.1)
+    @staticmethod
+    def wait_until(condition, timeout, what):
+        wait_until(condition, timeout, what)
 
     def wait_for_text(self, text, timeout=15):
         """Waits until the screen shows the text; returns the screen."""

@@ -354,3 +354,31 @@ TEST_F(CallScenario, ABabblingModemDuringTheResultWaitEndsInTheOffLineRecoveryAn
 
 }  // namespace
 }  // namespace telomira::callstest
+
+namespace telomira::callstest {
+namespace {
+
+// A Begin Dialing time confirmed in the dial timing form is the delay of
+// the very next call, not only after the next start.
+TEST_F(CallScenario, AConfirmedBeginDialingTimeTakesEffectAtOnce) {
+    writeFiles({1});
+    const std::int64_t formAt = at(13, 0, 10);
+    sim.keys.at(formAt, ScriptedKeys::functionKey(2));
+    sim.keys.at(formAt + 200, ScriptedKeys::functionKey(4));
+    sim.keys.at(formAt + 400, KeyEvent{"0"});  // minutes
+    sim.keys.at(formAt + 500, ScriptedKeys::tab());
+    sim.keys.at(formAt + 600, KeyEvent{"1"});  // seconds: "10"
+    sim.keys.at(formAt + 700, KeyEvent{"0"});
+    sim.keys.at(formAt + 800, ScriptedKeys::enter());
+    sim.keys.at(formAt + 1000, ScriptedKeys::escape());
+    ringAt(2, 13, 1, 0);
+    runUntil(13, 4);
+    EXPECT_EQ(program.s.beginDialDelay, 10);
+    ASSERT_EQ(dialogue().size(), 2u);
+    // Two rings from 13:01:00 are counted by 13:01:14; ten seconds later it dials.
+    EXPECT_GE(receivedAt("ATDT") - at(13, 1, 14), 10'000);
+    EXPECT_LT(receivedAt("ATDT") - at(13, 1, 14), 12'000);
+}
+
+}  // namespace
+}  // namespace telomira::callstest

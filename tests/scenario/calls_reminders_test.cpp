@@ -1,5 +1,7 @@
 // Reminder pages at set times and the power-failure page, through the whole
 // program: what is dialled, the status entries and the log lines.
+#include <csignal>
+
 #include "calls_fixture.h"
 
 namespace telomira::callstest {
@@ -79,7 +81,8 @@ TEST_F(CallScenario, ReminderMinutePassingDuringACycleIsNotSent) {
 
 // Power failure: a run that did not end through F10 leaves the clean-exit
 // mark at 0, and the next run pages; F10 writes 1, and the next run clears
-// it without paging.
+// it without paging. A signal (a shutdown, a reboot, a closed terminal) is
+// not the user's quit: it leaves the mark as the run found it.
 TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
     SimPlatform sim;
     sim.clock.setLocalTime(2026, 3, 5, 13, 0, 0);
@@ -93,21 +96,35 @@ TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
     sim.files.put(numbersFileName, numbersFileText(config));
     sim.files.put(remindersFileName, remindersFileText(config));
 
+    enum class End { f10, sigterm, sighup, powerCut };
     struct Run {
-        bool exitWithF10;
+        End end;
         bool paged;
+        Long markAfter;
     };
     // First start (flag 0): paged, then F10. Second: no page, flag cleared,
-    // switched off. Third: paged.
-    const Run runs[] = {{true, true}, {false, false}, {false, true}};
+    // then SIGTERM. Third: paged, then SIGHUP; fourth paged again, then a
+    // power cut; fifth paged.
+    const Run runs[] = {{End::f10, true, 1},
+                        {End::sigterm, false, 0},
+                        {End::sighup, true, 0},
+                        {End::powerCut, true, 0},
+                        {End::powerCut, true, 0}};
     for (const Run& run : runs) {
         HayesModem modem;
         modem.attachTo(sim.serial);
         Program program(sim.platform);
         const std::int64_t start = sim.clock.monotonicMs();
-        if (run.exitWithF10) sim.keys.at(start + 120'000, ScriptedKeys::functionKey(10));
+        if (run.end == End::f10) sim.keys.at(start + 120'000, ScriptedKeys::functionKey(10));
+        const int signal = run.end == End::sigterm ? SIGTERM : run.end == End::sighup ? SIGHUP : 0;
+        if (signal != 0) sim.waiter.at(start + 120'000, [&] { sim.waiter.stop = signal; });
         const auto status = sim.run(program, start + 180'000);
-        EXPECT_EQ(status.has_value(), run.exitWithF10);
+        sim.waiter.stop = 0;
+        if (run.end == End::powerCut) {
+            EXPECT_FALSE(status.has_value());
+        } else {
+            EXPECT_EQ(status, signal == 0 ? 0 : 128 + signal);
+        }
         std::vector<std::string> dials;
         for (const auto& line : modem.receivedLines())
             if (line.text.starts_with("ATDT")) dials.push_back(line.text);
@@ -115,16 +132,60 @@ TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
         if (run.paged) {
             EXPECT_EQ(entriesOf(program.s.statusLine)[0].substr(21), "    Pwr Fail    Call Sent Successfully   ");
         }
+        if (signal != 0) {
+            EXPECT_NE(program.screen.text(14, 22, 29), "Thank You for using Telomira!") << "no farewell on a signal";
+            EXPECT_FALSE(sim.serial.isOpen());
+        }
         Program reader(sim.platform);
         reader.s.cleanExitFlag = -1;
         EXPECT_FALSE(loadSettings(reader).has_value());
-        EXPECT_EQ(reader.s.cleanExitFlag, run.exitWithF10 ? 1 : 0);
+        EXPECT_EQ(reader.s.cleanExitFlag, run.markAfter);
         sim.serial.close();
         sim.serial.attach(nullptr);
     }
     const std::string log = sim.files.content("TL_LOG.DAT").value_or("");
     EXPECT_EQ(log, "03-05-2026\tN/A\t13:00\tPwr Fail\tCall Sent Successfully   \r\n"
-                   "03-05-2026\tN/A\t13:05\tPwr Fail\tCall Sent Successfully   \r\n");
+                   "03-05-2026\tN/A\t13:04\tPwr Fail\tCall Sent Successfully   \r\n"
+                   "03-05-2026\tN/A\t13:06\tPwr Fail\tCall Sent Successfully   \r\n"
+                   "03-05-2026\tN/A\t13:09\tPwr Fail\tCall Sent Successfully   \r\n");
+}
+
+// A first start has no earlier run: the settings file was just created
+// with the mark at 0, which is no sign of a power failure. The mark is
+// read from the file from the next start on.
+TEST(CallPowerFailure, AFirstStartPagesNobody) {
+    SimPlatform sim;
+    sim.clock.setLocalTime(2026, 3, 5, 13, 0, 0);
+    State config;
+    config.powerFailEnabled() = 2;
+    config.reminderMessages[6] = "911";
+    config.phoneNumbers[1] = {"111", "Pager"};
+    config.numberSelected = {1, 2, 1, 1, 1, 1, 0};
+    sim.files.put(numbersFileName, numbersFileText(config));
+    sim.files.put(remindersFileName, remindersFileText(config));
+    for (const bool paged : {false, true}) {
+        HayesModem modem;
+        modem.attachTo(sim.serial);
+        Program program(sim.platform);
+        EXPECT_FALSE(sim.runFor(program, 180'000).has_value()) << "a power cut ends each run";
+        EXPECT_EQ(program.s.powerFailChecked, 1);
+        int dials = 0;
+        for (const auto& line : modem.receivedLines()) dials += line.text.starts_with("ATDT") ? 1 : 0;
+        EXPECT_EQ(dials, paged ? 1 : 0) << (paged ? "the start after a cut" : "the first start");
+        sim.serial.close();
+        sim.serial.attach(nullptr);
+    }
+}
+
+// Switching the message on in a fresh directory (no settings file yet)
+// pages nobody either.
+TEST_F(CallScenario, PowerFailureSwitchedOnAtAFirstStartPagesNobody) {
+    writeFiles({1});
+    sim.files.remove(settingsFileName);
+    probeAt(13, 2, 0, [&] { program.s.powerFailEnabled() = 2; });
+    runUntil(13, 6);
+    EXPECT_EQ(dialogue(), std::vector<std::string>{});
+    EXPECT_EQ(program.s.powerFailChecked, 1);
 }
 
 TEST_F(CallScenario, PowerFailureTestWaitsUntilTheOptionIsOn) {

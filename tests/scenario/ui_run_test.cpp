@@ -1,8 +1,9 @@
 // The screens and traps of this area in a whole run: start-up with and
-// without the title screen, and F10 (or a stop request) from the main screen
-// and from inside a set-up form, with the files it leaves.
+// without the title screen, F10 from the main screen and from inside a
+// set-up form, and a signal, with the files each leaves.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -52,17 +53,27 @@ TEST_F(WholeRun, F10OnTheMainScreenEndsWithTheCleanExitSaved) {
     EXPECT_FALSE(sim.serial.isOpen());
 }
 
-TEST_F(WholeRun, AStopRequestEndsTheRunLikeF10) {
-    sim.waiter.at(startMs + 10000, [this] {
-        EXPECT_EQ(row(1, 73, 8), "F10-Quit") << "the main screen is up";
-        sim.waiter.stop = true;  // SIGTERM or SIGHUP on the real platform
-    });
-    EXPECT_EQ(runFor(60000), 0);
-    EXPECT_EQ(sim.clock.monotonicMs(), startMs + 10000) << "the stop is acted on at the next step";
-    EXPECT_EQ(program.s.cleanExitFlag, 1);
-    EXPECT_EQ(sim.files.content(settingsFileName), settingsFileText(program.s));
-    EXPECT_EQ(row(14, 22, 29), "Thank You for using Telomira!");
-    EXPECT_FALSE(sim.serial.isOpen());
+// SIGTERM, SIGHUP and SIGINT end the run at the next step, with the shell's
+// status for the signal, the port closed and no clean-exit mark: the
+// settings file stays as the run found it, and no farewell is drawn.
+TEST_F(WholeRun, ASignalEndsTheRunWithoutTheCleanExitMark) {
+    const std::string settingsBefore = sim.files.content(settingsFileName).value();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Program run(sim.platform);
+        const std::int64_t start = sim.clock.monotonicMs();
+        sim.waiter.at(start + 10000, [&] {
+            EXPECT_EQ(run.screen.text(1, 73, 8), "F10-Quit") << "the main screen is up";
+            sim.waiter.stop = signal;
+        });
+        EXPECT_EQ(sim.run(run, start + 60000), 128 + signal);
+        sim.waiter.stop = 0;
+        EXPECT_EQ(sim.clock.monotonicMs(), start + 10000) << "the signal is acted on at the next step";
+        EXPECT_EQ(run.s.cleanExitFlag, 0);
+        EXPECT_EQ(sim.files.content(settingsFileName), settingsBefore);
+        EXPECT_NE(run.screen.text(14, 22, 29), "Thank You for using Telomira!");
+        EXPECT_FALSE(sim.serial.isOpen());
+    }
 }
 
 TEST_F(WholeRun, F10InsideAFormLosesTheFormsEdits) {

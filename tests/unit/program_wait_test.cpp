@@ -1,6 +1,8 @@
-#include <utility>
-
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <utility>
+#include <vector>
 
 #include "core/control.h"
 #include "core/program.h"
@@ -86,15 +88,15 @@ TEST_F(ProgramWait, AStepReturnsRightAfterAHandlerRan) {
     EXPECT_EQ(p.nowMs(), start + 100);
 }
 
-TEST_F(ProgramWait, AStopRequestRunsTheStopHandlerAtTheNextStep) {
-    int stops = 0;
-    p.stopHandler = [&] {
-        ++stops;
+TEST_F(ProgramWait, AStopRequestRunsTheStopHandlerAtTheNextStepWithItsSignal) {
+    std::vector<int> stops;
+    p.stopHandler = [&](int signal) {
+        stops.push_back(signal);
         throw ExitProgram{0};
     };
-    sim.waiter.at(start + 1000, [&] { sim.waiter.stop = true; });
+    sim.waiter.at(start + 1000, [&] { sim.waiter.stop = SIGTERM; });
     EXPECT_THROW(p.waitUntil(start + 60'000), ExitProgram);
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(stops, std::vector<int>{SIGTERM});
     EXPECT_EQ(p.nowMs(), start + 1000);
 }
 

@@ -6,15 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform_error.h"
 #include "platform/linux/real_files.h"
+#include "platform/linux/real_paths.h"
 
 namespace telomira {
 namespace {
@@ -175,6 +180,188 @@ TEST_F(RealFilesTest, AWriteThatRunsOutOfRoomLeavesTheOldFiles) {
     EXPECT_EQ(contentOf("TL_STNGS.dat"), "old settings\r\n");
     EXPECT_EQ(contentOf("TL_LOG.DAT"), "old log\r\n");
     EXPECT_EQ(names(), (std::set<std::string>{"TL_STNGS.dat", "TL_LOG.DAT"}));
+}
+
+}  // namespace
+}  // namespace telomira
+
+namespace telomira {
+namespace {
+
+class RealFilesPaths : public RealFilesTest {
+protected:
+    void TearDown() override {
+        for (const std::string& sub : subdirectories_) {
+            if (DIR* d = ::opendir(at(sub).c_str())) {
+                while (const dirent* e = ::readdir(d))
+                    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                        ::unlink((at(sub) + "/" + e->d_name).c_str());
+                ::closedir(d);
+            }
+            ::rmdir(at(sub).c_str());
+        }
+        RealFilesTest::TearDown();
+    }
+    void makeDirectory(const std::string& name) {
+        ASSERT_EQ(::mkdir(at(name).c_str(), 0755), 0);
+        subdirectories_.insert(subdirectories_.begin(), name);
+    }
+
+    std::vector<std::string> subdirectories_;
+};
+
+// Every component of a path is matched without regard to case, not only
+// the file's own name: a typed "LOGS/" finds the directory "logs/".
+TEST_F(RealFilesPaths, EveryComponentIsMatchedWithoutRegardToCase) {
+    makeDirectory("logs");
+    makeDirectory("logs/Day");
+    files.appendFile(at("LOGS/DAY/tl_log.dat"), "line 1\r\n");
+    files.appendFile(at("Logs/day/TL_LOG.DAT"), "line 2\r\n");
+    EXPECT_EQ(contentOf("logs/Day/tl_log.dat"), "line 1\r\nline 2\r\n");
+    files.replaceFile(at("LOGS/SETTINGS.DAT"), "s");
+    EXPECT_EQ(files.readFile(at("logs/settings.dat"), 10), "s");
+    EXPECT_EQ(names(), (std::set<std::string>{"logs"}));
+}
+
+// Names are code page 437 texts; the operating system's are UTF-8.
+TEST_F(RealFilesPaths, ANameInCodePage437ReachesTheSystemInUtf8) {
+    makeDirectory("log\xC3\xA9");  // "logé" in UTF-8
+    files.appendFile(at("log\x82/TL_LOG.DAT"), "line\r\n");  // é is 0x82 in code page 437
+    EXPECT_EQ(contentOf("log\xC3\xA9/TL_LOG.DAT"), "line\r\n");
+    files.replaceFile(at("\x90T\x82.DAT"), "x");  // "ÉTé.DAT"
+    EXPECT_TRUE(names().contains("\xC3\x89T\xC3\xA9.DAT"));
+    EXPECT_EQ(cp437NameToUtf8("a\x82\x9A/"), "a\xC3\xA9\xC3\x9C/");
+    ::unlink(at("\xC3\x89T\xC3\xA9.DAT").c_str());
+}
+
+// A link stays a link; the file it points to gets the new content, through
+// a temporary file beside it (a rename cannot cross into another directory).
+TEST_F(RealFilesPaths, ASaveThroughALinkReplacesTheFileItPointsTo) {
+    makeDirectory("real");
+    put("real/settings", "old");
+    ASSERT_EQ(::symlink("real/settings", at("TL_STNGS.dat").c_str()), 0);
+    files.replaceFile(at("tl_stngs.dat"), "new");
+    struct stat info {};
+    ASSERT_EQ(::lstat(at("TL_STNGS.dat").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(contentOf("real/settings"), "new");
+    EXPECT_EQ(files.readFile(at("TL_STNGS.dat"), 10), "new");
+    // A link whose file is missing gets that file.
+    ASSERT_EQ(::symlink("real/numbers", at("TL_NMBRS.DAT").c_str()), 0);
+    files.replaceFile(at("TL_NMBRS.DAT"), "numbers");
+    EXPECT_EQ(contentOf("real/numbers"), "numbers");
+    EXPECT_EQ(names(), (std::set<std::string>{"TL_STNGS.dat", "TL_NMBRS.DAT", "real"}));
+    ::unlink(at("TL_STNGS.dat").c_str());
+    ::unlink(at("TL_NMBRS.DAT").c_str());
+    ASSERT_EQ(::symlink("loop", at("loop").c_str()), 0);
+    EXPECT_THROW(files.replaceFile(at("loop"), "x"), PlatformError);
+    ::unlink(at("loop").c_str());
+}
+
+// A FIFO (or a directory) under a data file's name or the log's is refused
+// at once: nothing waits for a writer or a reader, and nothing replaces it.
+TEST_F(RealFilesPaths, AFifoIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(at("TL_STNGS.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(at("TL_LOG.DAT").c_str(), 0644), 0);
+    try {
+        files.readFile(at("TL_STNGS.dat"), 100);
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.reason(), "not a regular file");
+    }
+    EXPECT_THROW(files.replaceFile(at("TL_STNGS.dat"), "x"), PlatformError);
+    EXPECT_THROW(files.appendFile(at("TL_LOG.DAT"), "line\r\n"), PlatformError);
+    EXPECT_EQ(files.readFileEnd(at("TL_LOG.DAT"), 2), "");
+    makeDirectory("TL_RMNDR.DAT");
+    EXPECT_THROW(files.replaceFile(at("TL_RMNDR.DAT"), "x"), PlatformError);
+    struct stat info {};
+    ASSERT_EQ(::stat(at("TL_STNGS.dat").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+    EXPECT_EQ(names(), (std::set<std::string>{"TL_STNGS.dat", "TL_LOG.DAT", "TL_RMNDR.DAT"}));
+}
+
+TEST_F(RealFilesPaths, TheEndOfAFileIsReadFromItsEnd) {
+    put("TL_LOG.DAT", std::string(10000, 'x') + "P1\t");
+    EXPECT_EQ(files.readFileEnd(at("tl_log.dat"), 2), "1\t");
+    EXPECT_EQ(files.readFileEnd(at("tl_log.dat"), 3), "P1\t");
+    put("SHORT", "a");
+    EXPECT_EQ(files.readFileEnd(at("SHORT"), 2), "a");
+    EXPECT_EQ(files.readFileEnd(at("MISSING"), 2), "");
+}
+
+// Runs the body in a child process without root's power over every file:
+// as the user nobody when the tests run as root. Returns the child's exit
+// status, which the body sets to 0 when all went as expected.
+int withoutPrivileges(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A file without read permission exists: the read fails with the reason,
+// it is not taken for a missing one. A file without write permission is
+// not replaced, though the directory would allow the rename.
+TEST_F(RealFilesPaths, PermissionsAreRespected) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    put("TL_STNGS.dat", "settings");
+    put("TL_NMBRS.DAT", "numbers");
+    ASSERT_EQ(::chmod(at("TL_STNGS.dat").c_str(), 0222), 0);
+    ASSERT_EQ(::chmod(at("TL_NMBRS.DAT").c_str(), 0444), 0);
+    const int status = withoutPrivileges([&] {
+        int failed = 0;
+        try {
+            files.readFile(at("TL_STNGS.dat"), 100);
+            failed |= 1;
+        } catch (const PlatformError& error) {
+            if (error.errorNumber() != EACCES) failed |= 2;
+        }
+        try {
+            files.replaceFile(at("TL_NMBRS.DAT"), "new");
+            failed |= 4;
+        } catch (const PlatformError& error) {
+            if (error.errorNumber() != EACCES) failed |= 8;
+        }
+        return failed;
+    });
+    EXPECT_EQ(status, 0) << "1: read, 2: its error, 4: replaced, 8: its error";
+    EXPECT_EQ(contentOf("TL_NMBRS.DAT"), "numbers");
+    EXPECT_EQ(names(), (std::set<std::string>{"TL_STNGS.dat", "TL_NMBRS.DAT"}));
+}
+
+// One program at a time in a directory: the lock is held until the files
+// go away, and the refusal names the directory.
+TEST_F(RealFilesPaths, TheDirectoryLockKeepsASecondProgramOut) {
+    char* previous = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    std::string refusal;
+    bool secondLockedAfterTheFirstWent = false;
+    {
+        auto first = std::make_unique<RealFiles>();
+        first->lockDirectory();
+        first->lockDirectory();  // again: still held, no refusal by itself
+        RealFiles second;
+        try {
+            second.lockDirectory();
+        } catch (const DirectoryInUse& error) {
+            refusal = error.what();
+        }
+        first.reset();
+        try {
+            second.lockDirectory();
+            secondLockedAfterTheFirstWent = true;
+        } catch (const DirectoryInUse&) {
+        }
+    }
+    ASSERT_EQ(::chdir(previous), 0);
+    std::free(previous);
+    EXPECT_EQ(refusal, "another Telomira is running in " + dir_);
+    EXPECT_TRUE(secondLockedAfterTheFirstWent);
+    EXPECT_EQ(names(), std::set<std::string>{directoryLockName});
 }
 
 }  // namespace

@@ -127,9 +127,16 @@ const bool off = false;
 INSTANTIATE_TEST_SUITE_P(
     Failures, LogSequence,
     ::testing::Values(
-        SequenceCase{"SwitchedOffBetweenPrefixAndResultTheNextLineContinuesIt",
+        // A write dropped while the log is off is lost like a failed one.
+        SequenceCase{"SwitchedOffBetweenPrefixAndResultTheLineIsEndedBeforeTheNext",
                      {{"P1\t", false}, {"R1", true, false, off}, {"P2\t", false}, {"R2", true}},
-                     "P1\tP2\tR2\r\n", 0},
+                     "P1\t\r\nP2\tR2\r\n", 0},
+        SequenceCase{"PrefixDroppedWhileOffDropsItsResult",
+                     {{"P1\t", false, false, off}, {"R1", true}, {"P2\t", false}, {"R2", true}}, "P2\tR2\r\n", 0},
+        SequenceCase{"RetryWhileOffEndsTheOldLineAndDropsTheNew",
+                     {{"P1\t", false}, {"Busy\r\nP1b\t", false, false, off}, {"Done", true}, {"P2\t", false},
+                      {"R2", true}},
+                     "P1\t\r\nP2\tR2\r\n", 0},
         SequenceCase{"LostPrefixDropsItsResult",
                      {{"P1\t", false, fails}, {"R1", true}, {"P2\t", false}, {"R2", true}},
                      "P2\tR2\r\n", 1},
@@ -189,7 +196,7 @@ namespace {
 // A record of its own (the off-line report, a detected pick-up call) that
 // comes while a call's line waits for its result closes that line instead
 // of sharing it: every line keeps its five fields.
-TEST_F(CallLog, ARecordNeverSharesALineWithAnOpenCall) {
+TEST_F(CallLog, ARecordClosesTheLineOfItsOwnCall) {
     sim.clock.setLocalTime(2026, 12, 20, 14, 5);
     const std::string prefix = callLogPrefix(p, 3, "14:05", printForm(2));
     appendLogRecord(p, prefix, "Pick Up Call Detected");
@@ -198,6 +205,75 @@ TEST_F(CallLog, ARecordNeverSharesALineWithAnOpenCall) {
     EXPECT_EQ(logContent(),
               "12-20-2026\t 3 \t14:05\t 2 \tPick Up Call Detected\r\n"
               "12-20-2026\t 3 \t14:05\t 2 \tModem off Line ??? - Reinitializing\r\n");
+}
+
+}  // namespace
+}  // namespace telomira
+
+namespace telomira {
+namespace {
+
+// The log was switched off while call 3 waited for its result, and that
+// result was never written; call 4's off-line report after the log came
+// back is a record of call 4, not the result of call 3.
+TEST_F(CallLog, ARecordAfterTheLogCameBackCarriesItsOwnFields) {
+    sim.clock.setLocalTime(2026, 12, 20, 14, 5);
+    appendToLog(p, callLogPrefix(p, 3, "14:05", printForm(4)), false);
+    p.s.logEnabled = 1;
+    appendToLog(p, "Call Sent Successfully   ", true);
+    p.s.logEnabled = 2;
+    appendLogRecord(p, callLogPrefix(p, 4, "14:09", printForm(2)), "Modem off Line ??? - Reinitializing");
+    EXPECT_EQ(logContent(),
+              "12-20-2026\t 3 \t14:05\t 4 \t\r\n"
+              "12-20-2026\t 4 \t14:09\t 2 \tModem off Line ??? - Reinitializing\r\n");
+}
+
+struct EarlierRunCase {
+    const char* name;
+    std::string leftBehind;
+    std::string firstWrite;
+    std::string expected;
+};
+
+class LogLeftByAnEarlierRun : public CallLog, public ::testing::WithParamInterface<EarlierRunCase> {};
+
+// A run that ended (F10, a signal, a power cut) while a call waited for
+// its result left that line open; the first write of the next run ends it,
+// with the result empty, whatever that write is.
+TEST_P(LogLeftByAnEarlierRun, TheFirstWriteEndsAnOpenLine) {
+    sim.files.put(p.s.logFileName, GetParam().leftBehind);
+    if (GetParam().firstWrite.ends_with("\t"))
+        appendToLog(p, GetParam().firstWrite, false);
+    else
+        appendLogRecord(p, "P2\t", GetParam().firstWrite);
+    EXPECT_EQ(logContent(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EarlierRun, LogLeftByAnEarlierRun,
+    ::testing::Values(EarlierRunCase{"OpenLineThenAPagePrefix", "A\tR\r\nP1\t", "N/A\tPwr Fail\t",
+                                     "A\tR\r\nP1\t\r\nN/A\tPwr Fail\t"},
+                      EarlierRunCase{"OpenLineThenARecord", "P1\t", "Pick Up Call Detected",
+                                     "P1\t\r\nP2\tPick Up Call Detected\r\n"},
+                      EarlierRunCase{"EndedLineIsContinuedAsItIs", "A\tR\r\n", "P2\t", "A\tR\r\nP2\t"},
+                      EarlierRunCase{"LineFeedAloneEndsALineToo", "A\tR\n", "P2\t", "A\tR\nP2\t"},
+                      EarlierRunCase{"EmptyFile", "", "P2\t", "P2\t"}),
+    [](const ::testing::TestParamInfo<EarlierRunCase>& info) { return std::string(info.param.name); });
+
+// The file changes while a line is open (a new mode chosen in the log menu
+// during the begin-dial delay): the result of that line is not written as
+// a line of its own into the new file, and the old file's line is ended
+// when that file is written again.
+TEST_F(CallLog, ANewFileNameLeavesTheOpenLineInTheOldFile) {
+    appendToLog(p, "P1\t", false);
+    p.s.logFileName = "TLLOG.DEC";
+    appendToLog(p, "R1", true);
+    appendToLog(p, "P2\t", false);
+    appendToLog(p, "R2", true);
+    EXPECT_EQ(sim.files.content("TLLOG.DEC"), "P2\tR2\r\n");
+    p.s.logFileName = "TL_LOG.DAT";
+    appendToLog(p, "P3\tR3", true);
+    EXPECT_EQ(sim.files.content("TL_LOG.DAT"), "P1\t\r\nP3\tR3\r\n");
 }
 
 }  // namespace

@@ -92,6 +92,19 @@ TEST_F(SettingsFile, MissingFileIsCreatedFromTheDefaultsSilently) {
     expectNoMessage();
 }
 
+// A number is a decimal number, converted to the variable's width: "+3",
+// "30.0" and " 40 " are 3, 30 and 40, and every item after them is read
+// from the file, nothing is reset and the file is not rewritten.
+TEST_F(SettingsFile, NumbersWithASignOrAFractionAreReadAsTheirValue) {
+    std::string file = changedSettingsFile;
+    file.replace(file.find("9,600,1,12"), 10, "+9,600.0,1.4, 12 ");
+    file.replace(file.find("2,100000,26"), 11, "2, 100000 ,26.0");
+    sim.files.put(settingsFileName, file);
+    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_EQ(settingsFileText(p.s), changedSettingsFile);
+    EXPECT_EQ(sim.files.replaceCount, 0);
+}
+
 TEST_F(SettingsFile, NameIsMatchedWithoutRegardToCase) {
     State changed;
     changeEverySetting(changed);

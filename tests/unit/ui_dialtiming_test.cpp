@@ -68,7 +68,7 @@ TEST_F(DialTimingForm, EnterStoresTheTextsAsTypedAndTheNumbersByValue) {
     EXPECT_EQ(s.retriesLeft, 0);
     EXPECT_EQ(s.retryIntervalSeconds, 120);
     EXPECT_EQ(s.hangUpSeconds, "30");
-    EXPECT_EQ(s.beginDialDelay, 105);  // recomputed at the next start only
+    EXPECT_EQ(s.beginDialDelay, 3 * 60 + 5);  // in effect at once
     ASSERT_EQ(modem.lines.size(), 1u);
     EXPECT_EQ(modem.lines[0], "ATV0E0X2M1L1S7=30S11=70");
     EXPECT_EQ(settingsLine(2), "\"5 \",\"3\",\"5 \",\"30\"");

@@ -2,14 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/linux/real_paths.h"
 #include "platform/platform_error.h"
 
 namespace telomira {
@@ -18,6 +21,17 @@ namespace {
 [[noreturn]] void failOn(const std::string& doing, const std::string& path, int errorNumber) {
     throw PlatformError("cannot " + doing + " " + path + ": " + std::strerror(errorNumber), errorNumber);
 }
+
+// A directory, a FIFO, a device or a socket under a file's name: reading a
+// FIFO would wait for a writer, and replacing any of them would destroy it.
+[[noreturn]] void refuseNonRegular(const std::string& doing, const std::string& path, mode_t mode) {
+    if (S_ISDIR(mode)) failOn(doing, path, EISDIR);
+    const std::string reason = "not a regular file";
+    throw PlatformError("cannot " + doing + " " + path + ": " + reason, 0, reason);
+}
+
+// The path as the operating system names it.
+std::string systemPath(const std::string& name) { return resolveFileName(cp437NameToUtf8(name)); }
 
 struct PathParts {
     std::string directory;  // with its final '/', or empty for the current one
@@ -30,17 +44,6 @@ PathParts splitPath(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-bool sameIgnoringCase(const char* a, const std::string& b) {
-    std::size_t i = 0;
-    for (; a[i] != '\0' && i < b.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return a[i] == '\0' && i == b.size();
-}
-
 // Closes the descriptor when it goes out of scope, unless released.
 struct FileDescriptor {
     int fd = -1;
@@ -50,6 +53,11 @@ struct FileDescriptor {
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int release() {
+        int released = fd;
+        fd = -1;
+        return released;
+    }
     // Closes now and reports the error a delayed write may only show here.
     int closeNow() {
         int result = ::close(fd);
@@ -89,9 +97,9 @@ void syncDirectory(const std::string& directory) {
 int openForAppend(const std::string& path, bool& created) {
     created = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0 || errno != ENOENT) return fd;
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             created = fd >= 0;
             return fd;
@@ -100,49 +108,68 @@ int openForAppend(const std::string& path, bool& created) {
     return -1;
 }
 
-}  // namespace
-
-std::string resolveFileName(const std::string& name) {
-    PathParts parts = splitPath(name);
-    if (parts.base.empty()) return name;
-    DIR* directory = ::opendir(parts.directory.empty() ? "." : parts.directory.c_str());
-    if (directory == nullptr) return name;
-    std::string match;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (parts.base == entry->d_name) {
-            match = entry->d_name;
-            break;
-        }
-        // Of several spellings the first in byte order wins, whatever the
-        // order of the directory.
-        if (sameIgnoringCase(entry->d_name, parts.base) && (match.empty() || match > entry->d_name))
-            match = entry->d_name;
-    }
-    ::closedir(directory);
-    return match.empty() ? name : parts.directory + match;
-}
-
-std::optional<std::string> RealFiles::readFile(const std::string& name, std::size_t maxBytes) {
-    std::string path = resolveFileName(name);
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Opens a regular file for reading without waiting on anything; -1 when it
+// does not exist.
+int openForReading(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
+        if (errno == ENOENT) return -1;
         failOn("read", path, errno);
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) failOn("read", path, errno);
-    if (S_ISDIR(info.st_mode)) failOn("read", path, EISDIR);
+    if (!S_ISREG(info.st_mode)) refuseNonRegular("read", path, info.st_mode);
+    return file.release();
+}
+
+// Reads up to maxBytes from the offset on.
+std::string readFrom(int fd, off_t offset, std::size_t maxBytes, const std::string& path) {
     std::string content;
     char buffer[4096];
     while (content.size() < maxBytes) {
         std::size_t wanted = std::min(sizeof buffer, maxBytes - content.size());
-        ssize_t n = ::read(file.fd, buffer, wanted);
+        ssize_t n = ::pread(fd, buffer, wanted, offset + static_cast<off_t>(content.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failOn("read", path, errno);
         if (n == 0) break;
         content.append(buffer, static_cast<std::size_t>(n));
     }
     return content;
+}
+
+// A file that exists is replaced only when it is a regular file that may
+// be written: a rename would replace a read-only file just as well.
+void refuseUnwritable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return;
+    if (!S_ISREG(info.st_mode)) refuseNonRegular("write", path, info.st_mode);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) failOn("write", path, errno);
+}
+
+}  // namespace
+
+RealFiles::~RealFiles() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::optional<std::string> RealFiles::readFile(const std::string& name, std::size_t maxBytes) {
+    const std::string path = systemPath(name);
+    FileDescriptor file(openForReading(path));
+    if (file.fd < 0) return std::nullopt;
+    return readFrom(file.fd, 0, maxBytes, path);
+}
+
+std::string RealFiles::readFileEnd(const std::string& name, std::size_t maxBytes) {
+    try {
+        const std::string path = systemPath(name);
+        FileDescriptor file(openForReading(path));
+        struct stat info {};
+        if (file.fd < 0 || ::fstat(file.fd, &info) != 0) return {};
+        const off_t wanted = static_cast<off_t>(maxBytes);
+        return readFrom(file.fd, info.st_size > wanted ? info.st_size - wanted : 0, maxBytes, path);
+    } catch (const PlatformError&) {
+        return {};
+    }
 }
 
 namespace {
@@ -170,7 +197,10 @@ void removeStaleTemporaries(const PathParts& parts) {
 }  // namespace
 
 void RealFiles::replaceFile(const std::string& name, std::string_view content) {
-    std::string path = resolveFileName(name);
+    // A link stays a link: the file it points to is replaced, by a
+    // temporary file beside that file.
+    const std::string path = followLinks(systemPath(name));
+    refuseUnwritable(path);
     PathParts parts = splitPath(path);
     std::string temporary = parts.directory + "." + parts.base + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -190,12 +220,17 @@ void RealFiles::replaceFile(const std::string& name, std::string_view content) {
 }
 
 void RealFiles::appendFile(const std::string& name, std::string_view content) {
-    std::string path = resolveFileName(name);
+    const std::string path = systemPath(name);
+    struct stat existing {};
+    // A FIFO is refused before it is opened: opening it could wait for a reader.
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        refuseNonRegular("append to", path, existing.st_mode);
     bool created = false;
     FileDescriptor file(openForAppend(path, created));
     if (file.fd < 0) failOn("append to", path, errno);
     struct stat before {};
     if (::fstat(file.fd, &before) != 0) failOn("append to", path, errno);
+    if (!S_ISREG(before.st_mode)) refuseNonRegular("append to", path, before.st_mode);
     int error = writeAll(file.fd, content);
     if (error == 0 && ::fsync(file.fd) != 0) error = errno;
     if (error != 0) {
@@ -209,6 +244,24 @@ void RealFiles::appendFile(const std::string& name, std::string_view content) {
     }
     error = file.closeNow();
     if (error != 0) failOn("append to", path, error);
+}
+
+void RealFiles::lockDirectory() {
+    if (lockFd_ >= 0) return;
+    const int fd = ::open(directoryLockName, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lockFd_ = fd;
+        return;
+    }
+    const int error = errno;
+    ::close(fd);
+    // A file system without locks leaves the directory unguarded, as before.
+    if (error != EWOULDBLOCK) return;
+    char* here = ::getcwd(nullptr, 0);
+    const std::string directory = here != nullptr ? here : ".";
+    std::free(here);
+    throw DirectoryInUse("another Telomira is running in " + directory, error);
 }
 
 }  // namespace telomira

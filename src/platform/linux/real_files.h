@@ -1,9 +1,14 @@
 // The data files and the call log as real files. A name is relative to the
-// current directory unless it holds a directory part; its last component is
-// matched without regard to case ("TL_Nmbrs.dat" finds "TL_NMBRS.DAT"), and
-// a new file gets the spelling asked for. A replace goes through a temporary
-// file and a rename, so a power failure leaves the old or the new content;
-// an append is written whole or not at all.
+// current directory unless it holds a directory part; it is converted from
+// code page 437 and matched without regard to case component by component
+// (platform/linux/real_paths.h), and a new file gets the spelling asked
+// for. A replace goes through a temporary file beside the file it replaces
+// and a rename, so a power failure leaves the old or the new content; an
+// append is written whole or not at all. Only regular files are read or
+// written; nothing here waits on a FIFO or a device.
+//
+// The lock of the data directory is a lock file in the current directory,
+// held with flock() until the RealFiles goes away (the end of the process).
 #pragma once
 
 #include <string>
@@ -12,15 +17,26 @@
 
 namespace telomira {
 
+inline constexpr const char* directoryLockName = ".telomira.lock";
+
 class RealFiles : public Files {
 public:
+    RealFiles() = default;
+    ~RealFiles() override;
+    RealFiles(const RealFiles&) = delete;
+    RealFiles& operator=(const RealFiles&) = delete;
+
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override;
+    std::string readFileEnd(const std::string& name, std::size_t maxBytes) override;
     void replaceFile(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
-};
+    // Without write access to the directory the lock file cannot be made;
+    // the program then runs without the lock, as no save can write over
+    // another program's files there either.
+    void lockDirectory() override;
 
-// The path of the existing file that the name matches without regard to
-// case, or the name itself when none does (exported for the tests).
-std::string resolveFileName(const std::string& name);
+private:
+    int lockFd_ = -1;
+};
 
 }  // namespace telomira

@@ -16,21 +16,22 @@ namespace {
 
 // A signal handler can reach nothing but globals; these are the only ones
 // and they belong to the one RealSignals that exists.
-volatile std::sig_atomic_t stopFlag = 0;
+volatile std::sig_atomic_t stopSignalNumber = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
 volatile std::sig_atomic_t wakeWriteFd = -1;
 bool installed = false;
 
 constexpr std::array<int, 4> handledSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH};
 std::array<struct sigaction, handledSignals.size()> previousActions{};
-struct sigaction previousFileSizeAction {};
+constexpr std::array<int, 2> ignoredSignals{SIGPIPE, SIGXFSZ};
+std::array<struct sigaction, ignoredSignals.size()> previousIgnoredActions{};
 
 extern "C" void onSignal(int signal) {
     int savedErrno = errno;
     if (signal == SIGWINCH)
         resizeFlag = 1;
     else
-        stopFlag = 1;
+        stopSignalNumber = signal;
     if (wakeWriteFd >= 0) {
         char byte = 1;
         // A full pipe already holds a wake-up; nothing is lost.
@@ -48,7 +49,7 @@ RealSignals::RealSignals() {
         throw PlatformError(std::string("cannot create the wake-up pipe: ") + std::strerror(errno), errno);
     readFd_ = fds[0];
     writeFd_ = fds[1];
-    stopFlag = 0;
+    stopSignalNumber = 0;
     resizeFlag = 0;
     wakeWriteFd = writeFd_;
 
@@ -59,19 +60,21 @@ RealSignals::RealSignals() {
     for (std::size_t i = 0; i < handledSignals.size(); ++i)
         ::sigaction(handledSignals[i], &action, &previousActions[i]);
     // A write beyond the file-size limit (ulimit -f) then fails with EFBIG
-    // like one on a full disk, instead of killing the program with the
-    // terminal left raw.
+    // like one on a full disk, and one to a pipe without a reader with
+    // EPIPE, instead of killing the program with the terminal left raw.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &previousFileSizeAction);
+    for (std::size_t i = 0; i < ignoredSignals.size(); ++i)
+        ::sigaction(ignoredSignals[i], &ignore, &previousIgnoredActions[i]);
     installed = true;
 }
 
 RealSignals::~RealSignals() {
     for (std::size_t i = 0; i < handledSignals.size(); ++i)
         ::sigaction(handledSignals[i], &previousActions[i], nullptr);
-    ::sigaction(SIGXFSZ, &previousFileSizeAction, nullptr);
+    for (std::size_t i = 0; i < ignoredSignals.size(); ++i)
+        ::sigaction(ignoredSignals[i], &previousIgnoredActions[i], nullptr);
     wakeWriteFd = -1;
     ::close(readFd_);
     ::close(writeFd_);
@@ -84,9 +87,9 @@ void RealSignals::drainWakeups() {
     }
 }
 
-bool RealSignals::stopRequested() const { return stopFlag != 0; }
+int RealSignals::stopSignal() const { return stopSignalNumber; }
 
-void RealSignals::requestStop() { stopFlag = 1; }
+void RealSignals::requestStop(int signal) { stopSignalNumber = signal; }
 
 bool RealSignals::takeResize() {
     if (resizeFlag == 0) return false;

@@ -1,7 +1,9 @@
 // The signals that concern the program: SIGTERM, SIGHUP and SIGINT ask it to
-// end through its normal exit; SIGWINCH reports a new terminal size. The
-// handlers only set flags and write a byte to a self-pipe, so a blocked
-// poll() wakes up and the program acts on the flags at its next step.
+// end (a shutdown, a closed terminal: not the user's own quit); SIGWINCH
+// reports a new terminal size. The handlers only note the signal and write a
+// byte to a self-pipe, so a blocked poll() wakes up and the program acts on
+// it at its next step. SIGPIPE and SIGXFSZ are ignored: a write to a closed
+// pipe or beyond the file-size limit fails like any other write.
 #pragma once
 
 namespace telomira {
@@ -18,9 +20,10 @@ public:
     // The read end of the self-pipe, readable after a signal.
     int wakeFd() const { return readFd_; }
     void drainWakeups();
-    bool stopRequested() const;
-    // The program itself must end (the terminal went away).
-    void requestStop();
+    // The signal that asked the program to end; 0 while none did.
+    int stopSignal() const;
+    // The program itself must end, as on the signal (the terminal went away).
+    void requestStop(int signal);
     // True once per change of the terminal size.
     bool takeResize();
 

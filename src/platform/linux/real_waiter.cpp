@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -44,10 +45,10 @@ void RealWaiter::waitForInput(std::int64_t deadlineMs) {
     if (terminalFd >= 0 && (watched[1].revents & trouble) != 0) {
         // The terminal hung up (its window closed): the program ends as on SIGHUP.
         terminal_.markLost();
-        signals_.requestStop();
+        signals_.requestStop(SIGHUP);
     }
 }
 
-bool RealWaiter::stopRequested() const { return signals_.stopRequested(); }
+int RealWaiter::stopSignal() const { return signals_.stopSignal(); }
 
 }  // namespace telomira

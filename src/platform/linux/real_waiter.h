@@ -15,7 +15,7 @@ public:
     RealWaiter(RealSignals& signals, RealTerminal& terminal, RealSerialDevice& serial, const Clock& clock)
         : signals_(signals), terminal_(terminal), serial_(serial), clock_(clock) {}
     void waitForInput(std::int64_t deadlineMs) override;
-    bool stopRequested() const override;
+    int stopSignal() const override;
 
 private:
     RealSignals& signals_;

@@ -1,0 +1,136 @@
+#include "app/command_line.h"
+
+#include <string_view>
+#include <variant>
+
+namespace telomira {
+namespace {
+
+// What an option sets: a switch turns a flag on, an option with a value
+// stores its text.
+using OptionTarget = std::variant<bool CommandLine::*, std::string CommandLine::*>;
+
+struct OptionRow {
+    std::string_view name;       // "--dir"
+    std::string_view shortName;  // "-h", or empty
+    std::string_view valueName;  // "DIR" for an option with a value, empty for a switch
+    std::string_view help;       // one line, or several separated by '\n'
+    OptionTarget target;
+};
+
+constexpr OptionRow optionTable[] = {
+    {"--dir", "", "DIR",
+     "keep the settings, numbers and reminders files, and a call\n"
+     "log named without a directory, in DIR (which must exist)\n"
+     "instead of the current directory",
+     &CommandLine::dataDirectory},
+    {"--help", "-h", "", "show this text and exit", &CommandLine::showHelp},
+    {"--version", "", "", "show the version and exit", &CommandLine::showVersion},
+};
+
+const OptionRow* findOption(std::string_view name) {
+    for (const OptionRow& row : optionTable) {
+        if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
+    }
+    return nullptr;
+}
+
+bool takesValue(const OptionRow& row) { return std::holds_alternative<std::string CommandLine::*>(row.target); }
+
+void setOption(CommandLine& line, const OptionRow& row, const std::string& value) {
+    if (takesValue(row)) line.*std::get<std::string CommandLine::*>(row.target) = value;
+    else line.*std::get<bool CommandLine::*>(row.target) = true;
+}
+
+void addWord(CommandLine& line, const std::string& word) {
+    if (!line.words.empty()) line.words += ' ';
+    line.words += word;
+}
+
+bool looksLikeOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+// The left column of the option list: "-h, --help" or "    --dir DIR".
+std::string optionLabel(const OptionRow& row) {
+    std::string label = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
+    label += row.name;
+    if (takesValue(row)) label += " " + std::string(row.valueName);
+    return label;
+}
+
+void appendHelpRow(std::string& text, const std::string& label, std::string_view help) {
+    constexpr std::size_t helpColumn = 20;
+    std::string pad(helpColumn, ' ');
+    text += "  " + label;
+    text += label.size() + 2 < helpColumn ? std::string(helpColumn - 2 - label.size(), ' ') : "\n" + pad;
+    for (char c : help) text += c == '\n' ? "\n" + pad : std::string(1, c);
+    text += '\n';
+}
+
+}  // namespace
+
+CommandLineReading readCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || !looksLikeOption(argument)) {
+            addWord(line, argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+        const std::string name = argument.substr(0, equals);
+        const OptionRow* row = findOption(name);
+        if (!row) return {std::nullopt, "unknown option '" + name + "'"};
+        if (!takesValue(*row)) {
+            if (equals != std::string::npos) return {std::nullopt, "option '" + name + "' takes no value"};
+            setOption(line, *row, "");
+        } else if (equals != std::string::npos) {
+            setOption(line, *row, argument.substr(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            setOption(line, *row, arguments[++i]);
+        } else {
+            return {std::nullopt, "option '" + name + "' needs a value (" + std::string(row->valueName) + ")"};
+        }
+    }
+    return {line, ""};
+}
+
+std::string usageText() {
+    return "Usage: telomira [OPTION]... [FAST]\n"
+           "Try 'telomira --help' for more information.\n";
+}
+
+std::string helpText() {
+    std::string text =
+        "Usage: telomira [OPTION]... [FAST]\n"
+        "\n"
+        "Watches the telephone line through a Hayes-compatible modem and pages the\n"
+        "selected numbers when somebody calls. Runs full-screen in a terminal of at\n"
+        "least 80x25 with colours; F10 quits.\n"
+        "\n";
+    appendHelpRow(text, "FAST", "skip the title screen (any case, anywhere on the line)");
+    for (const OptionRow& row : optionTable) appendHelpRow(text, optionLabel(row), row.help);
+    text +=
+        "\n"
+        "The settings, numbers, reminders and call log files live in the current\n"
+        "directory, or in the one given with --dir; one Telomira at a time runs\n"
+        "in it. COM1 and COM2 are /dev/ttyS0 and /dev/ttyS1 unless the environment\n"
+        "variables TELOMIRA_COM1 and TELOMIRA_COM2 name other devices.\n"
+        "\n"
+        "Quit with F10 (from a script: tmux send-keys -t SESSION F10). SIGTERM,\n"
+        "SIGHUP and SIGINT end it too, but as a shutdown or a power cut: the next\n"
+        "start sends the power-failure page when that message is on.\n"
+        "\n"
+        "Exit status: 0 after F10; 1 when the terminal cannot show 80x25 colour\n"
+        "text, the --dir directory cannot be used, or after an error report;\n"
+        "2 for a command line it does not understand; 3 when another Telomira\n"
+        "runs in the data directory; 128 plus the signal number after a signal\n"
+        "(143 SIGTERM, 129 SIGHUP or a closed terminal, 130 SIGINT).\n";
+    return text;
+}
+
+}  // namespace telomira

@@ -1,0 +1,39 @@
+// The command line of telomira: the options of one table (name, value,
+// help text, the field it sets), and the other words, which go to the
+// program as they are (FAST anywhere among them, in any case, skips the
+// title screen). Reading it is pure: it says what was asked or what is
+// wrong, and main acts on that before touching the terminal or any file.
+// A new option is one row of the table and one field of CommandLine.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telomira {
+
+struct CommandLine {
+    bool showHelp = false;
+    bool showVersion = false;
+    std::string dataDirectory;  // empty: the current directory
+    std::string words;          // the words that are not options, joined by blanks
+};
+
+struct CommandLineReading {
+    std::optional<CommandLine> options;  // empty when the line cannot be used
+    std::string problem;                 // what is wrong with it, for the usage message
+};
+
+// Reads the arguments after the program's name. Options are "--name" (a
+// value as the next argument or after '='), "-h"; "--" ends the options;
+// "-" alone is a word.
+CommandLineReading readCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text: usage, every option of the table, FAST, the files, the
+// environment and the exit statuses.
+std::string helpText();
+
+// The short usage lines printed on standard error after a problem.
+std::string usageText();
+
+}  // namespace telomira

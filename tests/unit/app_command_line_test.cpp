@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace telomira {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+TEST(CommandLine, AcceptedLines) {
+    struct Case {
+        Arguments arguments;
+        bool help, version;
+        std::string directory, words;
+    };
+    const Case cases[] = {
+        {{}, false, false, "", ""},
+        {{"FAST"}, false, false, "", "FAST"},
+        {{"now", "Fast", "please"}, false, false, "", "now Fast please"},
+        {{"--dir", "/srv/pager", "fast"}, false, false, "/srv/pager", "fast"},
+        {{"fast", "--dir=data"}, false, false, "data", "fast"},
+        // An option's value is not a word of the program, even when it looks like one.
+        {{"--dir", "FAST"}, false, false, "FAST", ""},
+        {{"--dir", "-odd-name"}, false, false, "-odd-name", ""},
+        {{"--dir", "a", "--dir", "b"}, false, false, "b", ""},
+        {{"--dir="}, false, false, "", ""},
+        {{"--help"}, true, false, "", ""},
+        {{"-h", "FAST"}, true, false, "", "FAST"},
+        {{"--version"}, false, true, "", ""},
+        {{"--version", "--help"}, true, true, "", ""},
+        // "--" ends the options; "-" alone is a word.
+        {{"--", "--help", "-x"}, false, false, "", "--help -x"},
+        {{"-", "FAST"}, false, false, "", "- FAST"},
+    };
+    for (const Case& c : cases) {
+        const CommandLineReading reading = readCommandLine(c.arguments);
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += "[" + a + "]";
+        ASSERT_TRUE(reading.options.has_value()) << shown << ": " << reading.problem;
+        EXPECT_EQ(reading.options->showHelp, c.help) << shown;
+        EXPECT_EQ(reading.options->showVersion, c.version) << shown;
+        EXPECT_EQ(reading.options->dataDirectory, c.directory) << shown;
+        EXPECT_EQ(reading.options->words, c.words) << shown;
+        EXPECT_EQ(reading.problem, "") << shown;
+    }
+}
+
+TEST(CommandLine, RefusedLinesSayWhatIsWrong) {
+    const std::pair<Arguments, std::string> cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"FAST", "-x"}, "unknown option '-x'"},
+        {{"--fast"}, "unknown option '--fast'"},
+        {{"--colour=blue"}, "unknown option '--colour'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--dir"}, "option '--dir' needs a value (DIR)"},
+        {{"FAST", "--dir"}, "option '--dir' needs a value (DIR)"},
+        // A problem anywhere refuses the line, --help before it included.
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const auto& [arguments, problem] : cases) {
+        const CommandLineReading reading = readCommandLine(arguments);
+        EXPECT_FALSE(reading.options.has_value()) << problem;
+        EXPECT_EQ(reading.problem, problem);
+    }
+}
+
+// Every option the help text shows is one the reader takes, with a value
+// where the help gives one, and the text fits an 80-column terminal.
+TEST(CommandLine, HelpListsWhatTheReaderTakes) {
+    const std::string help = helpText();
+    const std::regex optionInHelp(R"(^  (?:-\w, )?\s*(--[a-z-]+)(?: ([A-Z]+))?\s)");
+    std::istringstream lines(help);
+    std::vector<std::string> listed;
+    for (std::string text; std::getline(lines, text);) {
+        EXPECT_LE(text.size(), 79u) << text;
+        std::smatch match;
+        if (!std::regex_search(text, match, optionInHelp)) continue;
+        listed.push_back(match[1]);
+        Arguments arguments{match[1]};
+        if (match[2].matched) arguments.push_back("value");
+        EXPECT_TRUE(readCommandLine(arguments).options.has_value()) << text;
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"--dir", "--help", "--version"}));
+    EXPECT_NE(help.find("\n  FAST "), std::string::npos) << help;
+    EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
+    EXPECT_EQ(help.rfind(usageText().substr(0, usageText().find('\n') + 1), 0), 0u) << help;
+}
+
+}  // namespace
+}  // namespace telomira
