@@ -29,13 +29,23 @@ MOST_PTYS_TAKEN = 64
 
 def modem_appears_later(t):
     with fs.FaultSession(files=fs.data_files(), modem_at_start=False) as s:
-        screen = s.wait_for_flat_text(NOT_RESPONDING, timeout=20)
-        t.assertIn(f"serial device {s.link}: No such file or directory", screen)
+        s.wait_for_text(NOT_RESPONDING, timeout=20)
+        wait_for_words(s, f"serial device {s.link}: No such file or directory", timeout=5)
         s.start_modem()
         s.wait_until_initialised(0, timeout=FOUND_WITHIN)
         t.assertEqual(s.received_lines()[0], "ATV0")
         t.assertNotIn(NOT_RESPONDING, s.screen())
         fs.call_is_paged(s, s.mark())
+
+
+def words_shown(session):
+    """The words on the screen in order, one blank between them, so that a
+    text the program broke into rows is found whole."""
+    return " ".join(session.screen().split())
+
+
+def wait_for_words(session, text, timeout):
+    session.wait_until(lambda: text in words_shown(session), timeout, f"{text!r} on the screen")
 
 
 def take_pty_number(path):
@@ -84,8 +94,8 @@ def another_terminal_takes_the_number(t):
         master, slave, others = taken
         try:
             settings = termios.tcgetattr(slave)
-            screen = s.wait_for_flat_text("the link still leads to the lost pseudo-terminal", timeout=20)
-            t.assertIn(f"Waiting for a new pseudo-terminal on {s.link}", screen)
+            wait_for_words(s, f"Waiting for a new pseudo-terminal on {s.link}: "
+                              "the link still leads to the lost pseudo-terminal", timeout=20)
             t.assertTrue(nothing_written(master))
 
             # A new emulator on the same link is the modem again.
