@@ -184,9 +184,18 @@ void SimDisplay::present(const Screen& screen) {
     beepsSounded = screen.beepCount();
 }
 
+void SimSerial::refuse(const std::string& reason, int errorNumber) {
+    awaiting_ = openedOnce_;
+    const std::string device = openedOnce_ ? "waiting for the modem on " + devicePath : "serial device " + devicePath;
+    throw PlatformError(device + ": " + reason, errorNumber);
+}
+
 void SimSerial::open(const std::string& deviceString) {
+    awaiting_ = false;
     parseDeviceString(deviceString);
-    if (deviceMissing || deviceLost) throw PlatformError("cannot open the serial device: No such device", ENODEV);
+    if (deviceMissing || deviceLost) refuse("No such file or directory", ENOENT);
+    if (otherDevice) refuse("another device is there", ENODEV);
+    openedOnce_ = true;
     openedWith.push_back(deviceString);
     pending_.clear();
     open_ = true;

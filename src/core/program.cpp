@@ -68,11 +68,11 @@ void Program::waitUntil(std::int64_t deadlineMs) {
     while (nowMs() < deadlineMs) waitStep(deadlineMs);
 }
 
-std::string Program::waitForKey() {
+std::string Program::waitForKeyUntil(std::int64_t deadlineMs) {
     for (;;) {
         std::string key = keyTraps.pollKey();
-        if (!key.empty()) return key;
-        waitStep(noDeadline);
+        if (!key.empty() || nowMs() >= deadlineMs) return key;
+        waitStep(deadlineMs);
     }
 }
 

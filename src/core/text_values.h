@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telomira {
 
@@ -36,5 +37,10 @@ constexpr bool isControlCharacter(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
 }
+
+// The text in rows of at most `width` characters, each broken after its
+// last word that fits (a word longer than a row is cut), the blanks at the
+// breaks dropped.
+std::vector<std::string> breakIntoRows(std::string_view text, std::size_t width);
 
 }  // namespace telomira

@@ -65,6 +65,12 @@ public:
     // Reads up to max bytes that are waiting, 0 when none; never blocks.
     // Throws PlatformError when the device is lost (I/O error, hang-up).
     virtual std::size_t read(char* buffer, std::size_t max) = 0;
+    // The device the last open named (a path), for messages.
+    virtual std::string path() const = 0;
+    // True when the last open failed because the device opened before on
+    // this path is away or the path now leads to another device: nothing
+    // was sent to it, and the failure's text says what the port waits for.
+    virtual bool awaitingDevice() const = 0;
 };
 
 // A wall-clock reading in local time.
