@@ -27,7 +27,7 @@ using namespace telomira;
 class PollingWaiter : public Waiter {
 public:
     explicit PollingWaiter(RealSignals& signals) : signals_(signals) {}
-    void waitForInput(std::int64_t) override {}
+    void waitForInput(std::int64_t, KeyWatch) override {}
     int stopSignal() const override { return signals_.stopSignal(); }
 
 private:

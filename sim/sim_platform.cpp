@@ -184,9 +184,18 @@ void SimDisplay::present(const Screen& screen) {
     beepsSounded = screen.beepCount();
 }
 
+void SimSerial::refuse(const std::string& reason, int errorNumber) {
+    awaiting_ = openedOnce_;
+    const std::string device = openedOnce_ ? "waiting for the modem on " + devicePath : "serial device " + devicePath;
+    throw PlatformError(device + ": " + reason, errorNumber);
+}
+
 void SimSerial::open(const std::string& deviceString) {
+    awaiting_ = false;
     parseDeviceString(deviceString);
-    if (deviceMissing || deviceLost) throw PlatformError("cannot open the serial device: No such device", ENODEV);
+    if (deviceMissing || deviceLost) refuse("No such file or directory", ENOENT);
+    if (otherDevice) refuse("another device is there", ENODEV);
+    openedOnce_ = true;
     openedWith.push_back(deviceString);
     pending_.clear();
     open_ = true;
@@ -218,10 +227,11 @@ std::int64_t SimSerial::nextEventMs() const {
 
 void SimWaiter::at(std::int64_t ms, std::function<void()> action) { actions_.emplace(ms, std::move(action)); }
 
-void SimWaiter::waitForInput(std::int64_t deadlineMs) {
+void SimWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
     ++waits;
     const std::int64_t now = clock_.monotonicMs();
-    std::int64_t next = std::min({deadlineMs, keys_.nextKeyMs(), serial_.nextEventMs()});
+    std::int64_t next = std::min(deadlineMs, serial_.nextEventMs());
+    if (keys == KeyWatch::watch) next = std::min(next, keys_.nextKeyMs());
     if (!actions_.empty()) next = std::min(next, actions_.begin()->first);
     if (next > endMs) {
         clock_.advanceTo(endMs);

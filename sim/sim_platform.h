@@ -153,19 +153,29 @@ public:
     bool isOpen() const override { return open_; }
     void write(std::string_view bytes) override;
     std::size_t read(char* buffer, std::size_t max) override;
+    std::string path() const override { return devicePath; }
+    bool awaitingDevice() const override { return awaiting_; }
 
     void attach(SerialPeer* peer) { peer_ = peer; }
     std::int64_t nextEventMs() const;
 
-    // Fault injection: the device does not exist / is lost (I/O errors).
+    // Fault injection: the device does not exist / is lost (I/O errors) /
+    // its path leads to another device. Like the real port, an open that
+    // fails after one succeeded is a wait for the device opened then.
     bool deviceMissing = false;
     bool deviceLost = false;
+    bool otherDevice = false;
+    std::string devicePath = "/dev/ttyS1";
     std::vector<std::string> openedWith;  // every device string opened
 
 private:
+    [[noreturn]] void refuse(const std::string& reason, int errorNumber);
+
     const SimClock& clock_;
     SerialPeer* peer_ = nullptr;
     bool open_ = false;
+    bool openedOnce_ = false;
+    bool awaiting_ = false;
     std::string pending_;
 };
 
@@ -173,7 +183,7 @@ class SimWaiter : public Waiter {
 public:
     SimWaiter(SimClock& clock, const ScriptedKeys& keys, const SimSerial& serial)
         : clock_(clock), keys_(keys), serial_(serial) {}
-    void waitForInput(std::int64_t deadlineMs) override;
+    void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     int stopSignal() const override { return stop; }
     // Runs the action when the virtual clock reaches the time (to look at
     // the program mid-run or to inject a fault); actions run in time order.

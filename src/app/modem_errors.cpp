@@ -1,5 +1,7 @@
 #include "app/modem_errors.h"
 
+#include <string>
+
 #include "core/control.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
@@ -14,14 +16,25 @@ namespace telomira {
 namespace {
 
 constexpr int choiceSetModem = 2, choiceQuit = 3;
+constexpr std::size_t longestReplyShown = 20;
+
+// A check that got no "0": what came instead, in printable characters.
+std::string noAnswerText(Program& p) {
+    const std::string device = "serial device " + p.serial.devicePath() + ": ";
+    const std::string& reply = p.s.modemLine;
+    if (reply.empty()) return device + "no answer to ATV0";
+    std::string shown;
+    for (char c : reply.substr(0, longestReplyShown)) shown += c >= ' ' && c <= '~' ? c : '?';
+    return device + "answered \"" + shown + "\" to ATV0, not \"0\"";
+}
 
 }  // namespace
 
-void handleModemError(Program& p, int errorNumber) {
+void handleModemError(Program& p, int errorNumber, std::string_view problem) {
     State& s = p.s;
     p.armed = ErrorWindow::none;
     s.modemErrorCode = static_cast<Int>(errorNumber > 0 && errorNumber < 32768 ? errorNumber : 1);
-    const int choice = modemNotRespondingDialog(p);
+    const int choice = modemNotRespondingDialog(p, problem);
     if (choice == choiceSetModem) {
         // The restart below opens the port with the saved settings.
         FollowUp followUp = editModemSettings(p);
@@ -43,11 +56,11 @@ void checkModem(Program& p) {
                 p.armed = ErrorWindow::none;
                 return;
             }
-            const int choice = modemNotRespondingDialog(p);
+            const int choice = modemNotRespondingDialog(p, noAnswerText(p));
             if (choice == choiceSetModem) carryOut(p, editModemSettings(p));
             if (choice == choiceQuit) runExitSequence(p);
         } catch (const PlatformError& e) {
-            handleModemError(p, e.errorNumber());
+            handleModemError(p, e.errorNumber(), e.what());
         }
     }
 }

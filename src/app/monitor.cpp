@@ -2,6 +2,7 @@
 // reminder or F5, and the recoveries that bring a failed modem back.
 #include "app/monitor.h"
 
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,7 @@ constexpr std::size_t waitingTailAfterClock = 11;
 // failure is not the modem's and no window covers it (the program ends).
 // Returns the cause to report with the off-line text ("" for none).
 std::optional<std::string> recoveryFor(Program& p, const PlatformError& e) {
-    if (p.armed == ErrorWindow::modemError) handleModemError(p, e.errorNumber());
+    if (p.armed == ErrorWindow::modemError) handleModemError(p, e.errorNumber(), e.what());
     // A lost device or a modem that stopped answering is recovered from
     // even where no window is armed (while waiting, during a simulated
     // call): an unattended program must not stop because the modem hiccuped.
@@ -37,6 +38,18 @@ std::optional<std::string> recoveryFor(Program& p, const PlatformError& e) {
     if (p.armed != ErrorWindow::modemOffline && !modemGone) return std::nullopt;
     p.armed = ErrorWindow::modemOffline;
     return modemGone ? std::string("Modem failure: ") + e.what() : std::string();
+}
+
+// While the device is away or its path leads to another device, the status
+// panel says what the recovery waits for, once for each new text, indented
+// like the other notices in as many rows as it takes.
+void showAwaitedDevice(Program& p, const PlatformError& e, std::string& shown) {
+    if (!p.serial.awaitingDevice() || shown == e.what()) return;
+    shown = e.what();
+    std::string text = shown;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    addIndentedNotice(p, text);
+    showStatus(p);
 }
 
 // The clock of the current "Waiting" entry, as shown.
@@ -88,15 +101,18 @@ void waitForEvent(Program& p) {
 
 void runMonitoring(Program& p) {
     std::optional<std::string> recovering;
+    std::string awaitedShown;
     for (;;) {
         try {
             if (recovering) handleModemOffline(p, *recovering);
             enterMonitoring(p);
             recovering.reset();
+            awaitedShown.clear();
             for (;;) monitorLoop(p);
         } catch (const PlatformError& e) {
             recovering = recoveryFor(p, e);
             if (!recovering) throw;
+            showAwaitedDevice(p, e, awaitedShown);
         }
     }
 }
@@ -121,6 +137,13 @@ void monitorLoop(Program& p) {
     s.retriesLeft = s.retryCount;
     s.simulateRequest = 0;
     s.callNumberIndent = static_cast<Int>(s.callCount > 8 ? 4 : 5);
+    if (s.pageAfterFault) {
+        // The page a modem fault cut short goes out before anything else;
+        // its cycle takes the place of the one the fault ended.
+        drainModemInput(p);
+        pageAgain(p);
+        return;
+    }
     s.pendingCalls = s.pendingCalls > 0 ? s.pendingCalls - 1 : 0;
     s.clockText = formattedClock(p);
     appendWaitingEntry(p, s.callCount + 1L);

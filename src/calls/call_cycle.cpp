@@ -2,29 +2,63 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "core/text_values.h"
+#include "platform/platform_error.h"
 #include "store/call_log.h"
 
 namespace telomira {
 
-void runCallCycle(Program& p, CallStep step) {
-    for (;;) {
-        switch (step) {
-            case CallStep::processNextCall: step = processNextCall(p); break;
-            case CallStep::waitToDial: step = waitToDial(p, true); break;
-            case CallStep::waitToRedial: step = waitToDial(p, false); break;
-            case CallStep::dialCycle: step = dialCycle(p, true); break;
-            case CallStep::dialPage: step = dialCycle(p, false); break;
-            case CallStep::dialAttempt: step = dialAttempt(p); break;
-            case CallStep::retryOrGiveUp: step = retryOrGiveUp(p); break;
-            case CallStep::hangUpAndNext: step = hangUpAndNext(p); break;
-            case CallStep::finishCycle: step = finishCycle(p); break;
-            case CallStep::done: return;
+namespace {
+
+// Shown in the ring count column of the entry and the log line of a page
+// sent once more, as " *Retry*" is for a retry.
+const std::string againLabel = " *Again*";
+const std::string againStateText = "Paging Again: Modem Fault";
+
+// The cycle failed with a page to send. The first time it is kept for
+// pageAgain (which goes on with the entry that was being dialled); the
+// second time it is lost, and the next cycle starts from the first entry
+// again unless the entries are dialled in rotation.
+void keepCutPage(Program& p, bool secondAttempt) {
+    State& s = p.s;
+    if (secondAttempt) {
+        if (s.rotationMode != 2) s.currentNumber = 0;
+        return;
+    }
+    s.pageAfterFault = PageAfterFault{s.callCount,     s.totalRings,    s.ringCount,      s.callTime,
+                                      s.reminderToSend, s.messageDigits, s.simulateRequest};
+}
+
+}  // namespace
+
+void runCallCycle(Program& p, CallStep step, bool secondAttempt) {
+    // From the begin-dial delay on, the cycle has a page to send.
+    bool pageToSend = false;
+    try {
+        for (;;) {
+            pageToSend = pageToSend || (step != CallStep::processNextCall && step != CallStep::done);
+            switch (step) {
+                case CallStep::processNextCall: step = processNextCall(p); break;
+                case CallStep::waitToDial: step = waitToDial(p, true); break;
+                case CallStep::waitToRedial: step = waitToDial(p, false); break;
+                case CallStep::dialCycle: step = dialCycle(p, true); break;
+                case CallStep::dialPage: step = dialCycle(p, false); break;
+                case CallStep::dialAttempt: step = dialAttempt(p); break;
+                case CallStep::retryOrGiveUp: step = retryOrGiveUp(p); break;
+                case CallStep::hangUpAndNext: step = hangUpAndNext(p); break;
+                case CallStep::finishCycle: step = finishCycle(p); break;
+                case CallStep::done: return;
+            }
         }
+    } catch (const PlatformError&) {
+        if (pageToSend) keepCutPage(p, secondAttempt);
+        throw;
     }
 }
 
@@ -46,6 +80,33 @@ void sendReminder(Program& p) {
     appendToLog(p, p.dateText() + "\tN/A\t" + p.systemTime5() + "\t" + s.reminderLabel + "\t", false);
     emitEvent(p, plainEvent(s.reminderToSend == 6 ? EventName::powerFailure : EventName::reminder));
     runCallCycle(p, CallStep::dialPage);
+}
+
+void pageAgain(Program& p) {
+    State& s = p.s;
+    if (!s.pageAfterFault) return;
+    const PageAfterFault page = *s.pageAfterFault;
+    s.pageAfterFault.reset();
+    s.callCount = page.callCount;
+    s.totalRings = page.totalRings;
+    s.ringCount = page.ringCount;
+    s.callTime = page.callTime;
+    s.reminderToSend = page.reminderToSend;
+    s.messageDigits = page.messageDigits;
+    s.simulateRequest = page.simulateRequest;
+    s.callNumberText = std::to_string(s.callCount);
+    s.totalRingsText = std::to_string(s.totalRings);
+
+    const bool call = s.reminderToSend < 1;
+    // A call's cycle has the off-line recovery armed throughout, as before.
+    if (call) p.armed = ErrorWindow::modemOffline;
+    // A reminder's entry shows the number of the call to come, as before.
+    const Long shown = call ? s.callCount : s.callCount + 1;
+    s.callNumberIndent = static_cast<Int>(shown > 9 ? 4 : 5);
+    appendLabelledEntry(p, shown, againLabel, againStateText);
+    const std::string number = call ? printForm(s.callCount) : "N/A";
+    appendToLog(p, p.dateText() + "\t" + number + "\t" + p.systemTime5() + "\t" + againLabel + "\t", false);
+    runCallCycle(p, CallStep::dialPage, true);
 }
 
 }  // namespace telomira

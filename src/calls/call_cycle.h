@@ -14,5 +14,9 @@ void startCall(Program& p);
 // Entered from the monitoring wait with reminderToSend > 0; sends the
 // reminder or power-failure message through the dial cycle and returns.
 void sendReminder(Program& p);
+// Entered from the loop start after an off-line recovery while
+// pageAfterFault holds a page: sends it once more through the dial cycle,
+// in an entry and a log line of its own (" *Again*"), and returns.
+void pageAgain(Program& p);
 
 }  // namespace telomira

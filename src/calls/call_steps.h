@@ -21,8 +21,12 @@ enum class CallStep {
     done,             // back to the loop start
 };
 
-// Runs the steps from `first` until one leads back to the loop start.
-void runCallCycle(Program& p, CallStep first);
+// Runs the steps from `first` until one leads back to the loop start. A
+// failure that ends the cycle once it has a page to send (a call past the
+// pick-up rules, a reminder) keeps that page in pageAfterFault, to be sent
+// once more after the recovery; when the cycle was that second attempt,
+// the page is lost.
+void runCallCycle(Program& p, CallStep first, bool secondAttempt = false);
 
 // The pick-up side (pickup.cpp).
 CallStep processNextCall(Program& p);

@@ -1,6 +1,9 @@
 #include "calls/cycle_texts.h"
 
+#include <algorithm>
+
 #include "core/program.h"
+#include "core/status.h"
 #include "core/text_values.h"
 
 namespace telomira {
@@ -11,6 +14,15 @@ std::string ringCountPadding(Long ringCount, int base) {
 }
 
 std::string ringCountColumn(Long ringCount) { return ringCountPadding(ringCount, 4) + signedText(ringCount); }
+
+void appendLabelledEntry(Program& p, Long callNumber, const std::string& label, const std::string& stateText) {
+    State& s = p.s;
+    s.clockText = formattedClock(p);
+    appendStatus(p, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
+                        signedText(callNumber) + std::string(6, ' ') + s.clockText +
+                        ringCountPadding(s.ringCount, 3) + label + std::string(5, ' ') + stateText);
+    showStatus(p);
+}
 
 Long nextSelectedNumber(const State& s, Long from) {
     Long start = from >= 1 && from <= 5 ? from : 0;

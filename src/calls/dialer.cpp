@@ -143,17 +143,6 @@ std::string noAnswerText(Program& p, const std::string& number) {
     return text;
 }
 
-// The entry that waits for the retry, with the call number of the cycle.
-void appendRetryEntry(Program& p) {
-    State& s = p.s;
-    s.clockText = formattedClock(p);
-    appendStatus(p, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
-                        signedText(s.callCount) + std::string(6, ' ') + s.clockText +
-                        ringCountPadding(s.ringCount, 3) + " *Retry*" + std::string(5, ' ') +
-                        "Waiting to Re-Dial       ");
-    showStatus(p);
-}
-
 }  // namespace
 
 CallStep dialCycle(Program& p, bool fromCall) {
@@ -231,7 +220,8 @@ CallStep retryOrGiveUp(Program& p) {
     emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
 
     s.deadline = p.nowMs() + static_cast<std::int64_t>(s.retryIntervalSeconds) * 1000;
-    appendRetryEntry(p);
+    // The entry that waits for the retry, with the call number of the cycle.
+    appendLabelledEntry(p, s.callCount, " *Retry*", "Waiting to Re-Dial       ");
     // One write closes the failed attempt's line and opens the retry's.
     appendToLog(p, s.dialResult + logLineEnd + callLogPrefix(p, s.callCount, p.systemTime5(), " *Retry*"), false);
     return line == "8" && s.dialAllMode == 2 ? CallStep::hangUpAndNext : CallStep::waitToRedial;

@@ -11,14 +11,12 @@
 namespace telomira {
 namespace {
 
-constexpr std::size_t noticeWidth = 80;
-
 // Notes the trouble, unless one is noted and no command has succeeded since.
 void noteTrouble(Program& p, const std::string& what) {
     EventOutlets& outlets = p.outlets;
     if (outlets.commandTroubleNoted) return;
     outlets.commandTroubleNoted = true;
-    addStatusNotice(p, ("    Event command " + what).substr(0, noticeWidth));
+    addIndentedNotice(p, "Event command " + what);
 }
 
 std::string outputFileFor(const State& s) {

@@ -13,8 +13,6 @@
 namespace telomira {
 namespace {
 
-constexpr std::size_t noticeWidth = 80;
-
 void writeEventsFile(Program& p, const Event& event) {
     EventOutlets& outlets = p.outlets;
     try {
@@ -23,7 +21,7 @@ void writeEventsFile(Program& p, const Event& event) {
     } catch (const std::exception& error) {
         if (outlets.eventsFileTroubleNoted) return;
         outlets.eventsFileTroubleNoted = true;
-        addStatusNotice(p, ("    Events file: " + std::string(error.what())).substr(0, noticeWidth));
+        addIndentedNotice(p, "Events file: " + std::string(error.what()));
     }
 }
 

@@ -55,10 +55,15 @@ void Program::waitStep(std::int64_t deadlineMs) {
     serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
-    // An event command's time limit wakes the wait too.
-    std::int64_t wakeMs = std::min(deadlineMs, eventCommandDeadlineMs(*this));
-    if (heldKey_) wakeMs = std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs);
-    platform.waiter.waitForInput(wakeMs);
+    // A held key waits for its patience to run out (or for the keys before
+    // it to be taken, which only the caller can do): the keys behind it stay
+    // unread, so they must not wake the wait again and again. An event
+    // command's time limit wakes the wait too.
+    const std::int64_t wakeMs = std::min(deadlineMs, eventCommandDeadlineMs(*this));
+    if (heldKey_)
+        platform.waiter.waitForInput(std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs), KeyWatch::ignore);
+    else
+        platform.waiter.waitForInput(wakeMs, KeyWatch::watch);
     pumpInput();
     serviceEventCommands(*this);
     if (keyTraps.serviceTraps()) return;
@@ -69,11 +74,11 @@ void Program::waitUntil(std::int64_t deadlineMs) {
     while (nowMs() < deadlineMs) waitStep(deadlineMs);
 }
 
-std::string Program::waitForKey() {
+std::string Program::waitForKeyUntil(std::int64_t deadlineMs) {
     for (;;) {
         std::string key = keyTraps.pollKey();
-        if (!key.empty()) return key;
-        waitStep(noDeadline);
+        if (!key.empty() || nowMs() >= deadlineMs) return key;
+        waitStep(deadlineMs);
     }
 }
 

@@ -39,7 +39,9 @@ public:
     void waitUntil(std::int64_t deadlineMs);
     void waitSeconds(double seconds) { waitUntil(nowMs() + static_cast<std::int64_t>(seconds * 1000.0)); }
     // The next keystroke from the keyboard buffer, waiting for it.
-    std::string waitForKey();
+    std::string waitForKey() { return waitForKeyUntil(noDeadline); }
+    // The same, or "" once the monotonic clock has reached the deadline.
+    std::string waitForKeyUntil(std::int64_t deadlineMs);
 
     std::int64_t nowMs() const { return platform.clock.monotonicMs(); }
     LocalTime localTime() const { return platform.clock.localTime(); }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ namespace telomira {
 
 using Int = std::int16_t;
 using Long = std::int32_t;
+
+// A page that a modem fault cut short (a call decided to be paged, a
+// reminder): what its dial cycle needs to send it once more after the
+// recovery.
+struct PageAfterFault {
+    Long callCount = 0;
+    Long totalRings = 0;
+    Long ringCount = 0;
+    std::string callTime;
+    Long reminderToSend = 0;
+    std::string messageDigits;  // a reminder's, built by its sender
+    Int simulateRequest = 0;
+};
 
 struct State {
     // Serial port and modem.
@@ -158,6 +172,8 @@ struct State {
     // Why the last attempt failed, when that is not a result code of the
     // modem's (a dial line refused, a number never dialled); else empty.
     std::string dialFailureText;
+    // The page to send once more after the off-line recovery, if any.
+    std::optional<PageAfterFault> pageAfterFault;
     std::string modemCommand;
     std::string modemLine;
     std::string modemRawLine;

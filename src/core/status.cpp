@@ -16,6 +16,7 @@ constexpr std::size_t keptFinishedEntries = 100;
 // Where a mark starts when the entry leaves room for it: a blank after the
 // state texts of fixed width, which end in column 62.
 constexpr std::size_t markColumn = 64;
+constexpr std::size_t noticeIndent = 4;
 
 std::size_t breaksIn(const State& s, std::size_t from, std::size_t to) {
     if (s.lineBreak.empty()) return 0;
@@ -133,6 +134,12 @@ void addStatusNotice(Program& p, std::string_view text) {
         if (mark.entry >= current) ++mark.entry;
     line.insert(entryStart, notice);
     boundStatusLine(s);
+}
+
+void addIndentedNotice(Program& p, std::string_view text) {
+    const std::string indent(noticeIndent, ' ');
+    for (const std::string& row : breakIntoRows(text, static_cast<std::size_t>(Screen::columns) - noticeIndent))
+        addStatusNotice(p, indent + row);
 }
 
 void markCurrentEntry(Program& p, std::string text) {

@@ -26,6 +26,9 @@ void appendWaitingEntry(Program& p, long callNumber);
 // notices that are not part of a call (a log that cannot be written). It is
 // shown with the next showStatus.
 void addStatusNotice(Program& p, std::string_view text);
+// The same for a text that may be long: in as many rows as it takes, each
+// indented by four blanks like the other notices.
+void addIndentedNotice(Program& p, std::string_view text);
 // Shows the text beside the current entry, right of the columns its texts
 // use (from column 64, or two columns after a longer entry), for as long as
 // the entry is in view; where it would not fit within the row it is not

@@ -39,9 +39,31 @@ std::string trimRight(std::string_view text) {
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
+std::string keptOrShown(std::string_view shown, std::string_view stored) {
+    const bool untouchedCut = stored.size() > shown.size() && stored.substr(0, shown.size()) == shown;
+    return std::string(untouchedCut ? stored : shown);
+}
+
 std::string trim(std::string_view text) {
     std::size_t start = text.find_first_not_of(' ');
     return start == std::string_view::npos ? std::string() : trimRight(text.substr(start));
+}
+
+std::vector<std::string> breakIntoRows(std::string_view text, std::size_t width) {
+    std::vector<std::string> rows;
+    if (width == 0) return rows;
+    while (!text.empty()) {
+        std::string_view row = text.substr(0, width);
+        if (text.size() > width && text[width] != ' ') {
+            const std::size_t blank = row.rfind(' ');
+            if (blank != std::string_view::npos && blank > 0) row = row.substr(0, blank);
+        }
+        text.remove_prefix(row.size());
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        while (!row.empty() && row.back() == ' ') row.remove_suffix(1);
+        if (!row.empty()) rows.emplace_back(row);
+    }
+    return rows;
 }
 
 }  // namespace telomira

@@ -66,6 +66,12 @@ public:
     // Reads up to max bytes that are waiting, 0 when none; never blocks.
     // Throws PlatformError when the device is lost (I/O error, hang-up).
     virtual std::size_t read(char* buffer, std::size_t max) = 0;
+    // The device the last open named (a path), for messages.
+    virtual std::string path() const = 0;
+    // True when the last open failed because the device opened before on
+    // this path is away or the path now leads to another device: nothing
+    // was sent to it, and the failure's text says what the port waits for.
+    virtual bool awaitingDevice() const = 0;
 };
 
 // A wall-clock reading in local time.
@@ -113,13 +119,18 @@ public:
     virtual void lockDirectory() = 0;
 };
 
+// Whether a wait wakes for keystrokes. A program holding a key back until
+// the keys before it are taken reads no more keys meanwhile, so keys that
+// wait behind it must not wake it.
+enum class KeyWatch { watch, ignore };
+
 // Blocks the program until something may have happened.
 class Waiter {
 public:
     virtual ~Waiter() = default;
-    // Returns when a key or serial input may be waiting, a signal arrived,
-    // or the monotonic clock has reached the deadline.
-    virtual void waitForInput(std::int64_t deadlineMs) = 0;
+    // Returns when a key (if watched) or serial input may be waiting, a
+    // signal arrived, or the monotonic clock has reached the deadline.
+    virtual void waitForInput(std::int64_t deadlineMs, KeyWatch keys) = 0;
     // The signal that asked the program to end (SIGTERM, SIGHUP, SIGINT;
     // SIGHUP too when the terminal went away), 0 while none did.
     virtual int stopSignal() const = 0;

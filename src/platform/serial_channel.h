@@ -36,6 +36,10 @@ public:
     // Closes the channel and forgets what was received; harmless when closed.
     void closeSerial();
     bool isOpen() const { return device_.isOpen(); }
+    // The device the last open named, and whether that open failed waiting
+    // for the device opened before (see SerialDevice).
+    std::string devicePath() const { return device_.path(); }
+    bool awaitingDevice() const { return device_.awaitingDevice(); }
     void serialWrite(std::string_view bytes);
     // Moves waiting bytes from the device into the buffer; never throws.
     // True when anything new arrived (bytes, or a device failure).

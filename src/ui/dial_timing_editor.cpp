@@ -52,11 +52,13 @@ bool dialTimingOptionKey(Program& p) {
 }
 
 bool dialTimingFieldKey(Program& p) {
-    if (fieldType(p.s, p.s.currentField) == FieldType::textEntry) return refuseDoubleQuote(p);
+    if (fieldType(p.s, p.s.currentField) == FieldType::textEntry) return refuseUnstorableKey(p);
     return dialTimingOptionKey(p);
 }
 
-Int numericField(Program& p, int f) { return static_cast<Int>(numericValue(fieldText(p, f))); }
+Int numericField(Program& p, int f, Int stored) {
+    return static_cast<Int>(numericValue(fieldValue(p, f, std::to_string(stored))));
+}
 
 // A new Begin Dialing time takes effect at once: the next wait to dial uses
 // it. The hang-up time is the modem's S7 register, sent with the
@@ -67,13 +69,13 @@ FollowUp applyDialTiming(Program& p) {
     s.messageStartMode = static_cast<Int>(fieldMarked(p, silenceOption) ? 3 : 4);
     s.markTimeTones = static_cast<Int>(s.messageStartMode == 4 ? readFieldMark(p, markTimeOption) : 1);
     s.beginDialMinutes = fieldText(p, minutesField).substr(0, 1);
-    s.beginDialSeconds = fieldText(p, secondsField);
+    s.beginDialSeconds = fieldValue(p, secondsField, s.beginDialSeconds);
     s.beginDialDelay = beginDialDelayOf(s);
-    s.messageDelaySeconds = fieldText(p, messageDelayField);
-    s.retryCount = numericField(p, retriesField);
+    s.messageDelaySeconds = fieldValue(p, messageDelayField, s.messageDelaySeconds);
+    s.retryCount = numericField(p, retriesField, s.retryCount);
     s.retriesLeft = s.retryCount;
-    s.retryIntervalSeconds = numericField(p, intervalField);
-    s.hangUpSeconds = fieldText(p, hangUpField);
+    s.retryIntervalSeconds = numericField(p, intervalField, s.retryIntervalSeconds);
+    s.hangUpSeconds = fieldValue(p, hangUpField, s.hangUpSeconds);
     return {.reinitialiseModem = true, .saveSettings = true};
 }
 

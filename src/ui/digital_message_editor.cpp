@@ -77,7 +77,7 @@ bool digitalMessageFieldKey(Program& p) {
     const int f = p.s.currentField;
     switch (f) {
         case privateCodeField:
-            return refuseDoubleQuote(p);
+            return refuseUnstorableKey(p);
         case callNumberToneField:
         case pauseField:
         case ringCountToneField:
@@ -117,10 +117,12 @@ FollowUp applyDigitalMessage(Program& p) {
         if (fieldMarked(p, callNumberDigital + k)) s.callNumberMode = static_cast<Int>(6 + k);
         if (fieldMarked(p, ringCountDigital + k)) s.ringCountMode = static_cast<Int>(11 + k);
     }
-    if (s.sendPrivateCode == 2) s.privateCode = trimRight(fieldText(p, privateCodeField));
-    if (s.sendCallNumber == 2 && s.callNumberMode == 7) s.callNumberToneCode = fieldText(p, callNumberToneField);
+    if (s.sendPrivateCode == 2) s.privateCode = trimRight(fieldValue(p, privateCodeField, s.privateCode));
+    if (s.sendCallNumber == 2 && s.callNumberMode == 7)
+        s.callNumberToneCode = fieldValue(p, callNumberToneField, s.callNumberToneCode);
     if (s.sendPause == 2) s.pauseSeconds = static_cast<Int>(numericValue(fieldText(p, pauseField)));
-    if (s.sendRingCount == 2 && s.ringCountMode == 12) s.ringCountToneCode = fieldText(p, ringCountToneField);
+    if (s.sendRingCount == 2 && s.ringCountMode == 12)
+        s.ringCountToneCode = fieldValue(p, ringCountToneField, s.ringCountToneCode);
     return {.reinitialiseModem = s.sendPause == 2, .saveSettings = true};
 }
 

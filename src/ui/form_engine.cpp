@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "core/text_values.h"
 #include "platform/platform.h"
 #include "store/item_file.h"
 
@@ -156,8 +157,10 @@ std::string fieldText(Program& p, int f) {
     return p.screen.text(fieldRow(p.s, f), fieldColumn(p.s, f), fieldWidth(p.s, f));
 }
 
+std::string fieldValue(Program& p, int f, std::string_view stored) { return keptOrShown(fieldText(p, f), stored); }
+
 void writeFieldValue(Program& p, int f, std::string_view value) {
-    if (validField(p.s, f)) writeAtField(p, f, value);
+    if (validField(p.s, f)) writeAtField(p, f, value.substr(0, static_cast<std::size_t>(fieldWidth(p.s, f))));
 }
 
 void selectOption(Program& p, std::initializer_list<int> group) {

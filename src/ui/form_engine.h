@@ -49,7 +49,12 @@ void showFormError(Program& p, std::string_view message);
 
 // The w characters shown for field f, blanks included.
 std::string fieldText(Program& p, int f);
-// Writes a value at field f's row and column in white.
+// What text entry f holds: the w characters shown, or the stored value
+// when it is wider than the field and the field still shows its cut
+// beginning (see keptOrShown).
+std::string fieldValue(Program& p, int f, std::string_view stored);
+// Writes a value at field f's row and column in white, cut to the field's
+// width so that a long value never runs over the brackets and the frame.
 void writeFieldValue(Program& p, int f, std::string_view value);
 // Selects the option currentField within its group: blanks at every
 // option of the group, "*" at this one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/program.h"
+#include "core/text_values.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
 
@@ -55,9 +56,14 @@ void flipOptionPair(Program& p, int partner) {
     setFieldMark(p, partner, !nowOn);
 }
 
-bool refuseDoubleQuote(Program& p) {
-    if (p.s.keyText != "\"") return false;
-    showFormError(p, doubleQuoteMessage);
+bool refuseUnstorableKey(Program& p) {
+    const std::string& key = p.s.keyText;
+    if (key == "\"")
+        showFormError(p, doubleQuoteMessage);
+    else if (key.size() == 1 && isControlCharacter(key[0]))
+        showFormError(p, controlCharacterMessage);
+    else
+        return false;
     return true;
 }
 

@@ -31,7 +31,10 @@ void flipOptionPair(Program& p, int partner);
 
 inline constexpr std::string_view doubleQuoteMessage =
     "Double quotes (\") cannot be stored....Press Any Key";
-// True (after the error line) when keyText is a double quote.
-bool refuseDoubleQuote(Program& p);
+inline constexpr std::string_view controlCharacterMessage =
+    "Control characters cannot be stored....Press Any Key";
+// True (after the error line) when keyText is a double quote or a control
+// character.
+bool refuseUnstorableKey(Program& p);
 
 }  // namespace telomira

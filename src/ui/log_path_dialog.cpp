@@ -31,18 +31,6 @@ void drawDialog(Program& p) {
     writeAt(p, pathRow, pathColumn, s.logPath.substr(0, pathWidth), Colour::white);
 }
 
-// The path becomes part of the log file name, which the settings file
-// keeps between double quotes: control characters have no place in a path
-// and a double quote would break that file, so both are refused.
-bool pathCharacterAccepted(Program& p) {
-    const std::string& key = p.s.keyText;
-    if (key.size() == 1 && static_cast<unsigned char>(key[0]) < ' ') {
-        p.screen.beep();
-        return false;
-    }
-    return typedTextAccepted(p);
-}
-
 // One key inside the field. Tab moves right like Right; leaving the field
 // at either end does nothing, as it is the dialog's only field.
 void editKey(Program& p, int& col) {
@@ -50,7 +38,7 @@ void editKey(Program& p, int& col) {
     if (key == keys::up || key == keys::down) return;
     if (key == keys::tab) key = keys::right;
     const bool moves = key == keys::backspace || key == keys::left || key == keys::right;
-    if (moves || pathCharacterAccepted(p)) textZoneKey(p, pathRow, col, pathColumn, pathColumn + pathWidth);
+    if (moves || typedTextAccepted(p)) textZoneKey(p, pathRow, col, pathColumn, pathColumn + pathWidth);
 }
 
 }  // namespace

@@ -38,11 +38,17 @@ std::string functionKey(int n) { return std::string{'\0', static_cast<char>(58 +
 Long toggledReminderSwitch(Long value) { return value == 2 ? 1 : 2; }
 Long toggledLogSwitch(Long value) { return value == 1 ? 2 : 1; }
 
+// Keys typed on the main screen, which reads none (a stray ESC), would
+// otherwise be the menu's first key and close it at once.
+void openMenu(Program& p) { p.keyTraps.discardWaiting(); }
+
 // The common part of every menu screen: rows 1 and 2 in magenta over a
-// cleared screen, the cursor hidden.
+// screen cleared in yellow on blue (also after an editor that left other
+// colours in force), the cursor hidden.
 void drawMenuRows(Program& p) {
     Screen& screen = p.screen;
     functionKeyTrapsOff(p);
+    screen.setColours(menuText, Colour::blue);
     screen.setTextWindow(1);
     screen.clearWindow();
     screen.setColours(menuText, menuBackground);
@@ -80,7 +86,6 @@ void drawLogFileMenu(Program& p) {
     State& s = p.s;
     const auto& m = s.menuTexts[3];
     s.logModeName = logModeNameFor(s.logFileMode);
-    p.screen.setColours(menuText, Colour::blue);
     drawMenuRows(p);
     writeAt(p, 1, 2, m[1], menuText, menuBackground);
     writeAt(p, 1, 14, m[2], menuText, menuBackground);
@@ -132,6 +137,7 @@ void fillMenuTexts(State& s) {
 }
 
 void settingsMenu(Program& p) {
+    openMenu(p);
     for (;;) {
         drawSettingsMenu(p);
         const std::string key = waitForMenuKey(
@@ -155,6 +161,7 @@ void settingsMenu(Program& p) {
 
 void logFileMenu(Program& p) {
     State& s = p.s;
+    openMenu(p);
     for (;;) {
         drawLogFileMenu(p);
         const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
@@ -174,6 +181,7 @@ void logFileMenu(Program& p) {
 
 void reminderMenu(Program& p) {
     State& s = p.s;
+    openMenu(p);
     for (;;) {
         drawReminderMenu(p);
         const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});

@@ -2,14 +2,18 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/program.h"
+#include "core/text_values.h"
 #include "ui/frames.h"
 
 namespace telomira {
 namespace {
 
 constexpr int dialogColumn = 15;
+// The lines below the window: room for a long device path and the reason.
+constexpr int problemRow = 12, lastProblemRow = 15;
 // F1 answers the dialog; F2-F5 would open menus over it, so all five are
 // off while it waits (F10 still quits).
 constexpr int firstMenuTrap = 1, lastMenuTrap = 5;
@@ -36,6 +40,16 @@ void drawDialog(Program& p) {
     screen.writeText(" and try again");
 }
 
+// Centred below the window, in as many rows as it takes.
+void showProblem(Program& p, std::string_view problem) {
+    constexpr std::size_t width = Screen::columns;
+    int row = problemRow;
+    for (const std::string& line : breakIntoRows(problem, width)) {
+        if (row > lastProblemRow) break;
+        writeAt(p, row++, 1 + static_cast<int>((width - line.size()) / 2), line, Colour::lightCyan, Colour::black);
+    }
+}
+
 int choiceFor(const std::string& key) {
     if (key == "\r") return 1;
     if (key == f1Key) return 2;
@@ -53,18 +67,24 @@ void showModemCheckWindow(Program& p) {
     writeAt(p, 14, 34, "Checking Modem", Colour::white);
 }
 
-int modemNotRespondingDialog(Program& p) {
+int modemNotRespondingDialog(Program& p, std::string_view problem) {
     State& s = p.s;
     s.dialogChoice = 0;
     p.screen.beep();
     drawDialog(p);
+    showProblem(p, problem);
     p.serial.closeSerial();
     std::array<bool, lastMenuTrap + 1> wasOn{};
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t) {
         wasOn[static_cast<std::size_t>(t)] = p.keyTraps.isOn(t);
         p.keyTraps.trapOff(t);
     }
-    while (s.dialogChoice == 0) s.dialogChoice = static_cast<Int>(choiceFor(p.waitForKey()));
+    // Every key, answering or not, shows that somebody is there and puts
+    // the check by itself off again.
+    while (s.dialogChoice == 0) {
+        const std::string key = p.waitForKeyUntil(p.nowMs() + modemRecheckAfterMs);
+        s.dialogChoice = static_cast<Int>(key.empty() ? 1 : choiceFor(key));
+    }
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t)
         if (wasOn[static_cast<std::size_t>(t)]) p.keyTraps.trapOn(t);
     p.screen.setTextWindow(5);

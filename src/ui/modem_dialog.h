@@ -3,13 +3,22 @@
 // modem-error handling shows.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace telomira {
 
 class Program;
 
+// A dialog nobody answers checks again by itself after this long, as ENTER
+// would, so that a modem that appears later is found without a key.
+constexpr std::int64_t modemRecheckAfterMs = 30'000;
+
 // The centred window with "Checking Modem".
 void showModemCheckWindow(Program& p);
-// Shows the dialog, closes the channel, returns dialogChoice 1 ENTER, 2 F1, 3 ESC.
-int modemNotRespondingDialog(Program& p);
+// Shows the dialog with the problem (the device tried and why it failed) on
+// the line below its window, closes the channel, returns dialogChoice 1
+// ENTER, 2 F1, 3 ESC; 1 also when no key came for modemRecheckAfterMs.
+int modemNotRespondingDialog(Program& p, std::string_view problem = {});
 
 }  // namespace telomira

@@ -97,7 +97,7 @@ std::string checkModemField(Program& p) {
 
 bool modemFieldKey(Program& p) {
     const int f = p.s.currentField;
-    if (f >= baudField) return refuseDoubleQuote(p);
+    if (f >= baudField) return refuseUnstorableKey(p);
     if (isSelectKey(p.s.keyText)) {
         if (f <= 4)
             selectOption(p, {1, 2, 3, 4});
@@ -114,13 +114,13 @@ void storeModemSettings(Program& p) {
     for (int i = 1; i <= 2; ++i)
         if (readFieldMark(p, i + 4) == 2) s.comPortNumber = i;
     s.comPort = "COM" + std::to_string(s.comPortNumber) + ":";
-    s.customModemInit = trimRight(fieldText(p, customField));
-    s.baudRate = trim(fieldText(p, baudField));
-    s.dialSpeed = fieldText(p, speedField);
-    s.callProgressCode = fieldText(p, protocolField);
-    s.parity = fieldText(p, parityField);
-    s.dataBits = fieldText(p, dataBitsField);
-    s.stopBits = fieldText(p, stopBitsField);
+    s.customModemInit = trimRight(fieldValue(p, customField, s.customModemInit));
+    s.baudRate = trim(fieldValue(p, baudField, s.baudRate));
+    s.dialSpeed = fieldValue(p, speedField, s.dialSpeed);
+    s.callProgressCode = fieldValue(p, protocolField, s.callProgressCode);
+    s.parity = fieldValue(p, parityField, s.parity);
+    s.dataBits = fieldValue(p, dataBitsField, s.dataBits);
+    s.stopBits = fieldValue(p, stopBitsField, s.stopBits);
     buildComOpenString(p);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/phone_numbers_editor.h"
 
 #include "core/program.h"
+#include "core/text_values.h"
 #include "ui/frames.h"
 #include "ui/pickup_modes_editor.h"
 #include "ui/zone_editing.h"
@@ -16,7 +17,8 @@ constexpr int numberColumn = 22;
 constexpr int numberStop = 38;
 constexpr int nameColumn = 52;
 constexpr int nameStop = 70;
-constexpr int numberInterior = 26;  // columns 22 to 47, inside the brackets
+constexpr int numberWidth = numberStop - numberColumn;
+constexpr int nameWidth = nameStop - nameColumn;
 
 int rowOf(int entry) { return 8 + entry; }
 
@@ -43,10 +45,10 @@ void drawForm(Program& p) {
     for (int i = 1; i <= entries; ++i) {
         writeAt(p, rowOf(i), 14, "[ ]    [                          ]  [                  ]", Colour::yellow);
         writeAt(p, rowOf(i), markColumn, markFor(p.s.numberSelected[i]), Colour::white);
-        // Values are cut to their brackets so that a long text read from
-        // the file cannot overwrite the frame.
-        writeAt(p, rowOf(i), numberColumn, p.s.phoneNumbers[i][0].substr(0, numberInterior), Colour::white);
-        writeAt(p, rowOf(i), nameColumn, p.s.phoneNumbers[i][1].substr(0, nameStop - nameColumn), Colour::white);
+        // Values are cut to their fields so that a long text read from the
+        // file cannot overwrite the brackets or the frame.
+        writeAt(p, rowOf(i), numberColumn, p.s.phoneNumbers[i][0].substr(0, numberWidth), Colour::white);
+        writeAt(p, rowOf(i), nameColumn, p.s.phoneNumbers[i][1].substr(0, nameWidth), Colour::white);
     }
 }
 
@@ -59,10 +61,10 @@ void readBack(Program& p) {
         s.numberSelected[i] = static_cast<Int>(markShown(p, rowOf(i), markColumn));
         if (s.numberSelected[i] == 2) ++s.numberSelected[0];
         std::string number;
-        for (char c : p.screen.text(rowOf(i), numberColumn, numberStop - numberColumn))
+        for (char c : keptOrShown(p.screen.text(rowOf(i), numberColumn, numberWidth), s.phoneNumbers[i][0]))
             if (c != ' ') number += c;
         s.phoneNumbers[i][0] = number;
-        s.phoneNumbers[i][1] = p.screen.text(rowOf(i), nameColumn, nameStop - nameColumn);
+        s.phoneNumbers[i][1] = keptOrShown(p.screen.text(rowOf(i), nameColumn, nameWidth), s.phoneNumbers[i][1]);
     }
 }
 

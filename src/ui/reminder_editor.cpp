@@ -169,11 +169,13 @@ void readBack(Program& p) {
     State& s = p.s;
     for (int k = 1; k <= 5; ++k) {
         s.reminderSelected[k] = markShown(p, rowOf(k), markColumn);
-        s.reminderTimes[k] = p.screen.text(rowOf(k), timeColumn, timeWidth);
-        s.reminderMessages[k] = p.screen.text(rowOf(k), messageColumn, messageWidth);
+        s.reminderTimes[k] = keptOrShown(p.screen.text(rowOf(k), timeColumn, timeWidth), s.reminderTimes[k]);
+        s.reminderMessages[k] =
+            keptOrShown(p.screen.text(rowOf(k), messageColumn, messageWidth), s.reminderMessages[k]);
     }
     s.reminderSelected[6] = markShown(p, rowOf(powerFailLine), markColumn);
-    s.reminderMessages[6] = p.screen.text(rowOf(powerFailLine), messageColumn, messageWidth);
+    s.reminderMessages[6] =
+        keptOrShown(p.screen.text(rowOf(powerFailLine), messageColumn, messageWidth), s.reminderMessages[6]);
     s.reminderHashMode = markShown(p, rowOf(pagerModeLine), markColumn);
 }
 

@@ -56,7 +56,7 @@ void colourCheck(Program& p) {
             "",
             "This program requires a Color Monitor, CGA or higher",
             "If you do not have a Color Monitor, you may contact:",
-            "Telomira support as documented in the TLREADME.TXT file",
+            "Orvande as documented in the TLREADME.TXT file",
             "to inquire about availability of a Monochrome Version.",
             "",
             std::string("(") + error.what() + ")",

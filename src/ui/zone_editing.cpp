@@ -1,6 +1,7 @@
 #include "ui/zone_editing.h"
 
 #include "core/program.h"
+#include "core/text_values.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
 
@@ -18,7 +19,7 @@ void readZoneKey(Program& p, int row, int col) {
 bool typedTextAccepted(Program& p) {
     const std::string& key = p.s.keyText;
     if (key.size() != 1) return false;
-    if (key[0] == '"') {
+    if (key[0] == '"' || isControlCharacter(key[0])) {
         p.screen.beep();
         return false;
     }

@@ -35,8 +35,9 @@ void readZoneKey(Program& p, int row, int col);
 
 // True when keyText may be written into a field. Texts are kept between
 // unescaped double quotes in the data files (and the log path becomes part
-// of the stored log file name), so a double quote is refused with a beep;
-// keys that are not one character are not text either.
+// of the stored log file name), so a double quote is refused with a beep,
+// and so is a control character (typed with Ctrl), which would be stored
+// and dialled; keys that are not one character are not text either.
 bool typedTextAccepted(Program& p);
 
 // The mark column: "x" or "X" shows "X", a blank toggles it, Tab or Right

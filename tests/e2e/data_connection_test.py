@@ -2,7 +2,8 @@
 answered with CONNECT, so the hang-up goes to the far end as data and meets
 the reply time limit. The off-line recovery sends the escape with a second
 of silence on either side and hangs up before the initialisation line, which
-the modem then takes as a command; the next test call is paged as usual.
+the modem then takes as a command; the test call that the fault cut short
+is paged once more, and the next one is paged as usual.
 
 The carrier wait S7 is 1 second, so the reply time limit is about a minute."""
 
@@ -34,6 +35,7 @@ class DataConnection(unittest.TestCase):
             dial = next(i for i, (tag, text) in enumerate(lines) if text.startswith("ATDT"))
             self.assertEqual(lines[dial + 1:dial + 4], [("<~", "ATH"), ("<-", "ATH"), ("<-", INIT)])
             self.assertNotIn(("<~", INIT), lines, "no init line went to the far end")
+            s.wait_for_flat_text("*Again*     Simulation Completed", timeout=40)
             self.assertIn(": on-hook,", s.modem_command("status"))
             self.assertNotIn("data connection", s.modem_command("status"))
 
@@ -41,10 +43,12 @@ class DataConnection(unittest.TestCase):
             mark = s.mark()
             s.keys("F5")
             s.wait_for_line_since(mark, "ATDT", timeout=20)
-            s.wait_for_text("Simulation Completed", timeout=40)
+            s.wait_until(lambda: s.flat_screen().count("Simulation Completed") == 2, 40, "the second test call")
             log = s.file_lines("TL_LOG.DAT")
+            self.assertEqual(len(log), 3, log)
             self.assertTrue(log[0].endswith("\tModem off Line ??? - Reinitializing"), log)
-            self.assertTrue(log[-1].endswith("\tSimulation Completed     "), log)
+            self.assertTrue(log[1].endswith("\t *Again*\tSimulation Completed     "), log)
+            self.assertTrue(log[2].endswith("\tSimulation Completed     "), log)
 
 
 if __name__ == "__main__":

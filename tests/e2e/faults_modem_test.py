@@ -30,14 +30,6 @@ def log_lines_complete(t, session):
         t.assertEqual(len(line.split("\t")), 5, repr(line))
 
 
-def call_is_paged(session, mark):
-    """Two rings after the mark lead to a dial line (the begin-dial delay is
-    5 seconds), answered in full."""
-    session.modem_command("ring 2")
-    session.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=45)
-    session.wait_for_text("Call Sent Successfully", timeout=40)
-
-
 def lost_and_back(bring_about):
     """The device goes away at the moment bring_about(session) leads to, and
     comes back on the same path."""
@@ -55,7 +47,7 @@ def lost_and_back(bring_about):
             mark = s.mark()
             s.modem_command("back")
             s.wait_until_initialised(mark)
-            call_is_paged(s, mark)
+            fs.call_is_paged(s, mark)
             # One report for the whole time the device was away.
             t.assertEqual(s.file_text("TL_LOG.DAT").count("Modem off Line ??? - Reinitializing"), 1)
             log_lines_complete(t, s)
@@ -122,7 +114,7 @@ def babble_for_a_minute(t):
         mark = s.mark()
         s.modem_command("babble off")
         s.wait_until_initialised(mark, timeout=40)
-        call_is_paged(s, mark)
+        fs.call_is_paged(s, mark)
         log_lines_complete(t, s)
 
 

@@ -88,6 +88,14 @@ def temporary_files(directory):
     return sorted(name for name in os.listdir(directory) if re.match(r"\.TL_.*\.[A-Za-z0-9]{6}$", name))
 
 
+def call_is_paged(session, mark):
+    """Two rings after the mark lead to a dial line (the begin-dial delay is
+    5 seconds), answered in full."""
+    session.modem_command("ring 2")
+    session.wait_for_line_since(mark, "ATDT" + NUMBER, timeout=45)
+    session.wait_for_text("Call Sent Successfully", timeout=40)
+
+
 class FaultSession(harness.Session):
     """A session whose program can be killed and started again in the same
     directory, on the same emulated modem."""

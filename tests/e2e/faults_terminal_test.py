@@ -4,7 +4,9 @@ clean-exit mark, so that the next start sends the power-failure page; a
 terminal that goes away ends it the same way; a pane made smaller than
 80x25 shows a notice while the monitoring goes on and gets the whole screen
 back when it is large enough again; a second instance on the same port is
-refused the modem, and one in the same directory is refused at once."""
+refused the modem, and one in the same directory is refused at once; a
+terminal without colours gets the colour-monitor message on a cleared
+screen."""
 
 import os
 import shlex
@@ -149,6 +151,23 @@ def second_instance(t):
         s.wait_for_text("Call Sent Successfully", timeout=30)
 
 
+def colour_message_on_a_terminal_without_colours(t):
+    """A terminal without colours and without a second screen (vt100) gets
+    the colour-monitor message on a cleared screen, after one empty line,
+    not below what the shell showed before."""
+    def after_shell_output(command):
+        # The shell stays: tmux's notice on a dead pane would scroll it.
+        inner = ("printf 'earlier 1\\nearlier 2\\nearlier 3\\n'; "
+                 + command.replace("exec env", "env TERM=vt100", 1) + "; exec sleep 600")
+        return "sh -c " + shlex.quote(inner)
+    with fs.FaultSession(files=fs.data_files(), command=after_shell_output) as s:
+        s.wait_for_text("to inquire about availability of a Monochrome Version.")
+        rows = s.screen().split("\n")
+        t.assertEqual(rows[0], "")
+        t.assertEqual(rows[1], "This program requires a Color Monitor, CGA or higher")
+        t.assertNotIn("earlier", "\n".join(rows))
+
+
 def second_in_the_same_directory(t):
     """A second program in the directory of a running one ends before it
     reads or writes any file, says why on stderr and exits with 3."""
@@ -182,7 +201,8 @@ class Terminal(unittest.TestCase):
                                   "SIGINT": stopped_by(signal.SIGINT),
                                   "terminal gone": terminal_goes_away, "small terminal": small_terminal,
                                   "second instance": second_instance,
-                                  "same directory": second_in_the_same_directory})
+                                  "same directory": second_in_the_same_directory,
+                                  "no colours": colour_message_on_a_terminal_without_colours})
 
     def test_sigterm_ends_it_without_the_clean_exit_and_the_next_start_pages(self):
         self.runs.outcome("SIGTERM")
@@ -204,6 +224,9 @@ class Terminal(unittest.TestCase):
 
     def test_a_second_program_in_the_same_directory_is_refused_at_once(self):
         self.runs.outcome("same directory")
+
+    def test_a_terminal_without_colours_gets_the_message_on_a_cleared_screen(self):
+        self.runs.outcome("no colours")
 
 
 if __name__ == "__main__":

@@ -86,12 +86,15 @@ class Session:
     telomira_path = None
     modemsim_path = None
 
-    def __init__(self, args=("FAST",), modem_options=(), files=None):
+    def __init__(self, args=("FAST",), modem_options=(), files=None, modem_at_start=True):
         """files: name -> text of data files to put in the directory first
-        (a name may hold subdirectories, which are made)."""
+        (a name may hold subdirectories, which are made); without
+        modem_at_start the program starts with no device at its path, and
+        the test starts the emulator (start_modem) when it likes."""
         self.args = list(args)
         self.files = dict(files or {})
         self.modem_options = list(modem_options)
+        self.modem_at_start = modem_at_start
         self.dir = None
         self.modem = None
         self.server = None
@@ -123,7 +126,8 @@ class Session:
             os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
             with open(self.path(name), "wb") as f:
                 f.write(text.encode("latin-1"))
-        self.start_modem()
+        if self.modem_at_start:
+            self.start_modem()
         self.start_telomira()
 
     def start_modem(self):

@@ -4,11 +4,13 @@ back with ESC, the log file and reminder switches and what they store, the
 About box, F5 and F10 from inside a menu."""
 
 import os
+import shlex
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import faults_support as fs  # noqa: E402
 import harness  # noqa: E402
 import ui_support as ui  # noqa: E402
 from ui_support import press  # noqa: E402
@@ -166,6 +168,18 @@ class QuitFromMenus(unittest.TestCase):
                 self.assertEqual(s.wait_for_exit_status(), 0)
                 # The exit marks the clean end in the settings file.
                 self.assertEqual(settings_line(s, 6), "0,0,1,2,1")
+
+    def test_the_exit_window_stays_where_it_was_drawn_with_the_cursor_below_it(self):
+        # From a shell that writes a mark where the cursor was left (a dead
+        # pane would have tmux's own notice scroll it).
+        def from_a_shell(command):
+            inner = command.removeprefix("exec ") + "; printf AFTER; exec sleep 600"
+            return "sh -c " + shlex.quote(inner)
+        with fs.FaultSession(files=ui.prepared_files(), command=from_a_shell) as s:
+            ui.start_on_main_screen(s)
+            s.keys("F10")
+            expected = ui.exit_screen().put(16, 1, "AFTER")
+            ui.wait_for_layout(s, expected, what="the exit window in place and the mark below it")
 
 
 if __name__ == "__main__":

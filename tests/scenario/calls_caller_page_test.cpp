@@ -146,6 +146,16 @@ TEST_F(CallScenario, ALongMessageWithTheCallerIsSentInPiecesThatCarryItAll) {
     EXPECT_EQ(log(), callLine(1, "13:01", 4, sentOk));
 }
 
+TEST_F(CallScenario, APageSentAgainAfterAModemFaultStillCarriesTheCaller) {
+    program.options.pageCallerId = true;
+    writeFiles({1});
+    modem.queueDialOutcome(DialOutcome::silence());
+    modem.ring(2, at(13, 1, 10), block("5551234").text());
+    runUntil(13, 8);
+    const std::string message = "ATDT111@1*5551234*13:01*2#;H0";
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{message, message, "ATH"}));
+}
+
 TEST_F(CallScenario, TheCallerGoesWithTheDigitsSentAfterDialing) {
     program.options.pageCallerId = true;
     config.messageStartMode = 4;

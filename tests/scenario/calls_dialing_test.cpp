@@ -332,21 +332,24 @@ TEST_F(CallScenario, MessageModeFourLongMessageIsSentInPieces) {
     EXPECT_TRUE(log().ends_with(callLine(8, "13:22", 2, sentOk))) << log();
 }
 
-TEST_F(CallScenario, ABabblingModemDuringTheResultWaitEndsInTheOffLineRecovery) {
+TEST_F(CallScenario, ABabblingModemDuringTheResultWaitEndsInTheOffLineRecoveryAndThePageGoesOutAgain) {
     writeFiles({1});
     ringAt(2, 13, 1, 10);
     // Dialing starts at 13:03:09; the modem then sends bytes without end.
     probeAt(13, 3, 12, [&] { modem.babble(true, sim.clock.monotonicMs()); });
     probeAt(13, 6, 0, [&] { modem.babble(false, sim.clock.monotonicMs()); });
     runUntil(13, 9);
-    EXPECT_TRUE(log().ends_with(callPrefix(printForm(1), "13:01", printForm(2)) +
-                                "Modem off Line ??? - Reinitializing\r\n"))
-        << log();
-    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0"})) << "no second attempt";
-    const auto e = entries();
-    ASSERT_GE(e.size(), 2u);
-    EXPECT_TRUE(e[0].ends_with("Dialing..................    Modem off line??? - Reinitializing")) << e[0];
-    EXPECT_EQ(e.back(), entry(1, "13:09", waitingTail)) << "back to waiting, counting from 1 again";
+    EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + againLine(1, "13:06", sentOk));
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATDT111@1*13:01*2#;H0", "ATH"}))
+        << "the same message once more";
+    EXPECT_EQ(entries(), (std::vector<std::string>{
+                             entry(1, "13:01", afterRings(2, "Dialing..................    Modem off line??? - "
+                                                             "Reinitializing")),
+                             "    Modem failure: the modem did not answer",
+                             againEntry(1, "13:06", 2, sentOk),
+                             entry(2, "13:09", waitingTail),
+                         }))
+        << "the numbers go on from the call paged again";
 }
 
 }  // namespace

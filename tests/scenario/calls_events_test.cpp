@@ -297,8 +297,10 @@ TEST(CallEvents, ACommandThatCannotStartIsNotedAndThePagingGoesOn) {
     rig.writeFiles({1});
     rig.ringAt(2, 13, 1, 10);
     rig.runUntil(13, 5);
-    EXPECT_EQ(notices(rig), std::vector<std::string>{
-                                "    Event command not started: cannot start the event command: No such file or d"});
+    // The whole reason, in as many rows as it takes.
+    EXPECT_EQ(notices(rig), (std::vector<std::string>{
+                                "    Event command not started: cannot start the event command: No such file or",
+                                "    directory"}));
     EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));
     EXPECT_EQ(eventLines(rig).size(), 3u);
 }

@@ -60,12 +60,22 @@ inline std::string rings(long count) {
 inline std::string afterRings(long count, const std::string& text) { return rings(count) + std::string(8, ' ') + text; }
 inline const std::string waitingTail = "    Waiting";
 inline const std::string sentOk = "Call Sent Successfully   ";
-// A retry entry: its call number, clock, " *Retry*" and the tail that
-// replaced "Waiting to Re-Dial".
+// An entry with a label in the ring count column: its call number, clock,
+// the label and the tail that replaced its first state text.
+inline std::string labelledEntry(long callNumber, const std::string& hhmm, long ringCount, const std::string& label,
+                                 const std::string& tail, int indent = -1) {
+    std::string padding(static_cast<std::size_t>(ringCount / 10 < 3 ? 3 - ringCount / 10 : 0), ' ');
+    return entry(callNumber, hhmm, padding + label + "     " + tail, indent);
+}
+// A retry entry (" *Retry*" where "Waiting to Re-Dial" was replaced).
 inline std::string retryEntry(long callNumber, const std::string& hhmm, long ringCount, const std::string& tail,
                               int indent = -1) {
-    std::string padding(static_cast<std::size_t>(ringCount / 10 < 3 ? 3 - ringCount / 10 : 0), ' ');
-    return entry(callNumber, hhmm, padding + " *Retry*     " + tail, indent);
+    return labelledEntry(callNumber, hhmm, ringCount, " *Retry*", tail, indent);
+}
+// The entry of a page sent once more after a modem fault.
+inline std::string againEntry(long callNumber, const std::string& hhmm, long ringCount, const std::string& tail,
+                              int indent = -1) {
+    return labelledEntry(callNumber, hhmm, ringCount, " *Again*", tail, indent);
 }
 
 // The program, its modem and its files for one run. Tables of cases build
@@ -144,6 +154,12 @@ public:
     }
     static std::string retryLine(long number, const std::string& time, const std::string& result) {
         return callPrefix(printForm(number), time, " *Retry*") + result + "\r\n";
+    }
+    static std::string againLine(long number, const std::string& time, const std::string& result) {
+        return callPrefix(printForm(number), time, " *Again*") + result + "\r\n";
+    }
+    static std::string offLineLine(long number, const std::string& time, long ringCount) {
+        return callLine(number, time, ringCount, "Modem off Line ??? - Reinitializing");
     }
 
     SimPlatform sim;

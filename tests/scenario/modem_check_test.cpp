@@ -73,6 +73,47 @@ TEST_F(ModemCheck, OtherItemsThanZeroFail) {
     EXPECT_EQ(p.s.modemLine, "4");
 }
 
+TEST_F(ModemCheck, TheDialogSaysWhichDeviceWasTriedAndWhatCameInstead) {
+    struct Case {
+        std::string answer;  // to ATV0; "" = nothing
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"", "serial device /dev/ttyS1: no answer to ATV0"},
+        {"ATV0\r4\r", "serial device /dev/ttyS1: answered \"4\" to ATV0, not \"0\""},
+        {"\x07OK\x1b\r", "serial device /dev/ttyS1: answered \"?OK?\" to ATV0, not \"0\""},
+    };
+    for (const Case& c : cases) {
+        peer.onLine = nullptr;
+        if (!c.answer.empty()) answerCheck(c.answer, 100);
+        std::string shown;
+        std::uint8_t colours = 0;
+        const std::int64_t inDialog = p.nowMs() + 2500;
+        const std::size_t left = (80 - c.problem.size()) / 2;
+        sim.waiter.at(inDialog, [&] {
+            shown = p.screen.text(12);
+            colours = p.screen.attributeAt(12, static_cast<int>(left) + 1);
+        });
+        sim.keys.at(inDialog + 100, ScriptedKeys::escape());
+        EXPECT_THROW(checkModem(p), ExitProgram);
+        EXPECT_EQ(shown, std::string(left, ' ') + c.problem + std::string(80 - left - c.problem.size(), ' '));
+        EXPECT_EQ(colours, 0x0B);  // 11 on 0
+    }
+}
+
+TEST_F(ModemCheck, AModemThatComesLaterIsFoundWithoutAKey) {
+    // Nothing answers for the first 40 seconds; the dialog checks again by
+    // itself every 30 seconds.
+    sim.waiter.at(start + 40'000, [&] { answerCheck("0\r", 100); });
+    checkModem(p);
+    EXPECT_EQ(p.s.modemLine, "0");
+    EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0", "ATV0"}));
+    EXPECT_EQ(p.screen.beepCount(), 2u);
+    // Two rounds of the 2-second check and of the 30 seconds, then the third.
+    EXPECT_GE(p.nowMs() - start, 2 * (2000 + modemRecheckAfterMs) + 2000);
+    EXPECT_LT(p.nowMs() - start, 2 * (2000 + modemRecheckAfterMs) + 3000);
+}
+
 TEST_F(ModemCheck, AChannelThatCannotBeOpenedShowsTheDialogAndEnterRestarts) {
     p.s.baudRate = "12X0";
     sim.keys.at(start + 500, ScriptedKeys::enter());
@@ -139,6 +180,44 @@ TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndClosesTheChannel) {
     EXPECT_EQ(modemNotRespondingDialog(p), 1);
     EXPECT_EQ(p.screen.beepCount(), 1u);
     EXPECT_EQ(p.screen.text(6, 27, 28), std::string(28, ' '));
+}
+
+TEST_F(NotRespondingDialog, ChecksAgainByItselfThirtySecondsAfterTheLastKey) {
+    // An ignored key puts the check off; then nothing for 30 seconds is ENTER.
+    sim.keys.at(start + 20'000, KeyEvent{"a"});
+    EXPECT_EQ(modemNotRespondingDialog(p), 1);
+    EXPECT_EQ(p.nowMs(), start + 20'000 + modemRecheckAfterMs);
+    EXPECT_EQ(p.s.dialogChoice, 1);
+}
+
+TEST_F(NotRespondingDialog, AProblemLongerThanARowGoesOnBelowBrokenAtABlank) {
+    const auto centred = [](const std::string& text) {
+        const std::size_t left = (80 - text.size()) / 2;
+        return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+    };
+    const std::string byId = "/dev/serial/by-id/usb-Example_Modem_Co_Fast_Modem_0123456789-if00";
+    const std::string reason = "Permission denied (is the user in the dialout group?)";
+    const std::string endless(100, 'x');  // a path without a blank is cut
+    struct Case {
+        std::string problem;
+        std::vector<std::string> rows;  // rows 12 on
+    };
+    const Case cases[] = {
+        {"serial device " + byId + ": " + reason, {"serial device " + byId + ":", reason, ""}},
+        {"serial device " + endless, {"serial device", endless.substr(0, 80), endless.substr(80), ""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        sim.waiter.at(p.nowMs() + 100, [&] {
+            for (std::size_t i = 0; i < c.rows.size(); ++i) shown.push_back(p.screen.text(12 + static_cast<int>(i)));
+        });
+        sim.keys.at(p.nowMs() + 200, ScriptedKeys::enter());
+        modemNotRespondingDialog(p, c.problem);
+        std::vector<std::string> wanted;
+        for (const std::string& row : c.rows) wanted.push_back(centred(row));
+        EXPECT_EQ(shown, wanted);
+        EXPECT_EQ(p.screen.text(12), std::string(80, ' ')) << "cleared with the dialog";
+    }
 }
 
 TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {

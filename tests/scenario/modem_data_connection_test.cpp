@@ -2,7 +2,8 @@
 // so the hang-up went to the far end as data and met the reply time limit.
 // The off-line recovery brings the modem back to command mode with the
 // escape and hangs up before it sends the initialisation line, so the line
-// reaches the modem and the next call is paged as usual.
+// reaches the modem, the call is paged once more and the next call is paged
+// as usual.
 #include <algorithm>
 #include <utility>
 
@@ -35,12 +36,12 @@ TEST_F(CallScenario, TheRecoveryHangsUpAModemLeftInADataConnectionBeforeTheInitL
     EXPECT_FALSE(modem.offHook());
 
     const auto e = entries();
-    ASSERT_EQ(e.size(), 4u);
+    ASSERT_EQ(e.size(), 5u);
     EXPECT_TRUE(e[0].ends_with("Dialing..................    Modem off line??? - Reinitializing")) << e[0];
     EXPECT_EQ(e[1], "    Modem failure: the modem did not answer");
-    EXPECT_EQ(e[2], entry(1, "13:12", afterRings(2, sentOk))) << "the next call is paged";
-    EXPECT_EQ(log(), callPrefix(printForm(1), "13:01", printForm(2)) + "Modem off Line ??? - Reinitializing\r\n" +
-                         callLine(1, "13:12", 2, sentOk));
+    EXPECT_EQ(e[2], againEntry(1, "13:04", 2, sentOk)) << "the call cut short is paged again";
+    EXPECT_EQ(e[3], entry(2, "13:12", afterRings(2, sentOk))) << "the next call is paged";
+    EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + againLine(1, "13:04", sentOk) + callLine(2, "13:12", 2, sentOk));
 }
 
 }  // namespace

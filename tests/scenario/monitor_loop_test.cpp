@@ -230,6 +230,7 @@ TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
               "    Modem failure: serial device lost: Input/output error\r"
+              "    Waiting for the modem on /dev/ttyS1: No such file or directory\r"
               "      1       8:00 PM    Waiting");
     EXPECT_EQ(occurrences(*sim.files.content("TL_LOG.DAT"), "\r\n"), 1u);
     EXPECT_EQ(sim.serial.openedWith.size(), 2u);
@@ -238,9 +239,40 @@ TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
     EXPECT_LE(wakesWhileGone, 6u * 3600u / 2u + 10u);
 }
 
-TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery) {
+TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
+    // Lost, then for hours the path leads to another device, then the modem
+    // is back: each change is said once (a long one in indented rows), and
+    // only the modem is opened.
+    const std::string byId = "/dev/serial/by-id/usb-Example_Modem_012345678-if00";  // a row with the text before it
+    sim.serial.devicePath = byId;
+    const std::int64_t lost = start + 10 * second, other = lost + minute, back = other + 3 * 3600 * second;
+    sim.waiter.at(lost, [&] { sim.serial.deviceLost = true; });
+    sim.waiter.at(other, [&] {
+        sim.serial.deviceLost = false;
+        sim.serial.otherDevice = true;
+    });
+    sim.waiter.at(back, [&] { sim.serial.otherDevice = false; });
+    std::size_t opensBeforeBack = 0;
+    sim.waiter.at(back - 1, [&] { opensBeforeBack = peer.connections.size(); });
+    runUntil(back + 30 * second, [&] { runMonitoring(p); });
+    EXPECT_EQ(p.s.statusLine,
+              "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
+              "    Modem failure: serial device lost: Input/output error\r"
+              "    Waiting for the modem on " + byId + ":\r"
+              "    No such file or directory\r"
+              "    Waiting for the modem on " + byId + ":\r"
+              "    another device is there\r"
+              "      1       5:01 PM    Waiting");
+    EXPECT_EQ(opensBeforeBack, 1u) << "nothing opened while the path led elsewhere";
+    EXPECT_EQ(sim.serial.openedWith.size(), 2u);
+    EXPECT_EQ(initLines().size(), 2u);
+    EXPECT_FALSE(sim.serial.awaitingDevice());
+}
+
+TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecoveryTwiceAndThenGivesUp) {
     // No window is armed during a simulated call; the reply time limit still
-    // ends the wait and the loop comes back.
+    // ends the wait and the loop comes back. The call is sent once more
+    // after the recovery, meets the same silence, and is then lost.
     p.s.numberSelected = {1, 2, 1, 1, 1, 1, 0};
     p.s.phoneNumbers[1][0] = "5551234";
     auto answer = peer.onLine;
@@ -248,14 +280,17 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
         if (!line.starts_with("ATDT")) answer(line, t);
     };
     sim.keys.at(start + 10 * second, ScriptedKeys::functionKey(5));
-    runUntil(start + 150 * second, [&] { runMonitoring(p); });
-    ASSERT_EQ(initLines().size(), 2u);
-    EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), 1u);
-    EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), 1u);
-    EXPECT_TRUE(p.s.statusLine.ends_with("Dialing..................    Modem off line??? - Reinitializing\r"
+    runUntil(start + 9 * minute + 30 * second, [&] { runMonitoring(p); });
+    ASSERT_EQ(initLines().size(), 3u);
+    EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), 2u);
+    EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), 2u);
+    EXPECT_TRUE(p.s.statusLine.ends_with("    Modem failure: the modem did not answer\r"
+                                         "      1       2:01 PM    *Again*     "
+                                         "Dialing..................    Modem off line??? - Reinitializing\r"
                                          "    Modem failure: the modem did not answer\r"
-                                         "      1       2:02 PM    Waiting"))
+                                         "      1       2:09 PM    Waiting"))
         << p.s.statusLine;
+    EXPECT_FALSE(p.s.pageAfterFault.has_value());
 }
 
 TEST_F(Monitoring, FailuresGoToTheArmedWindow) {
@@ -318,6 +353,34 @@ TEST(MonitoringProgram, StartsChecksTheModemWaitsAndEndsOnF10) {
     EXPECT_EQ(entry, "      1       2:00 PM    Waiting");
 }
 
+TEST(MonitoringProgram, AModemThatAppearsAfterTheStartIsFoundWithoutAKey) {
+    // A USB modem that shows up 45 seconds after the start: the dialog
+    // names the missing device, checks again by itself and the program
+    // starts over on its own until the modem answers.
+    SimPlatform sim;
+    HayesModem modem;
+    modem.attachTo(sim.serial);
+    putDataFiles(sim);
+    sim.serial.deviceMissing = true;
+    Program program(sim.platform);
+    const std::int64_t start = sim.clock.monotonicMs();
+    std::string problem;
+    sim.waiter.at(start + 20 * second, [&] { problem = program.screen.text(12); });
+    sim.waiter.at(start + 45 * second, [&] { sim.serial.deviceMissing = false; });
+    std::int64_t mainScreenAt = -1;
+    for (std::int64_t t = start + 45 * second; t < start + 2 * minute; t += second)
+        sim.waiter.at(t, [&, t] {
+            if (mainScreenAt < 0 && program.screen.text(8, 1, 32) == "      1       2:01 PM    Waiting") mainScreenAt = t;
+        });
+    EXPECT_EQ(sim.run(program, start + 2 * minute), std::nullopt);
+    EXPECT_NE(problem.find("serial device /dev/ttyS1: No such file or directory"), std::string::npos) << problem;
+    EXPECT_TRUE(sim.keys.empty());
+    ASSERT_GE(mainScreenAt, 0) << program.s.statusLine;
+    EXPECT_LE(mainScreenAt - (start + 45 * second), minute) << "found within a minute";
+    EXPECT_EQ(sim.serial.openedWith.size(), 1u);
+    EXPECT_EQ(program.screen.beepCount(), 2u);  // one dialog before each check by itself
+}
+
 TEST(MonitoringProgram, APoweredUpModemWithEchoPassesTheCheckAndIsSetUp) {
     SimPlatform sim;
     HayesModem modem;
@@ -336,7 +399,7 @@ TEST(MonitoringProgram, APoweredUpModemWithEchoPassesTheCheckAndIsSetUp) {
     EXPECT_EQ(program.s.statusLine, "      1       2:00 PM    Waiting");
 }
 
-TEST(MonitoringProgram, ADeviceLostWhileDialingIsReopenedAndTheLoopGoesOn) {
+TEST(MonitoringProgram, ADeviceLostWhileDialingIsReopenedAndTheCallIsPagedAgain) {
     SimPlatform sim;
     HayesModem modem;
     modem.attachTo(sim.serial);
@@ -350,10 +413,15 @@ TEST(MonitoringProgram, ADeviceLostWhileDialingIsReopenedAndTheLoopGoesOn) {
     const std::string& status = program.s.statusLine;
     EXPECT_EQ(occurrences(status, "Modem off line??? - Reinitializing"), 1u);
     EXPECT_EQ(occurrences(status, "    Modem failure: serial device lost: Input/output error\r"), 1u);
-    EXPECT_TRUE(status.ends_with("\r      1       2:05 PM    Waiting")) << status;
+    EXPECT_TRUE(status.ends_with("\r      1       2:05 PM    *Again*     Call Sent Successfully   \r"
+                                 "      2       2:05 PM    Waiting"))
+        << status;
     EXPECT_EQ(sim.serial.openedWith.size(), 2u);
-    EXPECT_EQ(modem.dialLines().size(), 1u);
-    EXPECT_EQ(occurrences(*sim.files.content("TL_LOG.DAT"), "Modem off Line ??? - Reinitializing\r\n"), 1u);
+    ASSERT_EQ(modem.dialLines().size(), 2u);
+    EXPECT_EQ(modem.dialLines()[1], modem.dialLines()[0]);
+    EXPECT_EQ(*sim.files.content("TL_LOG.DAT"),
+              "12-20-2026\t 1 \t14:00\t 4 \tModem off Line ??? - Reinitializing\r\n"
+              "12-20-2026\t 1 \t14:05\t *Again*\tCall Sent Successfully   \r\n");
 }
 
 }  // namespace

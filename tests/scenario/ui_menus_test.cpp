@@ -283,5 +283,39 @@ TEST_F(Menus, AboutBoxClosesOnAnyKeyAndTheMainScreenReturns) {
     EXPECT_FALSE(program.keyTraps.keyWaiting());
 }
 
+// The main screen reads no keys: an ESC typed there waits in the buffer.
+// Each menu opened afterwards discards it and stays open.
+TEST_F(Menus, KeysTypedOnTheMainScreenDoNotCloseTheNextMenu) {
+    const std::pair<int, std::string> menus[] = {{2, "Settings:"}, {3, "Log File:"}, {4, "Reminder:"}};
+    for (const auto& [fKeyNumber, title] : menus) {
+        keys({ScriptedKeys::escape(), letter('q'), ScriptedKeys::functionKey(fKeyNumber)});
+        nextKeyMs += keyGapMs;  // the F-key waits out its patience behind the two unread keys
+        probe([this, title = title] {
+            EXPECT_EQ(row(1, 2, static_cast<int>(title.size())), title);
+            EXPECT_FALSE(program.keyTraps.keyWaiting());
+        });
+        key(ScriptedKeys::escape());
+    }
+    runKeys();
+    EXPECT_EQ(row(1, 2, 8), "F1-About");
+}
+
+// Every editor leaves the settings menu to be drawn again over a screen
+// cleared in yellow on blue; the modem editor's own clearing is black.
+TEST_F(Menus, TheSettingsMenuIsBlueAgainAfterEveryEditor) {
+    program.s.newCallFlag = 0;  // no call waits: the phone numbers form is not followed by the pick-up form
+    for (int editorKey = 1; editorKey <= 5; ++editorKey) {
+        keys({ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(editorKey), ScriptedKeys::escape()});
+        probe([this, editorKey] {
+            EXPECT_EQ(row(1, 2, 9), "Settings:") << "after editor F" << editorKey;
+            for (int r = 3; r <= 25; ++r)
+                for (int c = 1; c <= 80; ++c)
+                    ASSERT_EQ(backgroundAt(r, c), 1) << "after editor F" << editorKey << ": row " << r << ", column " << c;
+        });
+        key(ScriptedKeys::escape());
+    }
+    runKeys();
+}
+
 }  // namespace
 }  // namespace telomira::uitest

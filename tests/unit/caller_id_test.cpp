@@ -104,6 +104,8 @@ public:
         text_.erase(0, n);
         return n;
     }
+    std::string path() const override { return "text"; }
+    bool awaitingDevice() const override { return false; }
 
 private:
     std::string text_;

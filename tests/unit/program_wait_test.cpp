@@ -175,3 +175,32 @@ TEST_F(ProgramWait, AKeyAlreadyTypedEndsTheWaitAtOnce) {
 
 }  // namespace
 }  // namespace telomira
+
+namespace telomira {
+namespace {
+
+// A trapped key held behind an unread letter, with more keys arriving
+// behind it: the wait sleeps until the key's patience has run out instead
+// of waking for the keys it cannot read yet.
+TEST_F(ProgramWait, AHeldKeyWaitsOutItsPatienceWithoutSpinning) {
+    int f10 = 0;
+    std::int64_t ranAt = 0;
+    trap(10, [&] {
+        ++f10;
+        ranAt = p.nowMs();
+    });
+    sim.keys.at(start + 100, KeyEvent{"q"});
+    sim.keys.at(start + 100, ScriptedKeys::functionKey(10));
+    for (char c : std::string("rstuvw")) sim.keys.at(start + 100, KeyEvent{std::string(1, c)});
+    const auto before = sim.waiter.waits;
+    p.waitUntil(start + 1000);
+    EXPECT_EQ(f10, 1);
+    EXPECT_EQ(ranAt, start + 200);
+    EXPECT_LE(sim.waiter.waits - before, 5u);
+    std::string seen;
+    for (std::string key = p.keyTraps.pollKey(); !key.empty(); key = p.keyTraps.pollKey()) seen += key;
+    EXPECT_EQ(seen, "qrstuvw");
+}
+
+}  // namespace
+}  // namespace telomira

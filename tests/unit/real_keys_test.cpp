@@ -50,5 +50,24 @@ TEST(RealKeys, TypedCharactersBecomeKeyTexts) {
     for (char32_t ch : {char32_t{0}, U'€', U'✓', U'☺', U'ő'}) EXPECT_FALSE(keyForTypedChar(ch).has_value());
 }
 
+// Alt+key arrives as ESC and the key: it becomes the PC's Alt chord, an
+// extended key with the Alt flag, so that no form or menu takes it for ESC.
+TEST(RealKeys, AltChordsOfTypedCharactersAreExtendedKeys) {
+    const std::pair<char32_t, int> cases[] = {
+        {U'x', 45},  {U'X', 45},  {U'q', 16},  {U'm', 50},  {U'a', 30},  {U'1', 120}, {U'0', 129},
+        {U'!', 120}, {U')', 129}, {U'-', 130}, {U'+', 131}, {U'[', 26},  {U'{', 26},  {U']', 27},
+        {U';', 39},  {U'"', 40},  {U'`', 41},  {U'|', 43},  {U'<', 51},  {U'/', 53},  {U'?', 53},
+        {U' ', 57},  {U'\r', 28}, {U'\t', 165}, {0x7F, 14}, {U'\b', 14},
+    };
+    for (const auto& [ch, scan] : cases) {
+        auto key = altChordOfChar(ch);
+        ASSERT_TRUE(key.has_value()) << static_cast<unsigned>(ch);
+        EXPECT_EQ(key->text, extended(scan)) << static_cast<unsigned>(ch);
+        EXPECT_EQ(key->shiftState, 0x08) << static_cast<unsigned>(ch);
+    }
+    // No PC key types these: the chord is dropped.
+    for (char32_t ch : {U'é', U'€', char32_t{0x01}, char32_t{0}}) EXPECT_FALSE(altChordOfChar(ch).has_value());
+}
+
 }  // namespace
 }  // namespace telomira

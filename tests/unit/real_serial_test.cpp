@@ -98,7 +98,7 @@ TEST_F(PtyModem, OnlyOneProgramHoldsThePort) {
         second.open("COM2:1200,N,8,1");
         ADD_FAILURE() << "a second open succeeded";
     } catch (const PlatformError& error) {
-        EXPECT_NE(std::string(error.what()).find("in use by another program"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("locked by another program"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(second.isOpen());
     EXPECT_THROW(first.open("COM2:1200,N,8,1"), PlatformError);  // already open

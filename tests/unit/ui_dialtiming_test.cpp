@@ -142,19 +142,30 @@ TEST_F(DialTimingForm, DialStartOptionsFlip) {
     EXPECT_EQ(settingsLine(10), "6,2,2,3");
 }
 
-TEST_F(DialTimingForm, ADoubleQuoteIsRefusedInItsTexts) {
+struct RefusedKey {
+    std::string key;
+    std::string_view message;
+};
+
+class DialTimingRefusedKey : public DialTimingForm, public ::testing::WithParamInterface<RefusedKey> {};
+
+TEST_P(DialTimingRefusedKey, IsNotTypedIntoItsTexts) {
     openChannel();
     toField(11);
-    type("\"");
+    type(GetParam().key);
     std::string errorLine;
     captureErrorLine(errorLine);
     type("z");
     key(enter);
     run(editDialTiming);
-    const std::string message(doubleQuoteMessage);
+    const std::string message(GetParam().message);
     EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
     EXPECT_EQ(program.s.hangUpSeconds, "15");
 }
+
+INSTANTIATE_TEST_SUITE_P(QuoteAndControl, DialTimingRefusedKey,
+                         ::testing::Values(RefusedKey{"\"", doubleQuoteMessage},
+                                           RefusedKey{"\x01", controlCharacterMessage}));
 
 TEST_F(DialTimingForm, EscapeChangesNothing) {
     openChannel();

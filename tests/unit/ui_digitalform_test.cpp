@@ -126,20 +126,33 @@ TEST_F(DigitalForm, APrivateCodeKeepsInnerBlanksAndLosesTrailingOnes) {
     EXPECT_EQ(settingsLine(4), "\"3\",3,\"7\",\"12 34\"");
 }
 
-TEST_F(DigitalForm, ADoubleQuoteIsRefusedInThePrivateCode) {
+struct RefusedKey {
+    std::string key;
+    std::string_view message;
+};
+
+class DigitalRefusedKey : public DigitalForm, public ::testing::WithParamInterface<RefusedKey> {};
+
+// A double quote would cut the stored code short; a control character
+// (Ctrl-U) would be stored and dialled.
+TEST_P(DigitalRefusedKey, IsNotTypedIntoThePrivateCode) {
     program.s.sendPrivateCode = 2;
     program.s.privateCode = "";
     key(tab);
-    type("12\"");
+    type("12" + GetParam().key);
     std::string errorLine;
     captureErrorLine(errorLine);
     type("z");
     key(enter);
     run(editDigitalMessage);
-    const std::string message(doubleQuoteMessage);
+    const std::string message(GetParam().message);
     EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
     EXPECT_EQ(program.s.privateCode, "12");
 }
+
+INSTANTIATE_TEST_SUITE_P(QuoteAndControl, DigitalRefusedKey,
+                         ::testing::Values(RefusedKey{"\"", doubleQuoteMessage},
+                                           RefusedKey{"\x15", controlCharacterMessage}));
 
 struct Exclusion {
     int timeOfCall, pause;  // stored flags when the form opens

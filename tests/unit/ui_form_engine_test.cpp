@@ -245,10 +245,32 @@ TEST_F(FormEngine, FieldTextIsTheWholeWidthWithItsBlanks) {
     drawFormFields(program);
     writeFieldValue(program, 1, "7");
     EXPECT_EQ(fieldText(program, 1), "7  ");
-    writeFieldValue(program, 1, "12345");  // written in full, read back over the width
-    EXPECT_EQ(row(5, 10, 5), "12345");
+    writeFieldValue(program, 1, "12345");  // cut to the width: the bracket after it stays
+    EXPECT_EQ(row(5, 9, 5), "[123]");
     EXPECT_EQ(fieldText(program, 1), "123");
     EXPECT_EQ(foregroundAt(5, 10), 15);
+}
+
+// A stored value wider than its field is kept whole while the field shows
+// its cut beginning; anything else on the screen is what the user typed.
+TEST_F(FormEngine, AWideValueIsKeptWholeUntilItsFieldIsChanged) {
+    loadForm(program, fixtureForm);
+    drawFormFields(program);
+    const struct {
+        std::string drawn, typed, stored, expected;
+    } cases[] = {
+        {"115200", "", "115200", "115200"},  // untouched
+        {"115200", "96 ", "115200", "96 "},
+        {"115200", "  ", "115200", "  5"},   // blanked in part
+        {"12", "", "12", "12 "},             // fits: read back as shown
+        {"", "", "", "   "},
+    };
+    for (const auto& c : cases) {
+        writeFieldValue(program, 1, std::string(3, ' '));
+        writeFieldValue(program, 1, c.drawn);
+        writeFieldValue(program, 1, c.typed);
+        EXPECT_EQ(fieldValue(program, 1, c.stored), c.expected) << c.drawn << " / " << c.typed;
+    }
 }
 
 TEST_F(FormEngine, RowMovesFindTheNeighbouringRows) {

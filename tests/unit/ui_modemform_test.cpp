@@ -250,6 +250,38 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
 }
 
+// 115200 baud, common for USB modems, is wider than the 5-column field: it
+// is drawn cut to the field, inside its brackets, and kept whole when the
+// form is confirmed without touching it.
+class ModemWideBaudRate : public ModemForm, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModemWideBaudRate, IsKeptWholeUnlessItIsChanged) {
+    const bool retyped = GetParam();
+    program.s.baudRate = "115200";
+    program.s.customModemInit = std::string(40, 'C');
+    openChannel();
+    probe([&] {
+        EXPECT_EQ(text(11, 22, 7), "[11520]");
+        EXPECT_EQ(text(19, 21, 33), "[" + std::string(31, 'C') + "]");
+        EXPECT_EQ(text(19, 71, 1), "\xBA");
+    });
+    type(" ");  // speaker Off
+    if (retyped) {
+        toField(7);
+        type("57600");
+    }
+    key(enter);
+    run(editModemSettings);
+    const std::string baud = retyped ? "57600" : "115200";
+    EXPECT_EQ(program.s.baudRate, baud);
+    EXPECT_EQ(program.s.customModemInit, std::string(40, 'C'));
+    EXPECT_EQ(program.s.speakerLevel, 5);
+    EXPECT_EQ(settingsLine(1), "\"" + baud + "\",\"N\",\"8\",\"1\"");
+    EXPECT_EQ(sim.serial.openedWith.back(), "COM2:" + baud + ",N,8,1");
+}
+
+INSTANTIATE_TEST_SUITE_P(UntouchedAndRetyped, ModemWideBaudRate, ::testing::Bool());
+
 TEST_F(ModemForm, OpenedByTheModemErrorHandlingItSavesWithoutReopening) {
     key(ScriptedKeys::functionKey(1));  // the not-responding dialog: set modem
     type(" ");                          // speaker Off
@@ -294,33 +326,41 @@ TEST_F(ModemForm, F10EndsTheProgramWithoutSavingTheForm) {
     EXPECT_TRUE(modem.lines.empty());
 }
 
-struct QuoteCase {
+struct UnstorableCase {
     int field;
     std::string typed;
+    std::string refused;
+    std::string_view message;
 };
 
-class ModemDoubleQuote : public ModemForm, public ::testing::WithParamInterface<QuoteCase> {};
+class ModemUnstorableKey : public ModemForm, public ::testing::WithParamInterface<UnstorableCase> {};
 
-TEST_P(ModemDoubleQuote, IsRefusedInTheTextsThatGoToTheSettingsFile) {
-    const int field = GetParam().field;
+TEST_P(ModemUnstorableKey, IsRefusedInTheTextsThatGoToTheSettingsFile) {
+    const UnstorableCase& c = GetParam();
     openChannel();
-    toField(field);
-    type(GetParam().typed);
-    type("\"");
+    toField(c.field);
+    type(c.typed);
+    type(c.refused);
     std::string errorLine;
     captureErrorLine(errorLine);
     type("z");
-    expectFieldNow(field, "after the refused quote");
+    expectFieldNow(c.field, "after the refused key");
     key(enter);
     run(editModemSettings);
-    const std::string message(doubleQuoteMessage);
+    const std::string message(c.message);
     EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
-    const std::string stored = field == 7 ? program.s.baudRate : program.s.customModemInit;
-    EXPECT_EQ(stored.find('"'), std::string::npos) << stored;
-    EXPECT_EQ(stored.substr(0, 2), GetParam().typed);
+    const std::string stored = c.field == 7 ? program.s.baudRate : program.s.customModemInit;
+    EXPECT_EQ(stored.find(c.refused), std::string::npos) << stored;
+    EXPECT_EQ(stored.substr(0, 2), c.typed);
 }
 
-INSTANTIATE_TEST_SUITE_P(BaudAndCustom, ModemDoubleQuote, ::testing::Values(QuoteCase{7, "96"}, QuoteCase{13, "AT"}));
+// Ctrl-U and Ctrl-K typed into the custom commands would reach every
+// initialisation line.
+INSTANTIATE_TEST_SUITE_P(BaudAndCustom, ModemUnstorableKey,
+                         ::testing::Values(UnstorableCase{7, "96", "\"", doubleQuoteMessage},
+                                           UnstorableCase{13, "AT", "\"", doubleQuoteMessage},
+                                           UnstorableCase{13, "AT", "\x15", controlCharacterMessage},
+                                           UnstorableCase{7, "96", "\x0b", controlCharacterMessage}));
 
 }  // namespace
 }  // namespace telomira

@@ -39,7 +39,7 @@ TEST_F(PhoneEditorTest, DrawsTheFrameTheHeadingsAndTheStoredList) {
     State& s = program.s;
     s.numberSelected = {1, 2, 1, 1, 1, 1, 0};
     s.phoneNumbers[1] = {"5551234", "Bob Smith         "};
-    // Texts longer than their brackets (a hand-edited file) stay inside them.
+    // Texts longer than their fields (a hand-edited file) are cut to them.
     s.phoneNumbers[5] = {std::string(30, '9'), std::string(26, 'N')};
     escape();
     edit(editPhoneNumbers);
@@ -55,7 +55,8 @@ TEST_F(PhoneEditorTest, DrawsTheFrameTheHeadingsAndTheStoredList) {
               "\xBA  [X]    [5551234                   ]  [Bob Smith         ] \xBA");
     EXPECT_EQ(text(10, 11, 62),
               "\xBA  [ ]    [                          ]  [                  ] \xBA");
-    EXPECT_EQ(text(13, 14, 57), "[ ]    [" + std::string(26, '9') + "]  [" + std::string(18, 'N') + "]");
+    EXPECT_EQ(text(13, 14, 57),
+              "[ ]    [" + std::string(16, '9') + std::string(10, ' ') + "]  [" + std::string(18, 'N') + "]");
     EXPECT_EQ(text(14, 11, 62), frameLine('\xCC', '\xCD', '\xB9'));
     std::string buttons = frameLine('\xBA', ' ', '\xBA');
     buttons.replace(30, 26, "<ESC=Cancel>    <ENTER=OK>");
@@ -317,6 +318,39 @@ TEST_F(PhoneEditorTest, ADoubleQuoteIsRefusedWithABeepInNumbersAndNames) {
     EXPECT_EQ(program.s.phoneNumbers[1][0], "555");
     EXPECT_EQ(program.s.phoneNumbers[1][1], "AB" + std::string(16, ' '));
     EXPECT_EQ(sim.files.content(numbersFileName)->find("A\"B"), std::string::npos);
+}
+
+// Ctrl-U and Ctrl-K typed into a number would be stored and dialled.
+TEST_F(PhoneEditorTest, ControlCharactersAreRefusedWithABeepInNumbersAndNames) {
+    tab();
+    type("55\x15\x0b" "5");
+    tab();
+    type("A\x01" "B");
+    enter();
+    edit(editPhoneNumbers);
+    EXPECT_EQ(program.screen.beepCount(), 3u);
+    EXPECT_EQ(program.s.phoneNumbers[1][0], "555");
+    EXPECT_EQ(program.s.phoneNumbers[1][1], "AB" + std::string(16, ' '));
+    EXPECT_EQ(sim.files.content(numbersFileName)->find('\x15'), std::string::npos);
+}
+
+// Values wider than their fields (a hand-edited file) are kept whole when
+// their fields are left as drawn, and replaced when typed over.
+TEST_F(PhoneEditorTest, ValuesWiderThanTheirFieldsAreKeptWholeUnlessChanged) {
+    State& s = program.s;
+    s.phoneNumbers[1] = {std::string(20, '5'), std::string(25, 'N')};
+    s.phoneNumbers[2] = {std::string(20, '6'), std::string(25, 'M')};
+    down();
+    tab();
+    type("7");  // the first column of the second number
+    tab();
+    type("K");
+    enter();
+    edit(editPhoneNumbers);
+    EXPECT_EQ(s.phoneNumbers[1][0], std::string(20, '5'));
+    EXPECT_EQ(s.phoneNumbers[1][1], std::string(25, 'N'));
+    EXPECT_EQ(s.phoneNumbers[2][0], "7" + std::string(15, '6'));
+    EXPECT_EQ(s.phoneNumbers[2][1], "K" + std::string(17, 'M'));
 }
 
 struct GroupCase {

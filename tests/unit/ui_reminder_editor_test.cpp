@@ -475,16 +475,36 @@ TEST_F(ReminderEditorTest, F10EndsTheProgramWithoutSavingTheForm) {
     EXPECT_EQ(program.s.reminderTimes, before.reminderTimes);
 }
 
-TEST_F(ReminderEditorTest, ADoubleQuoteIsRefusedWithABeepInTimesAndMessages) {
+class ReminderRefusedKey : public ReminderEditorTest, public ::testing::WithParamInterface<std::string> {};
+
+// A double quote would cut a stored text short; a control character
+// (Ctrl-K, Ctrl-U) would be stored and dialled.
+TEST_P(ReminderRefusedKey, IsRefusedWithABeepInTimesAndMessages) {
     tab();
-    type("2:\"00p");
+    type("2:" + GetParam() + "00p");
     tab();
-    type("1\"2");
+    type("1" + GetParam() + "2");
     enter();
     edit(editReminders);
     EXPECT_EQ(program.screen.beepCount(), 2u);
     EXPECT_EQ(program.s.reminderTimes[1], " 2:00 PM");
     EXPECT_EQ(program.s.reminderMessages[1], "12" + std::string(11, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(QuoteAndControl, ReminderRefusedKey, ::testing::Values("\"", "\x0b", "\x15"));
+
+TEST_F(ReminderEditorTest, AMessageWiderThanItsFieldIsKeptWholeUnlessChanged) {
+    program.s.reminderMessages[1] = std::string(20, '1');
+    program.s.reminderMessages[2] = std::string(20, '2');
+    program.s.reminderMessages[6] = std::string(15, '6');
+    down();
+    tab(2);
+    type("9");
+    enter();
+    edit(editReminders);
+    EXPECT_EQ(program.s.reminderMessages[1], std::string(20, '1'));
+    EXPECT_EQ(program.s.reminderMessages[2], "9" + std::string(12, '2'));
+    EXPECT_EQ(program.s.reminderMessages[6], std::string(15, '6'));
 }
 
 }  // namespace

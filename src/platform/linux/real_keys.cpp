@@ -1,6 +1,8 @@
 #include "platform/linux/real_keys.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -39,6 +41,24 @@ const std::pair<const char*, int> commonSequences[] = {
     {"\033[6~", KEY_NPAGE},
 };
 
+constexpr std::uint8_t altShift = 0x08;  // the Alt bit of the PC keyboard flags
+KeyEvent altChord(int scanCode) { return KeyEvent{std::string{'\0', static_cast<char>(scanCode)}, altShift}; }
+
+// The unshifted character of each PC key (US layout) and the scan code of
+// its Alt chord; the digit row's chords have codes of their own (120 ...).
+const std::pair<char, int> altScanCodes[] = {
+    {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125}, {'7', 126}, {'8', 127},
+    {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131}, {'q', 16},  {'w', 17},  {'e', 18},  {'r', 19},
+    {'t', 20},  {'y', 21},  {'u', 22},  {'i', 23},  {'o', 24},  {'p', 25},  {'[', 26},  {']', 27},
+    {'a', 30},  {'s', 31},  {'d', 32},  {'f', 33},  {'g', 34},  {'h', 35},  {'j', 36},  {'k', 37},
+    {'l', 38},  {';', 39},  {'\'', 40}, {'`', 41},  {'\\', 43}, {'z', 44},  {'x', 45},  {'c', 46},
+    {'v', 47},  {'b', 48},  {'n', 49},  {'m', 50},  {',', 51},  {'.', 52},  {'/', 53},  {' ', 57},
+    {'\r', 28}, {'\t', 165}, {'\b', 14},
+};
+// Shifted characters and the unshifted ones of the same keys.
+constexpr std::string_view shifted = "!@#$%^&*()_+{}:\"~|<>?";
+constexpr std::string_view unshifted = "1234567890-=[];'`\\,./";
+
 }  // namespace
 
 std::optional<KeyEvent> keyForCursesCode(int code) {
@@ -70,26 +90,62 @@ std::optional<KeyEvent> keyForTypedChar(char32_t ch) {
     return std::nullopt;
 }
 
+std::optional<KeyEvent> altChordOfChar(char32_t ch) {
+    if (ch == 0x7F) ch = U'\b';
+    if (ch >= U'A' && ch <= U'Z') ch += U'a' - U'A';
+    if (ch < 0x80) {
+        const std::size_t at = shifted.find(static_cast<char>(ch));
+        if (at != std::string_view::npos) ch = static_cast<unsigned char>(unshifted[at]);
+    }
+    for (const auto& [key, scan] : altScanCodes)
+        if (ch == static_cast<unsigned char>(key)) return altChord(scan);
+    return std::nullopt;
+}
+
 void defineMissingKeySequences() {
     for (const auto& [sequence, code] : commonSequences)
         if (key_defined(sequence) == 0) define_key(sequence, code);
+}
+
+std::optional<RealKeySource::Read> RealKeySource::next() {
+    if (putBack_) return std::exchange(putBack_, std::nullopt);
+    wint_t value = 0;
+    const int status = wget_wch(stdscr, &value);
+    if (status == ERR) return std::nullopt;
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) terminal_.noteResize();
+    return Read{status == KEY_CODE_YES, static_cast<char32_t>(value)};
 }
 
 std::optional<KeyEvent> RealKeySource::readKey() {
     if (!terminal_.active()) return std::nullopt;
     // Keys the program cannot use are skipped here, so that nothing stays
     // behind in curses' own buffer when this returns nothing.
-    for (;;) {
-        wint_t value = 0;
-        int status = wget_wch(stdscr, &value);
-        if (status == ERR) return std::nullopt;
-        if (status == KEY_CODE_YES) {
-            if (value == KEY_RESIZE) terminal_.noteResize();
-            if (auto key = keyForCursesCode(static_cast<int>(value))) return key;
-        } else if (auto key = keyForTypedChar(static_cast<char32_t>(value))) {
-            return key;
-        }
+    while (std::optional<Read> read = next()) {
+        std::optional<KeyEvent> key;
+        if (read->code)
+            key = keyForCursesCode(static_cast<int>(read->value));
+        else if (read->value == 0x1B)
+            key = afterEscape();
+        else
+            key = keyForTypedChar(read->value);
+        if (key) return key;
     }
+    return std::nullopt;
+}
+
+// Curses has waited the escape delay for what follows an ESC: a character
+// that is there at once came with it, as a terminal sends Alt+x. Another
+// ESC or an extended key is a key of its own (presses the program had not
+// read yet), so it is put back for the next read.
+std::optional<KeyEvent> RealKeySource::afterEscape() {
+    const KeyEvent escape = ordinary('\x1b');
+    std::optional<Read> read = next();
+    if (!read) return escape;
+    if (read->code || read->value == 0x1B) {
+        putBack_ = read;
+        return escape;
+    }
+    return altChordOfChar(read->value);
 }
 
 }  // namespace telomira

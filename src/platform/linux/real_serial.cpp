@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -40,6 +41,12 @@ tcflag_t dataBitsFlag(int dataBits) {
 
 }  // namespace
 
+std::string serialOpenReason(int errorNumber) {
+    if (errorNumber == EACCES) return std::string(std::strerror(errorNumber)) + " (is the user in the dialout group?)";
+    if (errorNumber == EBUSY) return "locked by another program";
+    return std::strerror(errorNumber);
+}
+
 std::string serialDevicePath(int port) {
     std::string variable = "TELOMIRA_COM" + std::to_string(port);
     const char* chosen = std::getenv(variable.c_str());
@@ -53,42 +60,73 @@ std::string RealSerialDevice::failureText(const std::string& what, int errorNumb
     return text;
 }
 
+void RealSerialDevice::refuse(const std::string& reason, int errorNumber) {
+    awaiting_ = first_.has_value();
+    const std::string device = first_ ? awaitedDeviceText(*first_, firstLost_, path_) : "serial device " + path_;
+    throw PlatformError(device + ": " + reason, errorNumber);
+}
+
+// What the path leads to now, when that is the device opened on it before
+// (or nothing was opened on it yet); looked at without opening anything.
+DeviceIdentity RealSerialDevice::checkedIdentity() {
+    std::optional<DeviceIdentity> now = identifyDevice(path_, sysfsRoot_);
+    if (!now) {
+        const int error = errno;
+        refuse(serialOpenReason(error), error);
+    }
+    if (first_) {
+        if (std::optional<std::string> why = whyOtherDevice(*first_, firstLost_, *now)) refuse(*why, ENODEV);
+    }
+    return *now;
+}
+
 void RealSerialDevice::open(const std::string& deviceString) {
     if (isOpen()) throw PlatformError("the serial port is already open", EBUSY);
+    awaiting_ = false;
     SerialConfig config = parseDeviceString(deviceString);
     path_ = serialDevicePath(config.port);
+    if (path_ != firstPath_) {
+        // Another device was configured: it is the modem from now on.
+        first_.reset();
+        firstLost_ = false;
+        firstPath_ = path_;
+    }
+    const DeviceIdentity now = checkedIdentity();
     int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        int error = errno;
-        if (error == ENOENT) throw PlatformError("serial device " + path_ + " does not exist", error);
-        if (error == EBUSY) throw PlatformError("serial device " + path_ + " is in use by another program", error);
-        throw PlatformError(failureText("cannot be opened", error), error);
+        const int error = errno;
+        refuse(serialOpenReason(error), error);
     }
     fd_ = fd;
     lost_ = false;
     try {
+        // The node opened is the one looked at, not one put in its place since.
+        struct stat opened {};
+        if (::fstat(fd_, &opened) != 0 || opened.st_rdev != now.node) refuse("another device is there", ENODEV);
         claim();
         configure(config);
     } catch (...) {
         close();
         throw;
     }
+    first_ = now;
+    firstLost_ = false;
 }
 
 // Makes the port ours alone and remembers how it was set.
 void RealSerialDevice::claim() {
     if (::tcgetattr(fd_, &original_) != 0) {
-        int error = errno;
-        throw PlatformError(failureText("is not a serial port", error), error);
+        const int error = errno;
+        refuse("not a serial port", error);
     }
     saved_ = true;
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
-        if (error == EWOULDBLOCK) throw PlatformError(failureText("is in use by another program", 0), EBUSY);
-        throw PlatformError(failureText("cannot be locked", error), error);
+        const int error = errno;
+        refuse(error == EWOULDBLOCK ? serialOpenReason(EBUSY) : "cannot be locked: " + serialOpenReason(error),
+               error == EWOULDBLOCK ? EBUSY : error);
     }
     if (::ioctl(fd_, TIOCEXCL) != 0) {
-        int error = errno;
+        const int error = errno;
         throw PlatformError(failureText("cannot be opened exclusively", error), error);
     }
     // A pseudo-terminal has no modem-control lines (ENOTTY): nothing to raise.
@@ -151,6 +189,7 @@ void RealSerialDevice::close() {
 
 void RealSerialDevice::lose(const std::string& what, int errorNumber) {
     lost_ = true;
+    firstLost_ = true;
     throw PlatformError(failureText(what, errorNumber), errorNumber != 0 ? errorNumber : EIO);
 }
 

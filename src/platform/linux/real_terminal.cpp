@@ -1,21 +1,23 @@
 #include "platform/linux/real_terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/platform_error.h"
-#include "platform/cp437.h"
 #include "platform/linux/real_curses.h"
 #include "platform/linux/real_keys.h"
 #include "platform/linux/real_signals.h"
+#include "platform/linux/real_terminal_codes.h"
 
 namespace telomira {
 namespace {
@@ -23,23 +25,33 @@ namespace {
 // Long enough for an escape sequence from a remote terminal to arrive whole,
 // short enough that ESC feels immediate.
 constexpr int escapeDelayMs = 25;
+// How long the end of the program waits for a terminal to take the last
+// picture before it gives up on showing it.
+constexpr int finalDeliveryMs = 2000;
 
 std::string sizeText(int columns, int rows) { return std::to_string(columns) + "x" + std::to_string(rows); }
 
-bool largeEnough() { return LINES >= Screen::rows && COLS >= Screen::columns; }
+bool largeEnough(int columns, int rows) { return rows >= Screen::rows && columns >= Screen::columns; }
 
-// A terminfo string, or nothing when the terminal lacks it.
-const char* capability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') return nullptr;
-    return value;
+// A descriptor of the terminal of its own, so that its non-blocking mode
+// does not reach the shell that shares standard output; nothing when the
+// terminal's device cannot be opened again (it belongs to another user).
+int openForWriting() {
+    const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const char* name = ::ttyname(STDOUT_FILENO);
+    int fd = name != nullptr ? ::open(name, flags) : -1;
+    if (fd < 0) fd = ::open("/proc/self/fd/1", flags);
+    return fd;
 }
 
-// Leaving curses switches such a terminal back to its normal screen.
-bool usesAlternateScreen() { return capability("rmcup") != nullptr; }
-
-void putCapability(const char* value) {
-    if (value != nullptr) std::fputs(value, stdout);
+// The row below the last one that shows anything but blanks on black.
+int rowBelowPicture(const Screen& screen) {
+    for (int row = Screen::rows; row >= 1; --row)
+        for (int column = 1; column <= Screen::columns; ++column) {
+            const Cell& cell = screen.cell(row, column);
+            if (cell.ch != ' ' || (cell.attr & 0x70) != 0) return row + 1;
+        }
+    return 1;
 }
 
 }  // namespace
@@ -55,17 +67,42 @@ void RealTerminal::setColourText80() {
     start();
     try {
         checkCapable();
-        setUpColours();
+        chooseColourDepth();
     } catch (...) {
-        endCurses(false);
+        endwin();
+        closeCurses();
         throw;
     }
     defineMissingKeySequences();
+    // Curses clears the terminal once; every later picture is the program's.
     wclear(stdscr);
-    drawn_ = false;
+    wrefresh(stdscr);
+    openOutput();
+    sender_.emplace(terminalCodes(utf8_, depth_));
+    sender_->attach(outFd_);
+    sender_->painter().keepLastCell(lastCellScrolls_ && LINES == Screen::rows && COLS == Screen::columns);
+    terminalRows_ = LINES;
+}
+
+// Without a descriptor of its own, standard output is made non-blocking for
+// the run; curses' own writes at the end need it blocking again.
+void RealTerminal::openOutput() {
+    outFd_ = openForWriting();
+    if (outFd_ >= 0) return;
+    outFd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (outFd_ < 0) throw PlatformError(std::string("cannot write to the terminal: ") + std::strerror(errno), errno);
+    sharedFlags_ = ::fcntl(outFd_, F_GETFL);
+    ::fcntl(outFd_, F_SETFL, sharedFlags_ | O_NONBLOCK);
+}
+
+void RealTerminal::restoreSharedFlags() {
+    if (sharedFlags_ < 0) return;
+    ::fcntl(outFd_, F_SETFL, sharedFlags_);
+    sharedFlags_ = -1;
 }
 
 void RealTerminal::start() {
+    shellModesSaved_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
     terminal_ = newterm(nullptr, stdout, stdin);
     if (terminal_ == nullptr) {
         const char* type = std::getenv("TERM");
@@ -81,176 +118,167 @@ void RealTerminal::start() {
     set_escdelay(escapeDelayMs);
     lost_ = false;
     tooSmall_ = false;
-    cursorShown_ = -1;
+    clearCode_ = capabilityText("clear");
+    alternateScreen_ = !capabilityText("smcup").empty();
+    lastCellScrolls_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
 }
 
 void RealTerminal::checkCapable() const {
-    if (!has_colors()) throw PlatformError("the terminal cannot show colours", ENOTSUP);
-    if (!largeEnough())
+    if (!has_colors() || capabilityText("setaf").empty() || capabilityText("setab").empty())
+        throw PlatformError("the terminal cannot show colours", ENOTSUP);
+    if (capabilityText("cup").empty()) throw PlatformError("the terminal cannot move its cursor", ENOTSUP);
+    if (!largeEnough(COLS, LINES))
         throw PlatformError("the terminal is " + sizeText(COLS, LINES) + "; 80x25 is needed", ERANGE);
 }
 
-void RealTerminal::setUpColours() {
-    if (start_color() == ERR) throw PlatformError("the terminal cannot show colours", ENOTSUP);
-    if (COLORS >= 16 && COLOR_PAIRS >= pairCount(ColourDepth::sixteen))
+void RealTerminal::chooseColourDepth() {
+    const int colours = tigetnum("colors");
+    if (colours >= 16)
         depth_ = ColourDepth::sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= pairCount(ColourDepth::eight))
+    else if (colours >= 8)
         depth_ = ColourDepth::eight;
     else
         throw PlatformError("the terminal has too few colours", ENOTSUP);
-    // Pair 0 cannot be set; make it light grey on black like all the others.
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int pair = 1; pair < pairCount(depth_); ++pair) {
-        int foreground = 0, background = 0;
-        pairColours(pair, depth_, foreground, background);
-        init_pair(static_cast<short>(pair), static_cast<short>(foreground), static_cast<short>(background));
-    }
 }
 
 int RealTerminal::inputFd() const { return active() && !lost_ ? STDIN_FILENO : -1; }
 
 void RealTerminal::present(const Screen& screen) {
-    if (!active()) return;
+    if (!active() || lost_) return;
+    latest_ = screen;
     handleResize();
-    if (tooSmall_) return;
-    for (int row = 1; row <= Screen::rows; ++row)
-        for (int column = 1; column <= Screen::columns; ++column) {
-            const Cell& cell = screen.cell(row, column);
-            Cell& shown = last_[row - 1][column - 1];
-            if (drawn_ && cell == shown) continue;
-            drawCell(row, column, cell);
-            shown = cell;
-        }
-    drawn_ = true;
-    placeCursor(screen);
-    if (screen.beepCount() != beeps_) {
-        beeps_ = screen.beepCount();
-        beep();
-    }
-    wrefresh(stdscr);
+    sender_->present(screen);
+    noteFailure();
 }
 
-void RealTerminal::drawCell(int row, int column, const Cell& cell) {
-    TerminalColour colour = terminalColourOf(cell.attr, depth_);
-    attr_t attributes = colour.bold ? A_BOLD : A_NORMAL;
-    if (utf8_) {
-        wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
-        cchar_t wide;
-        setcchar(&wide, text, attributes, static_cast<short>(colour.pair), nullptr);
-        // The bottom right cell reports an error (the cursor cannot move on)
-        // although the character is drawn.
-        mvwadd_wch(stdscr, row - 1, column - 1, &wide);
-    } else {
-        char letter = cp437AcsLetter(cell.ch);
-        chtype glyph = letter != 0 ? NCURSES_ACS(letter) : static_cast<unsigned char>(cp437Ascii(cell.ch));
-        mvwaddch(stdscr, row - 1, column - 1, glyph | attributes | static_cast<chtype>(COLOR_PAIR(colour.pair)));
-    }
+void RealTerminal::writeWaiting() {
+    if (!active() || lost_) return;
+    sender_->writeWaiting();
+    noteFailure();
 }
 
-void RealTerminal::placeCursor(const Screen& screen) {
-    int row = std::clamp(screen.cursorRow(), 1, Screen::rows);
-    int column = std::clamp(screen.cursorColumn(), 1, Screen::columns);
-    wmove(stdscr, row - 1, column - 1);
-    int shown = screen.cursorVisible() ? 1 : 0;
-    if (shown != cursorShown_) {
-        curs_set(shown);
-        cursorShown_ = shown;
-    }
+// A terminal that refuses output (hung up) is gone: the program ends as on SIGHUP.
+void RealTerminal::noteFailure() {
+    if (!sender_->failed()) return;
+    lost_ = true;
+    signals_.requestStop(SIGHUP);
 }
 
 void RealTerminal::handleResize() {
-    bool signalled = signals_.takeResize();
+    const bool signalled = signals_.takeResize();
     if (!signalled && !resizePending_) return;
     resizePending_ = false;
     struct winsize size {};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resizeterm(size.ws_row, size.ws_col);
-    wclear(stdscr);
-    drawn_ = false;
-    tooSmall_ = !largeEnough();
-    if (tooSmall_) showSizeNotice();
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+    const int rows = size.ws_row, columns = size.ws_col;
+    terminalRows_ = rows;
+    sender_->painter().keepLastCell(lastCellScrolls_ && rows == Screen::rows && columns == Screen::columns);
+    const bool small = !largeEnough(columns, rows);
+    if (small)
+        sender_->showNotice(sizeNotice(columns, rows));
+    else if (tooSmall_)
+        sender_->endNotice();
+    else
+        sender_->painter().forget();  // a terminal may have moved its lines about
+    tooSmall_ = small;
 }
 
-void RealTerminal::showSizeNotice() {
-    std::string notice = "Telomira needs a terminal of at least 80x25; this one is " + sizeText(COLS, LINES) +
-                         ". Monitoring goes on; enlarge the window to see the screen again.";
-    wattrset(stdscr, A_NORMAL);
-    // Word by word, so that no word is cut at the edge of a narrow window.
-    int row = 0, column = 0;
+// The notice on a cleared terminal, word by word, so that no word is cut at
+// the edge of a narrow window.
+std::string RealTerminal::sizeNotice(int columns, int rows) const {
+    const TerminalCodes& codes = sender_->painter().codes();
+    const std::string notice = "Telomira needs a terminal of at least 80x25; this one is " + sizeText(columns, rows) +
+                               ". Monitoring goes on; enlarge the window to see the screen again.";
+    std::string out = codes.reset + codes.clear;
+    int row = -1, column = columns;
     std::size_t start = 0;
-    while (start < notice.size() && row < LINES) {
-        std::size_t end = std::min(notice.find(' ', start), notice.size());
-        int length = static_cast<int>(end - start);
-        if (column > 0 && column + 1 + length > COLS) {
-            ++row;
+    while (start < notice.size()) {
+        const std::size_t end = std::min(notice.find(' ', start), notice.size());
+        const int length = static_cast<int>(end - start);
+        if (column > 0 && column + 1 + length > columns) {
+            if (++row >= rows) break;
+            out += codes.moveTo(row, 0);
             column = 0;
+        } else if (column > 0) {
+            out += ' ';
+            ++column;
         }
-        if (row >= LINES) break;
-        if (column > 0) ++column;
-        mvwaddnstr(stdscr, row, column, notice.c_str() + start, std::min(length, COLS - column));
+        out.append(notice, start, static_cast<std::size_t>(std::min(length, columns - column)));
         column += length;
         start = end + 1;
     }
-    wrefresh(stdscr);
+    return out;
 }
 
 void RealTerminal::showPlainMessage(const std::vector<std::string>& lines) {
     // The terminal cannot show the screen, so the lines go to the plain
-    // output, where they also stay after the program has ended.
-    endCurses(false);
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    // output, from the top left of a cleared screen (also where there is no
+    // second screen that leaving curses would bring back), where they also
+    // stay after the program has ended.
+    if (active()) {
+        endwin();
+        closeCurses();
+    }
+    std::string text = clearCode_;
+    for (const std::string& line : lines) text += line + "\n";
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
 }
 
 void RealTerminal::finish(bool keepScreen) {
     if (!active()) return;
-    bool reprint = keepScreen && drawn_ && !tooSmall_ && !lost_ && usesAlternateScreen();
-    if (keepScreen && !reprint) {
-        // The picture stays where it is; the cursor goes to the row below it.
-        wmove(stdscr, std::min(LINES - 1, Screen::rows), 0);
-        wrefresh(stdscr);
+    const TerminalCodes& codes = sender_->painter().codes();
+    sender_->send(codes.reset);
+    if (lost_ || !sender_->deliver(finalDeliveryMs)) {
+        restoreQuietly();
+        return;
     }
-    endCurses(reprint);
-    if (keepScreen && !reprint) std::fputs("\n", stdout);
-    std::fflush(stdout);
+    const bool keep = keepScreen && latest_ && !tooSmall_ && sender_->painter().known();
+    // Curses puts the cursor on the bottom row, brings back the normal
+    // screen where the terminal has two, and restores the modes.
+    restoreSharedFlags();
+    endwin();
+    std::string last;
+    if (keep) {
+        // The picture stays where it was drawn, also on the normal screen,
+        // with the cursor on the row below it: nothing scrolls.
+        if (alternateScreen_) last += Painter(codes).repaint(*latest_);
+        const int below = rowBelowPicture(*latest_);
+        last += below <= terminalRows_ ? codes.moveTo(below - 1, 0) : codes.moveTo(terminalRows_ - 1, 0) + "\r\n";
+    } else if (keepScreen && !alternateScreen_) {
+        last += "\r\n";
+    }
+    last += codes.reset + codes.showCursor;
+    sender_->send(last);
+    sender_->deliver(finalDeliveryMs);
+    closeCurses();
 }
 
-void RealTerminal::endCurses(bool reprint) {
+// The terminal takes nothing (or is gone): curses' own last writes would
+// block, so they go nowhere, and the terminal's modes are put back here.
+void RealTerminal::restoreQuietly() {
+    restoreSharedFlags();
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int saved = ::dup(STDOUT_FILENO);
+    if (nowhere >= 0 && saved >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0) {
+        endwin();
+        ::dup2(saved, STDOUT_FILENO);
+    }
+    if (nowhere >= 0) ::close(nowhere);
+    if (saved >= 0) ::close(saved);
+    if (shellModesSaved_) ::tcsetattr(STDOUT_FILENO, TCSANOW, &shellModes_);
+    closeCurses();
+}
+
+void RealTerminal::closeCurses() {
     if (!active()) return;
-    if (cursorShown_ == 0) curs_set(1);
-    endwin();
-    if (reprint) reprintPicture();
+    restoreSharedFlags();
     delscreen(terminal_);
     terminal_ = nullptr;
-    drawn_ = false;
-}
-
-// The last picture on the terminal's normal screen, row by row, so that it
-// stays visible after the program has ended (the alternate screen that
-// curses drew on is gone), with the cursor on the row below it.
-void RealTerminal::reprintPicture() const {
-    const char* foreground = capability("setaf");
-    const char* background = capability("setab");
-    const char* bold = capability("bold");
-    const char* plain = capability("sgr0");
-    for (const auto& row : last_) {
-        int shownAttribute = -1;
-        for (const Cell& cell : row) {
-            if (cell.attr != shownAttribute && foreground != nullptr && background != nullptr) {
-                TerminalColour colour = terminalColourOf(cell.attr, depth_);
-                int fg = 0, bg = 0;
-                pairColours(colour.pair, depth_, fg, bg);
-                putCapability(plain);
-                if (colour.bold) putCapability(bold);
-                putCapability(tiparm(foreground, fg));
-                putCapability(tiparm(background, bg));
-                shownAttribute = cell.attr;
-            }
-            std::fputs(utf8_ ? cp437ToUtf8(cell.ch).c_str() : std::string(1, cp437Ascii(cell.ch)).c_str(), stdout);
-        }
-        putCapability(plain);
-        std::fputs("\n", stdout);
-    }
+    sender_.reset();
+    latest_.reset();
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
 }
 
 }  // namespace telomira

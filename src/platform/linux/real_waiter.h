@@ -14,7 +14,7 @@ class RealWaiter : public Waiter {
 public:
     RealWaiter(RealSignals& signals, RealTerminal& terminal, RealSerialDevice& serial, const Clock& clock)
         : signals_(signals), terminal_(terminal), serial_(serial), clock_(clock) {}
-    void waitForInput(std::int64_t deadlineMs) override;
+    void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     int stopSignal() const override;
 
 private:

@@ -1,0 +1,70 @@
+#include "platform/linux/real_painter.h"
+
+#include <algorithm>
+
+namespace telomira {
+
+std::string Painter::frame(const Screen& screen) {
+    std::string out;
+    paintCells(out, screen);
+    placeCursor(out, std::clamp(screen.cursorRow(), 1, Screen::rows),
+                std::clamp(screen.cursorColumn(), 1, Screen::columns));
+    const int shown = screen.cursorVisible() ? 1 : 0;
+    if (shown != cursorShown_) {
+        out += shown ? codes_.showCursor : codes_.hideCursor;
+        cursorShown_ = shown;
+    }
+    if (screen.beepCount() != beeps_) {
+        // Beeps of pictures that were never sent sound once.
+        beeps_ = screen.beepCount();
+        out += codes_.bell;
+    }
+    return out;
+}
+
+std::string Painter::repaint(const Screen& screen) {
+    std::string out;
+    forget();
+    paintCells(out, screen);
+    return out;
+}
+
+void Painter::paintCells(std::string& out, const Screen& screen) {
+    if (!known_) {
+        out += codes_.attributes[0x07] + codes_.clear;
+        attribute_ = 0x07;
+        cursorRow_ = cursorColumn_ = -1;
+    }
+    for (int row = 1; row <= Screen::rows; ++row)
+        for (int column = 1; column <= Screen::columns; ++column) {
+            const Cell& cell = screen.cell(row, column);
+            if (known_ && cell == shown_[row - 1][column - 1]) continue;
+            if (keepLastCell_ && row == Screen::rows && column == Screen::columns) continue;
+            paintCell(out, row, column, cell);
+        }
+    known_ = true;
+}
+
+void Painter::paintCell(std::string& out, int row, int column, const Cell& cell) {
+    placeCursor(out, row, column);
+    if (cell.attr != attribute_) {
+        out += codes_.attributes[cell.attr];
+        attribute_ = cell.attr;
+    }
+    out += codes_.glyphs[cell.ch];
+    shown_[row - 1][column - 1] = cell;
+    // After the last column the terminal may or may not have wrapped.
+    if (column < Screen::columns)
+        ++cursorColumn_;
+    else
+        cursorRow_ = cursorColumn_ = -1;
+}
+
+void Painter::placeCursor(std::string& out, int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    out += codes_.moveTo(row - 1, column - 1);
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+}  // namespace telomira
