@@ -193,9 +193,10 @@ std::string HayesModem::randomBytes(std::size_t count) {
 
 // ---- scripting ------------------------------------------------------------
 
-void HayesModem::ring(int count, std::int64_t startMs, const std::string& callerId) {
+void HayesModem::ring(int count, std::int64_t startMs, const std::string& callerId, CallerIdAt at) {
+    if (count > 0 && !callerId.empty())
+        sendCallerId(callerId, at == CallerIdAt::first ? startMs : startMs + timing_.ringIntervalMs / 3);
     for (int k = 0; k < count; ++k) schedule(startMs + k * timing_.ringIntervalMs, Event{Event::Kind::ring, 2, {}});
-    if (count > 0 && !callerId.empty()) sendCallerId(callerId, startMs + timing_.ringIntervalMs / 3);
 }
 
 void HayesModem::sendCallerId(const std::string& callerId, std::int64_t atMs) {

@@ -94,8 +94,11 @@ public:
     // count RINGs, the first at startMs, then one every ringIntervalMs. A ring
     // due while the modem is off-hook is not heard (the caller gets a busy line).
     // A caller-ID block (the text of its lines) comes a third of the interval
-    // after the first ring, in the silence before the second.
-    void ring(int count, std::int64_t startMs, const std::string& callerId = {});
+    // after the first ring, in the silence before the second, or (first) right
+    // before the first ring, as a V.253 modem sends it.
+    enum class CallerIdAt { afterFirstRing, first };
+    void ring(int count, std::int64_t startMs, const std::string& callerId = {},
+              CallerIdAt at = CallerIdAt::afterFirstRing);
     // A caller-ID block on its own at a given time, like a modem that sends it
     // before the first RING or whose RING was lost. Not heard off-hook either.
     void sendCallerId(const std::string& callerId, std::int64_t atMs);

@@ -32,19 +32,24 @@ bool isNumber(const std::string& text, std::size_t longest) {
     return !text.empty() && text.size() <= longest && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// "cid NUMBER [NAME...]", "private" or "outofarea" after the ring count.
+// "cid NUMBER [NAME...]", "vcid NUMBER|none [NAME...]", "private" or
+// "outofarea" after the ring count.
 std::optional<CallerIdBlock> callerIdOf(const std::vector<std::string>& w) {
     if (w.size() == 3 && w[2] == "private") return CallerIdBlock::withheld("P");
     if (w.size() == 3 && w[2] == "outofarea") return CallerIdBlock::withheld("O");
-    if (w.size() < 4 || w[2] != "cid" || !isNumber(w[3], 20)) return std::nullopt;
+    if (w.size() < 4 || (w[2] != "cid" && w[2] != "vcid")) return std::nullopt;
     CallerIdBlock block;
-    block.number = w[3];
+    block.voiceModemShape = w[2] == "vcid";
+    const bool noNumber = block.voiceModemShape && w[3] == "none";  // NMBR=<NONE>
+    if (!noNumber && !isNumber(w[3], 20)) return std::nullopt;
+    if (!noNumber) block.number = w[3];
     for (std::size_t i = 4; i < w.size(); ++i) block.name += (i > 4 ? " " : "") + w[i];
     return block;
 }
 
 ParsedControl parseRing(const std::vector<std::string>& w) {
-    constexpr const char* usage = "usage: ring [N] | ring N cid NUMBER [NAME] | ring N private | ring N outofarea";
+    constexpr const char* usage = "usage: ring [N] | ring N cid NUMBER [NAME] | ring N vcid NUMBER|none [NAME] | ring N private | "
+        "ring N outofarea";
     ControlCommand c = commandOf(ControlCommand::Verb::ring);
     if (w.size() >= 2) {
         const std::string& n = w[1];
@@ -81,7 +86,7 @@ ParsedControl parseRegister(const std::vector<std::string>& w) {
 }  // namespace
 
 const char* const controlHelp =
-    "commands: ring [N] [cid NUMBER [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
+    "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
     "lost connect) | register N | hangup | silent on|off | babble [on|off] | lose | back | status | help | quit";
 
 ParsedControl parseControlCommand(std::string_view line) {
@@ -117,7 +122,9 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
     using Verb = ControlCommand::Verb;
     switch (command.verb) {
     case Verb::ring:
-        modem.ring(command.count, nowMs, command.callerId ? command.callerId->text() : std::string());
+        modem.ring(command.count, nowMs, command.callerId ? command.callerId->text() : std::string(),
+                   command.callerId && command.callerId->voiceModemShape ? HayesModem::CallerIdAt::first
+                                                                         : HayesModem::CallerIdAt::afterFirstRing);
         return "ok ringing " + std::to_string(command.count) + (command.callerId ? " with caller ID" : "");
     case Verb::result:
         for (const DialOutcome& o : command.outcomes) modem.queueDialOutcome(o);

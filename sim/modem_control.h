@@ -4,6 +4,8 @@
 //   ring N cid NUMBER [NAME] the same with a caller-ID block after the first
 //   ring N private           ring (NAME may hold blanks and commas), or one
 //   ring N outofarea         that withholds the caller (markers P and O)
+//   ring N vcid NUMBER|none [NAME]  the block as a V.253 modem sends it, before
+//                            the first ring ("TAG=value", extra tags, <NONE>)
 //   result CODE...           outcomes of the next dial attempts: a result code
 //                            (0, 6, 7, 8 ...), silent, garbage, lost or connect
 //   register N               the value of register SN (0 to 99)

@@ -59,6 +59,10 @@ constexpr const char* callerIdHelp =
     "  ring N cid NUMBER [NAME]  N rings with a caller-ID block (DATE, TIME, NMBR and NAME\n"
     "                            lines, \"TAG = value\") between the first and the second;\n"
     "                            NAME may hold blanks and commas\n"
+    "  ring N vcid NUMBER [NAME] the block as a V.253 voice modem (+VCID=1, iaxmodem) sends\n"
+    "                            it: right before the first ring, \"TAG=value\" without blanks,\n"
+    "                            DATE TIME NAME NMBR ANID USER PASS CDID NDID, <NONE> for a\n"
+    "                            missing value; NUMBER none sends NMBR=<NONE>\n"
     "  ring N private            the same for a withheld caller (NMBR = P, NAME = P)\n"
     "  ring N outofarea          the same for a caller out of the area (NMBR = O, NAME = O)\n";
 

@@ -40,6 +40,8 @@ struct Event {
     EventName name = EventName::started;
     std::optional<long> callNumber;
     std::optional<long> rings;
+    // What the caller's modem sent (Latin-1, see core/latin1.h), unlike the
+    // program's own texts here, which are code page 437.
     std::string caller;      // the number, "Private" or "Out of Area"; empty when not known
     std::string callerName;  // the name sent with it, if any
     std::string dialled;     // the number dialled

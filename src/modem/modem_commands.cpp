@@ -60,14 +60,14 @@ std::string restOfLine(Program& p) {
     }
 }
 
-// A caller-ID line read while rings are counted belongs to the call: what it
-// says is kept in callerId. A value holding commas (a NAME such as "SMITH,
-// JOHN") arrives as several items, so the rest of its line is read in one
-// piece. False for anything else (left in modemLine).
+// A caller-ID line read while rings are counted belongs to the call,
+// whatever its value holds: what it says is kept in callerId. A value
+// holding commas (a NAME such as "SMITH, JOHN") arrives as several items,
+// so the rest of its line is read in one piece. False for anything else
+// (left in modemLine).
 bool takeCallerIdLine(Program& p) {
     State& s = p.s;
-    CallerId line;
-    if (!addCallerIdLine(line, s.modemLine)) return false;
+    if (!isCallerIdLine(s.modemLine)) return false;
     if (p.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) s.modemLine += "," + restOfLine(p);
     return addCallerIdLine(s.callerId, s.modemLine);
 }

@@ -64,8 +64,11 @@ void modemPause(Program& p);
 // "ATH", the pause, then every waiting reply discarded.
 void hangUpModem(Program& p);
 // Counts RING results until 8 seconds pass without one (ringCount); arms
-// the off-line recovery. Caller-ID lines are part of the call (kept in
-// callerId, not counted); any other item is a modem failure.
+// the off-line recovery. Caller-ID lines, before the first RING or between
+// RINGs, are part of the call (kept in callerId, not counted, whatever they
+// hold); they do not restart the window, so a modem sending them without end
+// cannot hold the count, and each overwrites what an earlier one said, so
+// they take no room. Any other item is a modem failure.
 void countRings(Program& p);
 
 // Reads one raw item from the channel, waiting for it with the traps live
