@@ -3,7 +3,8 @@
 // the first and the second ring, or the block of a V.253 modem (+VCID=1,
 // as iaxmodem sends it) before the first RING: "TAG=value" without blanks,
 // more tags than the program uses, "<NONE>" for what the call did not carry.
-// Each line is framed by CR LF as such modems do.
+// Each line is framed by CR LF as such modems do; the V.253 block, as
+// iaxmodem sends it, only ends its lines so, the RING following at once.
 #pragma once
 
 #include <string>

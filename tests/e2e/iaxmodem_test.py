@@ -128,6 +128,7 @@ class IaxSession(fs.FaultSession):
         super().__init__(*args, **kwargs)
         self.iaxmodem = None
         self.tap = None
+        self.port = free_udp_port()  # where iaxmodem takes IAX2 calls
 
     def start_modem(self):
         device = self.path("ttyIAX")
@@ -135,7 +136,7 @@ class IaxSession(fs.FaultSession):
         user, group = pwd.getpwuid(os.getuid()).pw_name, grp.getgrgid(os.getgid()).gr_name
         with open(config, "w") as f:
             # No registration (refresh 0); a dial would go to the loopback address only.
-            f.write(f"device {device}\nowner {user}:{group}\nmode 600\nport {free_udp_port()}\n"
+            f.write(f"device {device}\nowner {user}:{group}\nmode 600\nport {self.port}\n"
                     "refresh 0\nserver 127.0.0.1\npeername telomira\nsecret test\n"
                     "cidname Telomira\ncidnumber 5550000\ncodec slinear\n")
         output = open(self.path("iaxmodem.out"), "wb")

@@ -113,10 +113,10 @@ TEST(ModemControl, RingsWithCallerId) {
         {"ring 2 cid 5551234 SMITH, JOHN",
          "2\r\r\nDATE = 1220\r\nTIME = 1310\r\nNMBR = 5551234\r\nNAME = SMITH, JOHN\r\n2\r"},
         {"ring 2 vcid 5551234 SMITH_JOHN",
-         "\r\nDATE=1220\r\nTIME=1310\r\nNAME=SMITH_JOHN\r\nNMBR=5551234\r\nANID=<NONE>\r\nUSER=<NONE>\r\n"
+         "DATE=1220\r\nTIME=1310\r\nNAME=SMITH_JOHN\r\nNMBR=5551234\r\nANID=<NONE>\r\nUSER=<NONE>\r\n"
          "PASS=<NONE>\r\nCDID=<NONE>\r\nNDID=<NONE>\r\n2\r2\r"},
         {"ring 1 vcid none",
-         "\r\nDATE=1220\r\nTIME=1310\r\nNAME=<NONE>\r\nNMBR=<NONE>\r\nANID=<NONE>\r\nUSER=<NONE>\r\n"
+         "DATE=1220\r\nTIME=1310\r\nNAME=<NONE>\r\nNMBR=<NONE>\r\nANID=<NONE>\r\nUSER=<NONE>\r\n"
          "PASS=<NONE>\r\nCDID=<NONE>\r\nNDID=<NONE>\r\n2\r"},
     };
     for (const auto& [line, bytes] : sent) {
