@@ -74,8 +74,8 @@ std::string voiceModemBlock(const std::string& number, const std::string& name) 
 // (within what the channel keeps: beyond it bytes are lost as at any flood).
 std::string hostileBlock() {
     std::string text;
-    for (int i = 0; i < 2000; ++i) text += "\r\nX" + std::to_string(i) + "=<NONE>";
-    for (int i = 0; i < 300; ++i) text += "\r\nNAME=" + std::to_string(i) + ",B,B," + std::string(40, 'B');
+    for (int i = 0; i < 2000; ++i) text += "X" + std::to_string(i) + "=<NONE>\r\n";
+    for (int i = 0; i < 300; ++i) text += "NAME=" + std::to_string(i) + ",B,B," + std::string(40, 'B') + "\r\n";
     return text + voiceModemBlock("5551234", "SMITH_JOHN");
 }
 
@@ -131,6 +131,22 @@ TEST(CallerIdScenario, EveryBlockBelongsToItsCallWhateverItHolds) {
                                       (c.eventJson.empty() ? std::string() : "," + c.eventJson) + "}\n";
         EXPECT_NE(rig.sim.eventsFile.files["events.jsonl"].find(callEvent), std::string::npos) << callEvent;
     }
+}
+
+TEST_F(CallScenario, CallerIdLinesWithoutEndDoNotHoldTheRingCount) {
+    // A line every 10 ms from the first ring until just before the window
+    // closes: it still closes 8 seconds after the last RING, the call keeps
+    // its rings.
+    writeFiles({1});
+    ringAt(4, 13, 1, 10);
+    for (std::int64_t ms = 0; ms < 25000; ms += 10)
+        modem.sendCallerId("NAME=" + std::to_string(ms) + "\r\nQ" + std::to_string(ms) + "=<NONE>\r\n",
+                           at(13, 1, 10) + ms + 5);
+    CallerId lastSaid, whileWaiting;
+    lastSaid.name = "24990";
+    probeAt(13, 2, 0, [&] { whileWaiting = program.s.callerId; });
+    runUntil(13, 5);
+    expectOnePagedCall(*this, 4, lastSaid, whileWaiting);
 }
 
 TEST(CallerIdScenario, ABlockThatComesFirstEndsTheWaitAndStillBelongsToTheCall) {
