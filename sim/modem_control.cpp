@@ -48,7 +48,8 @@ std::optional<CallerIdBlock> callerIdOf(const std::vector<std::string>& w) {
 }
 
 ParsedControl parseRing(const std::vector<std::string>& w) {
-    constexpr const char* usage = "usage: ring [N] | ring N cid NUMBER [NAME] | ring N vcid NUMBER|none [NAME] | ring N private | "
+    constexpr const char* usage =
+        "usage: ring [N] | ring N cid NUMBER [NAME] | ring N vcid NUMBER|none [NAME] | ring N private | "
         "ring N outofarea";
     ControlCommand c = commandOf(ControlCommand::Verb::ring);
     if (w.size() >= 2) {
@@ -86,8 +87,8 @@ ParsedControl parseRegister(const std::vector<std::string>& w) {
 }  // namespace
 
 const char* const controlHelp =
-    "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
-    "lost connect) | register N | hangup | silent on|off | babble [on|off] | lose | back | status | help | quit";
+    "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | "
+    "result CODE... (0 6 7 8 silent garbage lost connect) | register N | hangup | silent on|off | babble [on|off] | lose | back | status | help | quit";
 
 ParsedControl parseControlCommand(std::string_view line) {
     const std::vector<std::string> w = words(line);

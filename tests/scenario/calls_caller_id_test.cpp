@@ -38,9 +38,8 @@ int initLines(const HayesModem& modem) {
 // bytes) the test scripted come with it.
 void expectOnePagedCall(CallRig& rig, long rings, const CallerId& id, const CallerId& idWhileWaiting,
                         const std::string& dialLine = {}) {
-    EXPECT_EQ(rig.dialogue(),
-              (std::vector<std::string>{dialLine.empty() ? "ATDT111@1*13:01*" + std::to_string(rings) + "#;H0" : dialLine,
-                                        "ATH"}));
+    const std::string usual = "ATDT111@1*13:01*" + std::to_string(rings) + "#;H0";
+    EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{dialLine.empty() ? usual : dialLine, "ATH"}));
     // The ring window closed 8 seconds after the last ring, then the delay.
     EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 10) + (rings - 1) * 6000 + 8000 + 105000);
     EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", rings, sentOk));
