@@ -88,7 +88,8 @@ ParsedControl parseRegister(const std::vector<std::string>& w) {
 
 const char* const controlHelp =
     "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | "
-    "result CODE... (0 6 7 8 silent garbage lost connect) | register N | hangup | silent on|off | babble [on|off] | lose | back | status | help | quit";
+    "result CODE... (0 6 7 8 silent garbage lost connect) | register N | hangup | silent on|off | "
+    "babble [on|off] | lose | back | status | help | quit";
 
 ParsedControl parseControlCommand(std::string_view line) {
     const std::vector<std::string> w = words(line);
