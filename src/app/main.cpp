@@ -30,7 +30,7 @@ constexpr int directoryInUseStatus = 3;
 int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& line) {
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
-    program.options = {line.eventsFile, line.eventCommand, line.pageCallerId};
+    program.options = static_cast<const telomira::Options&>(line);
     std::optional<telomira::ExitProgram> end;
     std::string failure;
     int failedWith = failureStatus;
