@@ -1,8 +1,9 @@
 """The real program's life in the system log (--syslog), seen through a
 syslog datagram socket that the test makes and names in
 TELOMIRA_SYSLOG_SOCKET: started with its directory and device, the modem off
-line with its reason and back, ended with the exit status; each one
-datagram as syslog(3) writes it, facility daemon, ident telomira."""
+line with its reason and back, ended with the exit status, and a start
+refused before the run; each one datagram as syslog(3) writes it, facility
+daemon, ident telomira."""
 
 import os
 import re
@@ -72,6 +73,12 @@ class SystemLog(unittest.TestCase):
             s.wait_for_line("ended: exit status 0$")
             messages = [line.split("]: ", 1)[1] for line in s.take_lines()]
             self.assertEqual(len(messages), 4, messages)
+
+    def test_a_start_refused_before_the_run_says_why(self):
+        with SyslogSession(args=("FAST", "--syslog", "--dir", "no-such-directory"), files=data_files()) as s:
+            self.assertEqual(s.wait_for_exit_status(), 1)
+            refused = s.wait_for_line("not started: .*no-such-directory")
+            self.assertTrue(refused.startswith("<27>"), refused)
 
 
 if __name__ == "__main__":
