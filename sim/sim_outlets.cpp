@@ -67,7 +67,7 @@ void SimEventsFile::appendLine(const std::string& path, std::string_view line) {
 }
 
 void SimSystemLog::write(LogLevel level, std::string_view line) {
-    if (unreachable) throw PlatformError("cannot write to the system log /dev/log: No such file or directory", ENOENT);
+    if (unreachable) throw PlatformError("cannot reach /dev/log: No such file or directory", ENOENT);
     lines.push_back({level, std::string(line)});
 }
 

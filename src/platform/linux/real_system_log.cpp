@@ -25,7 +25,7 @@ int severityOf(LogLevel level) {
 }
 
 [[noreturn]] void fail(const std::string& what, int errorNumber) {
-    throw PlatformError("cannot write to the system log " + what + ": " + std::strerror(errorNumber), errorNumber);
+    throw PlatformError("cannot reach " + what + ": " + std::strerror(errorNumber), errorNumber);
 }
 
 }  // namespace
