@@ -73,7 +73,7 @@ public:
         LogLevel level = LogLevel::info;
         std::string text;
     };
-    std::vector<Line> lines;  // in the order written
+    std::vector<Line> lines;   // in the order written
     bool unreachable = false;  // write() throws as without a syslog socket
 };
 

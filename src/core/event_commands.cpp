@@ -29,7 +29,8 @@ void EventCommandOutlet::launch(Program& p, const CommandRequest& request) {
 
 void EventCommandOutlet::collectEnded(Program& p) {
     for (const CommandEnd& end : p.platform.processes.takeEnded()) {
-        auto found = std::find_if(running.begin(), running.end(), [&](const RunningCommand& r) { return r.id == end.id; });
+        auto found =
+            std::find_if(running.begin(), running.end(), [&](const RunningCommand& r) { return r.id == end.id; });
         if (found == running.end()) continue;
         // One that was ended (and noted) keeps its place until its group is
         // forced: a child of the shell may still run.

@@ -105,7 +105,8 @@ TEST(SystemLog, ALogThatCannotBeReachedIsNotedOnceUntilALineGetsThrough) {
     emitEvent(p, plainEvent(EventName::modemBack));
     emitEvent(p, plainEvent(EventName::modemBack));
     EXPECT_EQ(notes(), 1u);
-    EXPECT_NE(p.s.statusLine.find("    System log: cannot reach /dev/log: No such file or directory"), std::string::npos);
+    EXPECT_NE(p.s.statusLine.find("    System log: cannot reach /dev/log: No such file or directory"),
+              std::string::npos);
     sim.systemLog.unreachable = false;
     emitEvent(p, plainEvent(EventName::modemBack));
     sim.systemLog.unreachable = true;
