@@ -41,6 +41,14 @@ constexpr OptionRow optionTable[] = {
      "send the caller's number (from caller ID) in the page,\n"
      "right after the call number",
      &CommandLine::pageCallerId},
+    {"--syslog", "", "",
+     "write the program's life to the system log (the journal),\n"
+     "facility daemon, ident telomira, a line each: started,\n"
+     "the modem off line and back, a page given up, ended;\n"
+     "never waits for the log and writes at most a few lines\n"
+     "a minute (TELOMIRA_SYSLOG_SOCKET names another socket\n"
+     "than /dev/log)",
+     &CommandLine::systemLog},
     {"--help", "-h", "", "show this text and exit", &CommandLine::showHelp},
     {"--version", "", "", "show the version and exit", &CommandLine::showVersion},
 };

@@ -17,6 +17,7 @@
 #include "core/state.h"
 #include "platform/linux/data_directory.h"
 #include "platform/linux/real_platform.h"
+#include "platform/linux/real_system_log.h"
 #include "platform/platform_error.h"
 
 namespace {
@@ -25,12 +26,24 @@ constexpr int failureStatus = 1;
 constexpr int usageStatus = 2;
 constexpr int directoryInUseStatus = 3;
 
+// A start refused before the run (the directory cannot be used, another
+// Telomira runs in it) has no events; with --syslog it is still a line of
+// the system log, so that a service that cannot start says why.
+void logRefusedStart(const telomira::CommandLine& line, const std::string& why) {
+    if (!line.systemLog) return;
+    try {
+        telomira::RealSystemLog().write(telomira::LogLevel::error, "not started: " + why);
+    } catch (const std::exception&) {
+        // Standard error has it all the same.
+    }
+}
+
 // Runs the program; the platform still exists in every path out of here, so
 // the terminal is restored before an error is printed.
 int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& line) {
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
-    program.options = {line.eventsFile, line.eventCommand, line.pageCallerId};
+    program.options = static_cast<const telomira::Options&>(line);
     std::optional<telomira::ExitProgram> end;
     std::string failure;
     int failedWith = failureStatus;
@@ -39,6 +52,7 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
     } catch (const telomira::DirectoryInUse& error) {
         failure = error.what();
         failedWith = directoryInUseStatus;
+        logRefusedStart(line, failure);
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
@@ -80,6 +94,7 @@ int main(int argc, char** argv) {
         telomira::RealPlatform real(line.words);
         return runOnTerminal(real, line);
     } catch (const std::exception& error) {
+        logRefusedStart(line, error.what());
         std::fprintf(stderr, "telomira: %s\n", error.what());
         return failureStatus;
     }

@@ -162,7 +162,7 @@ CallStep dialCycle(Program& p, bool fromCall) {
         replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
         showStatus(p);
         appendToLog(p, "No Numbers Selected", true);
-        emitEvent(p, pageEvent(p, EventName::pageFailed, "", "No Numbers Selected"));
+        emitEvent(p, pageGivenUpEvent(p, "", "No Numbers Selected"));
         return CallStep::done;
     }
     return CallStep::dialAttempt;
@@ -202,7 +202,7 @@ CallStep retryOrGiveUp(Program& p) {
     const std::string number = dialledNumber(s);
     if (s.retriesLeft <= 0) {
         s.dialResult = "Giving Up after" + signedText(s.retryCount) + " retries";
-        emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
+        emitEvent(p, pageGivenUpEvent(p, number, s.dialResult));
         return CallStep::hangUpAndNext;
     }
     s.retriesLeft -= 1;

@@ -1,7 +1,7 @@
 // The events of a run as one record each, and the one place that hands them
-// to the outlets switched on by the command line: the events file (one JSON
-// object per line) and the event command (run with the record in its
-// environment). The call log stays as it is, with its own writes at the
+// to the outlets switched on by the command line (core/event_outlets.h): the
+// events file (one JSON object per line), the event command (run with the
+// record in its environment) and the system log. The call log stays as it is, with its own writes at the
 // same moments: its lines come in pieces (an open prefix, then the result).
 //
 // Emitting never throws and never waits: an outlet that fails is noted on
@@ -47,6 +47,7 @@ struct Event {
     std::string dialled;     // the number dialled
     std::string result;      // the result text, trailing blanks dropped
     std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
+    bool givenUp = false;    // a failed page that is not tried again
 };
 
 // An event with only its name and, where given, its result.

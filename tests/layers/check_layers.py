@@ -8,6 +8,11 @@ platform/linux, the only code that calls the operating system, may include
 itself and platform; only app (which builds the real platform) includes it,
 and only it includes system headers (<unistd.h>, <curses.h> ...).
 
+Curses output only at start-up and the end: only platform/linux/real_curses.h
+includes <curses.h>, and only platform/linux/curses_session.cpp (the start
+and the end of curses) calls curses output (refresh, clear, addstr, move,
+endwin ...); every picture between is the program's own.
+
 Prints every offending include as file:line and exits 1; exits 0 when the
 tree is clean. With --graph it prints the include graph between folders
 (from, to, count) instead of checking.
@@ -80,6 +85,50 @@ def problems(src):
     return found
 
 
+# ---- curses output only at start-up and the end ----------------------------
+
+CURSES_HEADER = "platform/linux/real_curses.h"
+CURSES_SESSION = "platform/linux/curses_session.cpp"
+CURSES_INCLUDE = re.compile(r"^(?:n?curses|ncursesw/.*)\.h$")
+# The curses calls that paint or move things on the terminal, or start and
+# end its use.
+CURSES_OUTPUT = (
+    "initscr newterm endwin refresh wrefresh doupdate wnoutrefresh redrawwin wredrawln touchwin "
+    "clear wclear erase werase clrtobot wclrtobot clrtoeol wclrtoeol "
+    "addch waddch mvaddch mvwaddch add_wch wadd_wch mvadd_wch addstr waddstr mvaddstr mvwaddstr "
+    "addnstr waddnstr addwstr waddwstr mvaddwstr printw wprintw mvprintw mvwprintw "
+    "insch winsch insstr delch wdelch insertln deleteln scrl wscrl echochar wechochar "
+    "move wmove curs_set beep flash bkgd wbkgd attron wattron attrset wattrset border box "
+    "putp tputs vidattr vid_attr mvcur resizeterm resize_term"
+).split()
+CURSES_CALL = re.compile(r"(?<![\w.>:])(?:::)?(" + "|".join(CURSES_OUTPUT) + r")\s*\(")
+
+
+def curses_output_problems(src):
+    """Curses reached otherwise than through real_curses.h, and curses output
+    called outside the start and the end of curses."""
+    found = []
+    for path, number, source, included, kind in scan(src):
+        relative = path.relative_to(src).as_posix()
+        if kind == "system" and CURSES_INCLUDE.match(included) and relative != CURSES_HEADER:
+            found.append(f"{path}:{number}: <{included}> is included only by {CURSES_HEADER}")
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        relative = path.relative_to(src).as_posix()
+        if relative == CURSES_SESSION:
+            continue
+        text = path.read_text(encoding="utf-8", errors="replace")
+        if not re.search(r'#\s*include\s+"' + re.escape(CURSES_HEADER) + '"', text):
+            continue
+        for number, line in enumerate(text.splitlines(), 1):
+            call = CURSES_CALL.search(line.split("//", 1)[0])
+            if call:
+                found.append(f"{path}:{number}: curses output {call.group(1)}() outside the start-up and the end"
+                             f" of curses ({CURSES_SESSION})")
+    return found
+
+
 def graph(src):
     edges = collections.Counter()
     for _, _, source, included, kind in scan(src):
@@ -102,7 +151,7 @@ def main():
     if args.graph:
         graph(src)
         return 0
-    found = problems(src)
+    found = problems(src) + curses_output_problems(src)
     for problem in found:
         print(problem)
     if found:

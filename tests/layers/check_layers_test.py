@@ -72,6 +72,29 @@ class LayerCheck(unittest.TestCase):
             "main.cpp:1: the file lies in no layer of src/",
         ])
 
+    def test_curses_output_only_at_the_start_and_the_end_of_curses(self):
+        curses = '#include "platform/linux/real_curses.h"\n'
+        status, lines = self.run_check({
+            "platform/linux/real_curses.h": "#include <curses.h>\n",
+            # The start and the end may paint; reading keys and capabilities
+            # may happen anywhere, and so may the standard library's clear().
+            "platform/linux/curses_session.cpp": curses + "void a() { wclear(stdscr); wrefresh(stdscr); endwin(); }\n",
+            "platform/linux/keys.cpp": curses + "int k() { return wget_wch(stdscr, &v) + tigetflag(\"am\"); }\n",
+            "platform/linux/sender.cpp": curses + "void s() { bytes_.clear(); std::move(x); // endwin()\n}\n",
+            # Painting between them, under any name, is refused.
+            "platform/linux/terminal.cpp": curses + "void p() {\n    mvaddstr(1, 1, \"x\");\n"
+                                           "    ::wrefresh(stdscr);\n    endwin();\n}\n",
+            "platform/linux/painter.cpp": "#include <ncursesw/curses.h>\n",
+        })
+        self.assertEqual(status, 1)
+        outside = "outside the start-up and the end of curses (platform/linux/curses_session.cpp)"
+        self.assertEqual(lines, [
+            "platform/linux/painter.cpp:1: <ncursesw/curses.h> is included only by platform/linux/real_curses.h",
+            f"platform/linux/terminal.cpp:3: curses output mvaddstr() {outside}",
+            f"platform/linux/terminal.cpp:4: curses output wrefresh() {outside}",
+            f"platform/linux/terminal.cpp:5: curses output endwin() {outside}",
+        ])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/platform_error.h"
@@ -14,6 +15,11 @@ void enterDataDirectory(const std::string& path) {
         const int error = errno;
         throw PlatformError("cannot use '" + path + "' as the data directory: " + std::strerror(error), error);
     }
+}
+
+std::string currentDirectory() {
+    char path[PATH_MAX];
+    return ::getcwd(path, sizeof path) ? std::string(path) : std::string();
 }
 
 }  // namespace telomira

@@ -12,4 +12,7 @@ namespace telomira {
 // entered. Nothing is created.
 void enterDataDirectory(const std::string& path);
 
+// The current directory's absolute path, for messages; empty when unknown.
+std::string currentDirectory();
+
 }  // namespace telomira
