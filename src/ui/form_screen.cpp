@@ -48,6 +48,26 @@ void setFieldMark(Program& p, int f, bool on) {
 
 bool fieldMarked(Program& p, int f) { return readFieldMark(p, f) == 2; }
 
+void markOptionOf(Program& p, OptionGroup group, long value) {
+    for (const OptionValue& option : group)
+        if (option.value == value) setFieldMark(p, option.field, true);
+}
+
+const OptionValue* markedOption(Program& p, OptionGroup group) {
+    for (const OptionValue& option : group)
+        if (fieldMarked(p, option.field)) return &option;
+    return nullptr;
+}
+
+bool inGroup(OptionGroup group, int field) {
+    return std::any_of(group.begin(), group.end(), [field](const OptionValue& o) { return o.field == field; });
+}
+
+void selectOptionOf(Program& p, OptionGroup group) {
+    for (const OptionValue& option : group) setFieldMark(p, option.field, false);
+    setFieldMark(p, p.s.currentField, true);
+}
+
 bool isSelectKey(std::string_view key) { return key == " " || key == "*" || key == "8"; }
 
 void flipOptionPair(Program& p, int partner) {
