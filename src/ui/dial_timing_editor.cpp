@@ -53,9 +53,9 @@ bool dialTimingOptionKey(Program& p) {
     if (f == markTimeOption) {
         if (fieldMarked(p, afterDialingOption)) toggleOptionMark(p);
     } else if (isSelectKey(p.s.keyText)) {
-        const bool first = f == eachCallOption || f == silenceOption;
-        flipOptionPair(p, first ? f + 1 : f - 1);
-        if (f >= silenceOption && !fieldMarked(p, afterDialingOption)) setFieldMark(p, markTimeOption, false);
+        const bool messageStart = inGroup(messageStartOptions, f);
+        flipOptionPair(p, partnerOf(messageStart ? messageStartOptions : dialStartOptions, f));
+        if (messageStart && !fieldMarked(p, afterDialingOption)) setFieldMark(p, markTimeOption, false);
     }
     return true;
 }

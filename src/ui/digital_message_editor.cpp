@@ -100,7 +100,7 @@ bool digitalMessageFieldKey(Program& p) {
         case ringCountDigital:
         case ringCountTone:
             if (isSelectKey(p.s.keyText))
-                flipOptionPair(p, f == callNumberDigital || f == ringCountDigital ? f + 1 : f - 1);
+                flipOptionPair(p, partnerOf(inGroup(callNumberOptions, f) ? callNumberOptions : ringCountOptions, f));
             break;
         default:
             checkBoxKey(p);

@@ -68,6 +68,8 @@ void selectOptionOf(Program& p, OptionGroup group) {
     setFieldMark(p, p.s.currentField, true);
 }
 
+int partnerOf(OptionGroup pair, int field) { return pair[0].field == field ? pair[1].field : pair[0].field; }
+
 bool isSelectKey(std::string_view key) { return key == " " || key == "*" || key == "8"; }
 
 void flipOptionPair(Program& p, int partner) {

@@ -46,6 +46,8 @@ bool inGroup(OptionGroup group, int field);
 // The select key on an option of the group: blanks at all its options, "*"
 // at currentField.
 void selectOptionOf(Program& p, OptionGroup group);
+// The other option of a pair, for flipOptionPair.
+int partnerOf(OptionGroup pair, int field);
 
 // The keys that select an option: a blank, "*" or "8".
 bool isSelectKey(std::string_view key);

@@ -75,7 +75,8 @@ FollowUp storePath(Program& p) {
 }  // namespace
 
 FollowUp editLogPath(Program& p) {
-    return runEditor(p, {.definition = logPathFormDefinition, .draw = drawDialog, .edit = editPath, .apply = storePath});
+    return runEditor(p,
+                     {.definition = logPathFormDefinition, .draw = drawDialog, .edit = editPath, .apply = storePath});
 }
 
 }  // namespace telomira

@@ -104,7 +104,8 @@ std::string checkModemField(Program& p) {
 bool modemFieldKey(Program& p) {
     const int f = p.s.currentField;
     if (f >= baudField) return refuseUnstorableKey(p);
-    if (isSelectKey(p.s.keyText)) selectOptionOf(p, inGroup(speakerOptions, f) ? OptionGroup(speakerOptions) : portOptions);
+    if (isSelectKey(p.s.keyText))
+        selectOptionOf(p, inGroup(speakerOptions, f) ? OptionGroup(speakerOptions) : portOptions);
     return true;
 }
 
