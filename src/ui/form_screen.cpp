@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
@@ -46,7 +47,7 @@ void setFieldMark(Program& p, int f, bool on) {
     writeFieldValue(p, f, on ? std::string(1, mark) : std::string(" "));
 }
 
-bool fieldMarked(Program& p, int f) { return readFieldMark(p, f) == 2; }
+bool fieldMarked(Program& p, int f) { return isOn(readFieldMark(p, f)); }
 
 void markOptionOf(Program& p, OptionGroup group, long value) {
     for (const OptionValue& option : group)

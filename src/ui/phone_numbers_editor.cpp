@@ -63,7 +63,7 @@ FollowUp readBack(Program& p) {
     s.numberSelected[0] = 0;
     for (int i = 1; i <= entries; ++i) {
         s.numberSelected[i] = static_cast<Int>(markShown(p, rowOf(i), markColumn));
-        if (s.numberSelected[i] == 2) ++s.numberSelected[0];
+        if (isOn(s.numberSelected[i])) ++s.numberSelected[0];
         std::string number;
         for (char c : keptOrShown(p.screen.text(rowOf(i), numberColumn, numberWidth), s.phoneNumbers[i][0]))
             if (c != ' ') number += c;
