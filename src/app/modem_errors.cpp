@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "app/carry_out.h"
+#include "app/exit_sequence.h"
 #include "core/control.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"
 #include "platform/platform_error.h"
-#include "ui/follow_up.h"
 #include "ui/modem_dialog.h"
 #include "ui/modem_settings_editor.h"
-#include "ui/screens.h"
 
 namespace telomira {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "app/key_handlers.h"
 #include "app/monitor.h"
 #include "core/control.h"
 #include "core/program.h"
@@ -51,7 +52,7 @@ struct Monitoring : ::testing::Test {
                 peer.sendAt(t + (line.starts_with("ATDT") ? 2000 : 100), "0\r");
             }
         };
-        installKeyTraps(p);
+        installTrapHandlers(p);
         fillMenuTexts(p.s);
         functionKeyTrapsOn(p);
         p.s.startupDone = 1;
