@@ -371,6 +371,7 @@ int runMain(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
         std::printf("Script %s,\non standard input or the control socket:\n%s", controlHelp, callerIdHelp);
+        std::fputs(modesHelp, stdout);
         return 0;
     }
     if (argc >= 2 && std::string(argv[1]) == "--send") {
