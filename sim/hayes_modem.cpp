@@ -445,11 +445,6 @@ bool HayesModem::extendedCommand(char prefix, std::int64_t t) {
     return true;
 }
 
-std::string HayesModem::extendedValue(const std::string& name) const {
-    auto found = extended_.find(name);
-    return found == extended_.end() ? std::string() : found->second;
-}
-
 // The "&" commands a custom initialisation text is likely to hold.
 bool HayesModem::ampersandCommand() {
     struct Known {

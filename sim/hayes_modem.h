@@ -148,8 +148,8 @@ public:
     bool silent() const { return silent_; }
     std::size_t dialOutcomesQueued() const { return outcomes_.size(); }
     int registerValue(int n) const { return registers_.at(static_cast<std::size_t>(n)); }
-    // The value an extended command (+VCID, #CID ...) was last set to, "" for none.
-    std::string extendedValue(const std::string& name) const;
+    // The extended commands set (+VCID, #CID ...) and their values.
+    const std::map<std::string, std::string>& extendedSettings() const { return extended_; }
     bool hangUpAnsweredTwice() const { return hangUpTwice_; }
     bool stopsAtS11() const { return stopsAtS11_; }
     int resultSet() const { return resultSet_; }

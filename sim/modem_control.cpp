@@ -174,6 +174,7 @@ std::string modemStatus(const HayesModem& modem) {
         << (modem.babbling() ? ", babbling" : "") << (modem.strict() ? ", strict" : "")
         << (modem.inDataConnection() ? ", in a data connection" : "")
         << (modem.hangUpAnsweredTwice() ? ", ATH answered twice" : "") << (modem.stopsAtS11() ? ", stops at S11" : "");
+    for (const auto& [name, value] : modem.extendedSettings()) out << ", " << name << "=" << value;
     return out.str();
 }
 
