@@ -61,5 +61,29 @@ TEST(DataConnection, ADialAnsweredWithConnectIsPutOnHookBeforeTheNextStep) {
     }
 }
 
+// The off-line recovery hangs up a modem still off hook in a call: its ATH
+// is answered NO CARRIER and then OK, and the OK is not taken for the answer
+// to the initialisation line, whose own OK is not taken for the answer to
+// the dial line of the page sent once more.
+TEST_F(CallScenario, TheRecoverysAthAnsweredTwiceLeavesNoReplyForTheNextCommand) {
+    config.messageStartMode = 4;
+    writeFiles({1});
+    modem.setHangUpAnsweredTwice(true);
+    ringAt(2, 13, 1, 10);
+    // The number is dialled at 13:03:09 and answered; the modem then stops
+    // answering before the digits (which it ignores) and is back before the
+    // wait for their result ends.
+    probeAt(13, 3, 13, [&] { modem.goSilent(true); });
+    probeAt(13, 4, 30, [&] { modem.goSilent(false); });
+    runUntil(13, 10);
+    EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + againLine(1, "13:04", sentOk));
+    const std::string& status = program.s.statusLine;
+    EXPECT_EQ(status.find("Modem off line"), status.rfind("Modem off line")) << "one recovery";
+    const auto d = dialogue();
+    EXPECT_EQ(std::vector<std::string>(d.end() - 3, d.end()),
+              (std::vector<std::string>{"ATDT111;", "ATDT1*13:01*2#", "ATH"}));
+    EXPECT_FALSE(modem.offHook());
+}
+
 }  // namespace
 }  // namespace telomira::callstest
