@@ -16,16 +16,13 @@ namespace telomira {
 namespace {
 
 constexpr int choiceSetModem = 2, choiceQuit = 3;
-constexpr std::size_t longestReplyShown = 20;
 
 // A check that got no "0": what came instead, in printable characters.
 std::string noAnswerText(Program& p) {
     const std::string device = "serial device " + p.serial.devicePath() + ": ";
     const std::string& reply = p.s.modemLine;
     if (reply.empty()) return device + "no answer to ATV0";
-    std::string shown;
-    for (char c : reply.substr(0, longestReplyShown)) shown += c >= ' ' && c <= '~' ? c : '?';
-    return device + "answered \"" + shown + "\" to ATV0, not \"0\"";
+    return device + "answered \"" + shownReply(reply) + "\" to ATV0, not \"0\"";
 }
 
 }  // namespace

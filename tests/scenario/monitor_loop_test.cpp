@@ -286,8 +286,8 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
     EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), 2u);
     EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), 2u);
     EXPECT_TRUE(p.s.statusLine.ends_with("    Modem failure: the modem did not answer\r"
-                                         "      1       2:01 PM    *Again*     "
-                                         "Dialing..................    Modem off line??? - Reinitializing\r"
+                                         "      1       2:01 PM    *Again*         "
+                                         "Modem off line??? - Reinitializing\r"
                                          "    Modem failure: the modem did not answer\r"
                                          "      1       2:09 PM    Waiting"))
         << p.s.statusLine;

@@ -240,8 +240,8 @@ TEST_F(DigitalForm, PauseOnSendsTheNewInitLineBeforeSaving) {
     EXPECT_EQ(program.s.sendPause, 2);
     EXPECT_EQ(program.s.sendTimeOfCall, 1);
     EXPECT_EQ(program.s.pauseSeconds, 5);
-    ASSERT_EQ(modem.lines.size(), 1u);
-    EXPECT_EQ(modem.lines[0], "ATV0E0X2M1L1S7=15S11=70S8=5");
+    // The pause length goes on a line of its own after the initialisation line.
+    EXPECT_EQ(modem.lines, (std::vector<std::string>{"ATV0E0X2M1L1S7=15S11=70", "ATS8=5"}));
     EXPECT_EQ(settingsLine(3), "1,2,1,2");
     EXPECT_EQ(settingsLine(4), "\"3\",5,\"7\",\"4815093/517/384\"");
 }

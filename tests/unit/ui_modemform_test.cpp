@@ -244,8 +244,10 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
     ASSERT_EQ(sim.serial.openedWith.size(), 2u);
     EXPECT_EQ(sim.serial.openedWith.back(), "COM1:2400,N,8,1");
     EXPECT_TRUE(program.serial.isOpen());
-    ASSERT_FALSE(modem.lines.empty());
-    EXPECT_EQ(modem.lines.back(), "ATV0E0X4M1L3S7=15S11=70 &C1");
+    // The custom text goes on a line of its own after the initialisation line.
+    ASSERT_GE(modem.lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(modem.lines.end() - 2, modem.lines.end()),
+              (std::vector<std::string>{"ATV0E0X4M1L3S7=15S11=70 ", "AT&C1"}));
     EXPECT_EQ(program.armed, ErrorWindow::modemError);
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
 }
