@@ -15,6 +15,7 @@ namespace telomira {
 struct CommandLine {
     bool showHelp = false;
     bool showVersion = false;
+    bool showStatus = false;    // --status: tell whether one runs in the directory, and exit
     std::string dataDirectory;  // empty: the current directory
     std::string eventsFile;     // --events; empty: no events file
     std::string eventCommand;   // --on-event; empty: no command

@@ -8,6 +8,7 @@
 #include "core/event_commands.h"
 #include "core/event_record.h"
 #include "core/program.h"
+#include "core/status_file.h"
 #include "core/status.h"
 
 namespace telomira {
@@ -39,8 +40,15 @@ std::string_view eventNameText(EventName name) {
     case EventName::powerFailure: return "power-failure";
     case EventName::modemOffline: return "modem-offline";
     case EventName::modemBack: return "modem-back";
+    case EventName::watching: return "watching";
+    case EventName::dialling: return "dialling";
+    case EventName::modemNotResponding: return "modem-not-responding";
     }
     return "unknown";
+}
+
+bool reachesOutlets(EventName name) {
+    return name != EventName::watching && name != EventName::dialling && name != EventName::modemNotResponding;
 }
 
 Event plainEvent(EventName name, std::string result) {
@@ -68,8 +76,9 @@ std::string isoTime(const LocalTime& t) {
 }
 
 void emitEvent(Program& p, Event event) {
-    if (p.options.eventsFile.empty() && p.options.eventCommand.empty()) return;
     if (event.time.empty()) event.time = isoTime(p.localTime());
+    takeStatusEvent(p, event);
+    if (!reachesOutlets(event.name)) return;
     if (!p.options.eventsFile.empty()) writeEventsFile(p, event);
     if (!p.options.eventCommand.empty()) {
         try {

@@ -1,7 +1,7 @@
 // The events of a run as one record each, and the one place that hands them
-// to the outlets switched on by the command line: the events file (one JSON
-// object per line) and the event command (run with the record in its
-// environment). The call log stays as it is, with its own writes at the
+// to the status file (always) and to the outlets switched on by the command
+// line: the events file (one JSON object per line) and the event command
+// (run with the record in its environment). The call log stays as it is, with its own writes at the
 // same moments: its lines come in pieces (an open prefix, then the result).
 //
 // Emitting never throws and never waits: an outlet that fails is noted on
@@ -30,7 +30,15 @@ enum class EventName {
     powerFailure,  // the power-failure page is due
     modemOffline,  // the modem went off line (result: the cause, when known)
     modemBack,     // the modem answers again after being off line
+    // Moments only the status file takes (core/status_file.h); the events
+    // file and the event command never see them.
+    watching,            // the modem was set up and the line is watched
+    dialling,            // a page's attempt begins (dialled)
+    modemNotResponding,  // the modem check failed (result: why); a dialog waits
 };
+
+// False for the moments only the status file takes.
+bool reachesOutlets(EventName name);
 
 // "started", "call", "page-sent" ...: the name in the events file and in
 // TELOMIRA_EVENT.
@@ -57,7 +65,8 @@ std::string callerText(const CallerId& id);
 // "2026-12-20T14:05:07+01:00".
 std::string isoTime(const LocalTime& time);
 
-// Hands the event to every outlet that is switched on.
+// Hands the event to the status file and to every outlet that is switched
+// on.
 void emitEvent(Program& p, Event event);
 
 }  // namespace telomira

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/event_commands.h"
+#include "core/status_file.h"
 
 namespace telomira {
 
@@ -51,6 +52,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
     serviceEventCommands(*this);
+    serviceStatusFile(*this);
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
@@ -58,14 +60,16 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // A held key waits for its patience to run out (or for the keys before
     // it to be taken, which only the caller can do): the keys behind it stay
     // unread, so they must not wake the wait again and again. An event
-    // command's time limit wakes the wait too.
-    const std::int64_t wakeMs = std::min(deadlineMs, eventCommandDeadlineMs(*this));
+    // command's time limit and a status change waiting for its second wake
+    // the wait too.
+    const std::int64_t wakeMs = std::min({deadlineMs, eventCommandDeadlineMs(*this), statusFileDeadlineMs(*this)});
     if (heldKey_)
         platform.waiter.waitForInput(std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs), KeyWatch::ignore);
     else
         platform.waiter.waitForInput(wakeMs, KeyWatch::watch);
     pumpInput();
     serviceEventCommands(*this);
+    serviceStatusFile(*this);
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
 }

@@ -13,6 +13,7 @@
 #include "core/event_outlets.h"
 #include "core/options.h"
 #include "core/state.h"
+#include "core/status_file.h"
 #include "platform/key_traps.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -30,7 +31,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     // One step boundary: reads the keys and the serial input that arrived,
-    // runs the handlers of trapped keys, looks after the event commands, and
+    // runs the handlers of trapped keys, looks after the event commands and
+    // the status file, and
     // otherwise blocks until input arrives or the monotonic clock reaches
     // the deadline. Callers loop on their own condition around it; it never
     // spins.
@@ -61,6 +63,8 @@ public:
     // restarts.
     Options options;
     EventOutlets outlets;
+    // What the status file shows, kept like the outlets.
+    StatusFile statusFile;
     // Runs at a step boundary once a signal asked the program to end
     // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
     std::function<void(int signal)> stopHandler;

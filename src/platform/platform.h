@@ -188,6 +188,7 @@ struct Platform {
     Processes& processes;
     EventsFile& eventsFile;
     std::string commandLine;
+    long processId = 0;  // the program's own, for the status file
 };
 
 }  // namespace telomira

@@ -1,5 +1,7 @@
 #include "platform/linux/real_platform.h"
 
+#include <unistd.h>
+
 #include "platform/linux/real_clock.h"
 #include "platform/linux/real_events_file.h"
 #include "platform/linux/real_files.h"
@@ -18,7 +20,8 @@ namespace telomira {
 // The one clock serves the program, the serial port and the waiter.
 struct RealPlatform::Parts {
     explicit Parts(std::string commandLine)
-        : platform{terminal, keys, serial, clock, files, waiter, processes, eventsFile, std::move(commandLine)} {}
+        : platform{terminal, keys, serial, clock, files, waiter, processes, eventsFile, std::move(commandLine),
+                   static_cast<long>(::getpid())} {}
 
     RealSignals signals;
     RealTerminal terminal{signals};
