@@ -1,5 +1,8 @@
 #include "core/run_status.h"
 
+#include <iterator>
+#include <utility>
+
 #include "platform/cp437.h"
 
 namespace telomira {
