@@ -1,8 +1,9 @@
 // The events of a run as one record each, and the one place that hands them
 // to the status file (always) and to the outlets switched on by the command
 // line: the events file (one JSON object per line) and the event command
-// (run with the record in its environment). The call log stays as it is, with its own writes at the
-// same moments: its lines come in pieces (an open prefix, then the result).
+// (run with the record in its environment). The call log stays as it is,
+// with its own writes at the same moments: its lines come in pieces (an open
+// prefix, then the result).
 //
 // Emitting never throws and never waits: an outlet that fails is noted on
 // the status panel and the call goes on.
