@@ -49,6 +49,13 @@ constexpr OptionRow optionTable[] = {
      "a minute (TELOMIRA_SYSLOG_SOCKET names another socket\n"
      "than /dev/log)",
      &CommandLine::systemLog},
+    {"--status", "", "",
+     "say whether a Telomira runs in the data directory and\n"
+     "exit: its process id, since when, the modem's state, the\n"
+     "last call and the last page, as \"key: value\" lines; exit\n"
+     "status 0 when one runs, 3 when none does, 4 when the\n"
+     "directory cannot be looked at. Changes nothing",
+     &CommandLine::showStatus},
     {"--help", "-h", "", "show this text and exit", &CommandLine::showHelp},
     {"--version", "", "", "show the version and exit", &CommandLine::showVersion},
 };
@@ -132,6 +139,7 @@ std::string usageText() {
 std::string helpText() {
     std::string text =
         "Usage: telomira [OPTION]... [FAST]\n"
+        "       telomira --status [--dir DIR]\n"
         "\n"
         "Watches the telephone line through a Hayes-compatible modem and pages the\n"
         "selected numbers when somebody calls. Runs full-screen in a terminal of at\n"

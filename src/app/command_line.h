@@ -19,6 +19,7 @@ namespace telomira {
 struct CommandLine : Options {
     bool showHelp = false;
     bool showVersion = false;
+    bool showStatus = false;    // --status: tell whether one runs in the directory, and exit
     std::string dataDirectory;  // empty: the current directory
     std::string words;          // the words that are not options, joined by blanks
 };

@@ -13,9 +13,13 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "app/status_report.h"
 #include "core/program.h"
+#include "core/run_status.h"
 #include "core/state.h"
 #include "platform/linux/data_directory.h"
+#include "platform/linux/directory_lock_query.h"
+#include "platform/linux/real_files.h"
 #include "platform/linux/real_platform.h"
 #include "platform/linux/real_system_log.h"
 #include "platform/platform_error.h"
@@ -71,6 +75,32 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
     return failedWith;
 }
 
+// --status: asks the directory's lock and reads the status file, and
+// touches nothing else (no terminal, no file written, no lock kept).
+int reportStatus(const std::string& dataDirectory) {
+    telomira::StatusReport report;
+    try {
+        if (!dataDirectory.empty()) telomira::enterDataDirectory(dataDirectory);
+        const bool running = telomira::directoryLockHeldByAnother();
+        constexpr std::size_t longestStatusFile = 64 * 1024;
+        std::optional<std::string> statusFile;
+        try {
+            statusFile = telomira::RealFiles().readFile(telomira::statusFileName, longestStatusFile);
+        } catch (const telomira::PlatformError&) {
+            // Unreadable is reported like missing: the lock still tells.
+        }
+        report = telomira::statusReport(telomira::currentDirectory(), running, statusFile);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "telomira: %s\n", error.what());
+        return telomira::statusUnknown;
+    }
+    if (std::fputs(report.text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "telomira: cannot write the status\n");
+        return telomira::statusUnknown;
+    }
+    return report.exitStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +119,7 @@ int main(int argc, char** argv) {
         std::printf("telomira %s\n", telomira::State{}.versionText.c_str());
         return 0;
     }
+    if (line.showStatus) return reportStatus(line.dataDirectory);
     try {
         if (!line.dataDirectory.empty()) telomira::enterDataDirectory(line.dataDirectory);
         telomira::RealPlatform real(line.words);

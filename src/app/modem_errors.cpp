@@ -5,6 +5,7 @@
 #include "app/carry_out.h"
 #include "app/exit_sequence.h"
 #include "core/control.h"
+#include "core/events.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"
@@ -25,13 +26,19 @@ std::string noAnswerText(Program& p) {
     return device + "answered \"" + shownReply(reply) + "\" to ATV0, not \"0\"";
 }
 
+// The dialog, told to the status file first: it may wait a long time.
+int askAboutModem(Program& p, std::string_view problem) {
+    emitEvent(p, plainEvent(EventName::modemNotResponding, std::string(problem)));
+    return modemNotRespondingDialog(p, problem);
+}
+
 }  // namespace
 
 void handleModemError(Program& p, int errorNumber, std::string_view problem) {
     State& s = p.s;
     p.armed = ErrorWindow::none;
     s.modemErrorCode = static_cast<Int>(errorNumber > 0 && errorNumber < 32768 ? errorNumber : 1);
-    const int choice = modemNotRespondingDialog(p, problem);
+    const int choice = askAboutModem(p, problem);
     if (choice == choiceSetModem) {
         // The restart below opens the port with the saved settings.
         FollowUp followUp = editModemSettings(p);
@@ -53,7 +60,7 @@ void checkModem(Program& p) {
                 p.armed = ErrorWindow::none;
                 return;
             }
-            const int choice = modemNotRespondingDialog(p, noAnswerText(p));
+            const int choice = askAboutModem(p, noAnswerText(p));
             if (choice == choiceSetModem) carryOut(p, editModemSettings(p));
             if (choice == choiceQuit) runExitSequence(p);
         } catch (const PlatformError& e) {

@@ -125,7 +125,7 @@ void enterMonitoring(Program& p) {
         openModemChannel(p);
     }
     initialiseModem(p);
-    if (s.modemOffline == 1) emitEvent(p, plainEvent(EventName::modemBack));
+    emitEvent(p, plainEvent(s.modemOffline == 1 ? EventName::modemBack : EventName::watching));
     bindMenuBarKeys(p);
     drawMainScreen(p);
     s.callCount = 0;

@@ -202,6 +202,7 @@ CallStep dialAttempt(Program& p) {
     State& s = p.s;
     composeMessage(p);
     const std::string number = dialledNumber(s);
+    emitEvent(p, pageEvent(p, EventName::dialling, number, ""));
     Sending sending{s.strictDialLines};
     sendMessage(p, sending, number);
     if (isRefusal(s.modemLine) && !sending.strict) {

@@ -37,6 +37,9 @@ public:
     EventOutlet& operator=(const EventOutlet&) = delete;
 
     virtual bool switchedOn(const Options& options) const = 0;
+    // Whether the outlet is handed events of this name: the moments only the
+    // status shows reach no other outlet.
+    virtual bool takes(EventName name) const { return reachesOutlets(name); }
     // Hands the event on. A failure may be thrown: it is noted as the
     // outlet's trouble.
     virtual void take(Program& p, const Event& event) = 0;

@@ -12,6 +12,7 @@
 #include "core/event_commands.h"
 #include "core/event_outlet.h"
 #include "core/events_file_outlet.h"
+#include "core/status_file.h"
 #include "core/system_log_outlet.h"
 
 namespace telomira {
@@ -19,11 +20,12 @@ namespace telomira {
 class Program;
 
 struct EventOutlets {
+    StatusFileOutlet status;
     EventsFileOutlet eventsFile;
     EventCommandOutlet commands;
     SystemLogOutlet systemLog;
 
-    std::array<EventOutlet*, 3> all() { return {&eventsFile, &commands, &systemLog}; }
+    std::array<EventOutlet*, 4> all() { return {&status, &eventsFile, &commands, &systemLog}; }
 };
 
 // Every outlet's work at a step of the wait; never throws, never blocks.

@@ -23,8 +23,15 @@ std::string_view eventNameText(EventName name) {
     case EventName::powerFailure: return "power-failure";
     case EventName::modemOffline: return "modem-offline";
     case EventName::modemBack: return "modem-back";
+    case EventName::watching: return "watching";
+    case EventName::dialling: return "dialling";
+    case EventName::modemNotResponding: return "modem-not-responding";
     }
     return "unknown";
+}
+
+bool reachesOutlets(EventName name) {
+    return name != EventName::watching && name != EventName::dialling && name != EventName::modemNotResponding;
 }
 
 Event plainEvent(EventName name, std::string result) {
@@ -52,12 +59,9 @@ std::string isoTime(const LocalTime& t) {
 }
 
 void emitEvent(Program& p, Event event) {
-    auto outlets = p.outlets.all();
-    const auto on = [&](const EventOutlet* outlet) { return outlet->switchedOn(p.options); };
-    if (std::none_of(outlets.begin(), outlets.end(), on)) return;
     if (event.time.empty()) event.time = isoTime(p.localTime());
-    for (EventOutlet* outlet : outlets) {
-        if (!on(outlet)) continue;
+    for (EventOutlet* outlet : p.outlets.all()) {
+        if (!outlet->switchedOn(p.options) || !outlet->takes(event.name)) continue;
         try {
             outlet->take(p, event);
         } catch (const std::exception& error) {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform_error.h"
@@ -18,8 +18,10 @@ void enterDataDirectory(const std::string& path) {
 }
 
 std::string currentDirectory() {
-    char path[PATH_MAX];
-    return ::getcwd(path, sizeof path) ? std::string(path) : std::string();
+    char* here = ::getcwd(nullptr, 0);
+    const std::string directory = here != nullptr ? here : ".";
+    std::free(here);
+    return directory;
 }
 
 }  // namespace telomira

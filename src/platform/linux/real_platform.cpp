@@ -1,5 +1,7 @@
 #include "platform/linux/real_platform.h"
 
+#include <unistd.h>
+
 #include "platform/linux/data_directory.h"
 #include "platform/linux/real_clock.h"
 #include "platform/linux/real_events_file.h"
@@ -31,7 +33,8 @@ struct RealPlatform::Parts {
                    .eventsFile = eventsFile,
                    .systemLog = systemLog,
                    .commandLine = std::move(commandLine),
-                   .directory = currentDirectory()} {}
+                   .directory = currentDirectory(),
+                   .processId = static_cast<long>(::getpid())} {}
 
     RealSignals signals;
     RealTerminal terminal{signals};
