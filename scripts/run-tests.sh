@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test, with compiler warnings as errors:
 #  1. the normal build (RelWithDebInfo, the program users run): the unit,
-#     scenario, layers and install tests, and two end-to-end tests (a call
-#     paged, the first start) as a check of the optimised binary;
+#     scenario, layers and install tests, and the end-to-end tests labelled
+#     e2e-release (a call paged, the first start) as a check of the
+#     optimised binary;
 #  2. the build under AddressSanitizer and UndefinedBehaviorSanitizer: the
 #     unit, scenario, layers and install tests again, and every end-to-end
 #     test (only here: the sanitizers see more faults in the same runs);
@@ -18,8 +19,7 @@ e2e_jobs=$((jobs > 6 ? jobs : 6))
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELOMIRA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
-ctest --test-dir build --output-on-failure -j "$jobs" -R '^e2e_(call|first_start)_test$'
+ctest --test-dir build --output-on-failure -j "$jobs" -LE '^e2e$'
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELOMIRA_SANITIZE=ON -DTELOMIRA_WERROR=ON \
   -DTELOMIRA_BENCH=OFF >/dev/null
