@@ -19,10 +19,13 @@ void noteTrouble(Program& p, const std::string& what) {
     addIndentedNotice(p, "Event command " + what);
 }
 
-std::string outputFileFor(const State& s) {
-    const std::size_t slash = s.logFileName.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : s.logFileName.substr(0, slash + 1);
-    return directory + eventCommandOutputName;
+// The output file and the one it moves to at its bound, beside the call log.
+CommandRequest requestFor(Program& p, const Event& event) {
+    const std::string& log = p.s.logFileName;
+    const std::size_t slash = log.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : log.substr(0, slash + 1);
+    return {p.options.eventCommand, eventEnvironment(event), directory + eventCommandOutputName,
+            directory + eventCommandPreviousOutputName, eventCommandOutputLimitBytes};
 }
 
 void launch(Program& p, const CommandRequest& request) {
@@ -40,10 +43,11 @@ void collectEnded(Program& p) {
         auto running = std::find_if(outlets.running.begin(), outlets.running.end(),
                                     [&](const RunningCommand& r) { return r.id == end.id; });
         if (running == outlets.running.end()) continue;
-        // One that was ended (and noted) keeps its place until its group is
-        // forced: a child of the shell may still run.
-        if (running->forceAtMs != 0) continue;
+        // Its whole group has ended. One that was ended for running too
+        // long has been noted already.
+        const bool endedForTime = running->forceAtMs != 0;
         outlets.running.erase(running);
+        if (endedForTime) continue;
         if (end.signal != 0) {
             noteTrouble(p, "ended by signal " + std::to_string(end.signal));
         } else if (end.exitStatus != 0) {
@@ -86,7 +90,7 @@ void startWaiting(Program& p) {
 
 void startEventCommand(Program& p, const Event& event) {
     EventOutlets& outlets = p.outlets;
-    CommandRequest request{p.options.eventCommand, eventEnvironment(event), outputFileFor(p.s)};
+    CommandRequest request = requestFor(p, event);
     if (outlets.running.size() < mostRunningEventCommands) {
         launch(p, request);
     } else if (outlets.waiting.size() < mostWaitingEventCommands) {

@@ -101,7 +101,7 @@ def fill_and_free(t, s, disk):
     s.wait_for_flat_text("Call log written again: 1 record that waited")
     s.wait_until_initialised(0)
     s.keys("F5")
-    s.wait_until(lambda: len(s.file_lines("disk/TL_LOG.DAT")) == 2, 40, "the next record")
+    s.wait_until(lambda: s.file_text("disk/TL_LOG.DAT").count("\r\n") == 2, 40, "the next record")
     lines = s.file_lines("disk/TL_LOG.DAT")
     for number, line in enumerate(lines, 1):
         t.assertRegex(line, rf"^\d\d-\d\d-\d{{4}}\t {number} \t\d\d:\d\d\t \d \tSimulation Completed     $")

@@ -15,7 +15,9 @@ namespace telomira {
 // Built in this order and taken down in the reverse one: the signal
 // handlers are in place before curses starts (so curses leaves SIGWINCH to
 // them) and are removed only after the terminal and the port are restored.
-// The one clock serves the program, the serial port and the waiter.
+// The one clock serves the program, the serial port and the waiter. The
+// event commands are ended (RealProcesses going away) after the terminal
+// is given back and before the directory lock is let go.
 struct RealPlatform::Parts {
     explicit Parts(std::string commandLine)
         : platform{terminal, keys, serial, clock, files, waiter, processes, eventsFile, std::move(commandLine)} {}
@@ -26,8 +28,8 @@ struct RealPlatform::Parts {
     RealClock clock;
     RealSerialDevice serial{clock};
     RealFiles files;
-    RealWaiter waiter{signals, terminal, serial, clock};
     RealProcesses processes;
+    RealWaiter waiter{signals, terminal, serial, processes, clock};
     RealEventsFile eventsFile;
     Platform platform;
 };
