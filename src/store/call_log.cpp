@@ -109,9 +109,10 @@ bool writeBacklog(Program& p, bool noteFailure) {
         try {
             p.platform.files.appendFile(write.file, write.bytes);
         } catch (const PlatformError& error) {
+            const std::size_t records = waitingRecords(backlog);
             if (noteFailure)
-                addStatusNotice(p, writeFailureText(write.file, error) + " (" + recordsText(waitingRecords(backlog)) +
-                                       (waitingRecords(backlog) == 1 ? " waits)" : " wait)"));
+                addStatusNotice(p, writeFailureText(write.file, error) + " (" + recordsText(records) +
+                                       (records == 1 ? " waits)" : " wait)"));
             return false;
         }
         backlog.lines -= lineEndsIn(write.bytes);

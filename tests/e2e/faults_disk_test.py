@@ -9,7 +9,6 @@ A facility the machine lacks (chattr, mount) skips its test with a note."""
 import errno
 import os
 import shlex
-import subprocess
 import sys
 import unittest
 
@@ -18,10 +17,6 @@ import faults_support as fs  # noqa: E402
 import harness  # noqa: E402
 
 MOST_IDLE_CPU_SHARE = 0.03
-
-
-def run_quietly(*command):
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).returncode == 0
 
 
 def menu_row(session):
@@ -33,7 +28,7 @@ def read_only_directory(t):
     with fs.FaultSession(files=fs.data_files(reminders=fs.reminders_lines())) as s:
         s.wait_until_initialised(0)
         before = s.file_text("TL_STNGS.dat")
-        if not run_quietly("chattr", "+i", s.dir):
+        if not fs.run_quietly("chattr", "+i", s.dir):
             t.skipTest("chattr +i does not work here (no immutable directories)")
         try:
             s.keys("F3")
@@ -51,7 +46,7 @@ def read_only_directory(t):
             s.keys("Escape")
             s.wait_until_initialised(0)
         finally:
-            run_quietly("chattr", "-i", s.dir)
+            fs.run_quietly("chattr", "-i", s.dir)
         s.keys("F3")
         s.wait_for_text("ESC=Main Menu")
         s.keys("Escape")
@@ -67,13 +62,13 @@ def full_disk(t):
     with fs.FaultSession(files=fs.data_files(settings, reminders=fs.reminders_lines())) as s:
         disk = s.path("disk")
         os.mkdir(disk)
-        if not run_quietly("mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk):
+        if not fs.run_quietly("mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk):
             t.skipTest("cannot mount a small tmpfs here")
         try:
             fill_and_free(t, s, disk)
         finally:
-            if not run_quietly("umount", disk):
-                run_quietly("umount", "-l", disk)
+            if not fs.run_quietly("umount", disk):
+                fs.run_quietly("umount", "-l", disk)
 
 
 def fill_and_free(t, s, disk):

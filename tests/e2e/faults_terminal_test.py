@@ -221,13 +221,9 @@ def second_in_a_read_only_directory(t):
             s.keys("F10")
             s.wait_for_exit()
         finally:
-            run_quietly("chattr", "-i", s.path("data"))
+            fs.run_quietly("chattr", "-i", s.path("data"))
         leftovers = [name for name in os.listdir(s.dir) + os.listdir(s.path("data")) if "lock" in name.lower()]
         t.assertEqual(leftovers, [])
-
-
-def run_quietly(*command):
-    return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
 
 class Terminal(unittest.TestCase):

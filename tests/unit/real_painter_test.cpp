@@ -138,9 +138,9 @@ TEST(Painter, ARowIsPaintedUpToItsLastColumnAndTheCursorIsPlacedAfresh) {
     EXPECT_EQ(painter.frame(screen), "<2,80>b<3,1>c<9,9>");
 }
 
-TEST(Painter, ATerminalThatScrollsOnItsLastCellKeepsIt) {
+TEST(Painter, ATerminalThatScrollsOnItsLastCellAndCannotInsertKeepsIt) {
     Painter painter(readableCodes());
-    painter.keepLastCell(true);
+    painter.lastCellScrolls(true);
     Screen screen = filled('a');
     screen.moveCursor(25, 80);
     screen.writeText("z");
@@ -157,7 +157,7 @@ TEST(Painter, ATerminalThatScrollsOnItsLastCellGetsItByInsertion) {
     codes.insertBefore = "[";
     codes.insertAfter = "]";
     Painter painter(codes);
-    painter.keepLastCell(true);
+    painter.lastCellScrolls(true);
     Screen screen = filled('a');
     ReadableTerminal terminal;
     terminal.feed(painter.frame(screen));
@@ -177,7 +177,7 @@ TEST(Painter, ATerminalThatScrollsOnItsLastCellGetsItByInsertion) {
     codes.insertBefore = "@";
     codes.insertAfter.clear();
     Painter single(codes);
-    single.keepLastCell(true);
+    single.lastCellScrolls(true);
     ReadableTerminal other;
     other.feed(single.frame(screen));
     EXPECT_EQ(other.text(25).substr(78), "az");

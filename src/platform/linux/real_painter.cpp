@@ -40,10 +40,10 @@ void Painter::paintCells(std::string& out, const Screen& screen) {
         for (int column = 1; column <= Screen::columns; ++column) {
             const Cell& cell = screen.cell(row, column);
             if (known_ && cell == shown_[row - 1][column - 1]) continue;
-            if (keepLastCell_ && row == Screen::rows && column == Screen::columns) continue;
+            if (lastCellScrolls_ && row == Screen::rows && column == Screen::columns) continue;
             paintCell(out, row, column, cell);
         }
-    if (keepLastCell_ && lastChanged && !codes_.insertBefore.empty()) paintLastCellByInsertion(out, screen);
+    if (lastCellScrolls_ && lastChanged && !codes_.insertBefore.empty()) paintLastCellByInsertion(out, screen);
     known_ = true;
 }
 

@@ -41,7 +41,7 @@ public:
     // written: that cell is never written. It is painted as curses does,
     // by writing its glyph one column to the left and inserting the glyph of
     // that column before it; a terminal that cannot insert keeps it as it is.
-    void keepLastCell(bool keep) { keepLastCell_ = keep; }
+    void lastCellScrolls(bool scrolls) { lastCellScrolls_ = scrolls; }
     // The bytes from the picture last painted to this one; afterwards the
     // terminal is taken to show this one.
     std::string frame(const Screen& screen);
@@ -62,7 +62,7 @@ private:
     TerminalCodes codes_;
     std::array<std::array<Cell, Screen::columns>, Screen::rows> shown_{};
     bool known_ = false;
-    bool keepLastCell_ = false;
+    bool lastCellScrolls_ = false;
     int attribute_ = -1;  // the terminal's current attribute; -1 unknown
     int cursorRow_ = -1, cursorColumn_ = -1;  // where the terminal's cursor is (from 1); -1 unknown
     int cursorShown_ = -1;
