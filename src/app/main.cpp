@@ -18,7 +18,6 @@
 #include "core/run_status.h"
 #include "core/state.h"
 #include "platform/linux/data_directory.h"
-#include "platform/linux/directory_lock_query.h"
 #include "platform/linux/real_files.h"
 #include "platform/linux/real_platform.h"
 #include "platform/linux/real_system_log.h"
@@ -81,7 +80,7 @@ int reportStatus(const std::string& dataDirectory) {
     telomira::StatusReport report;
     try {
         if (!dataDirectory.empty()) telomira::enterDataDirectory(dataDirectory);
-        const bool running = telomira::directoryLockHeldByAnother();
+        const bool running = telomira::directoryLockedByAnother(".");
         constexpr std::size_t longestStatusFile = 64 * 1024;
         std::optional<std::string> statusFile;
         try {

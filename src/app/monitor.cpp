@@ -17,6 +17,7 @@
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"
+#include "store/call_log.h"
 #include "platform/platform_error.h"
 #include "ui/main_screen.h"
 
@@ -90,6 +91,8 @@ void waitForEvent(Program& p) {
         if (shownClock(s) != s.clockText) {
             showClock(p);
             checkReminders(p);
+            // Log records that could not be written try again once a minute.
+            writeWaitingLogRecords(p);
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
         if (s.statusNoticeUnshown) showStatus(p);

@@ -7,6 +7,7 @@
 #include "core/control.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "store/call_log.h"
 
 namespace telomira {
 namespace {
@@ -41,6 +42,8 @@ ExitProgram runProgram(Program& p) {
     p.platform.files.lockDirectory();
     try {
         const ExitProgram end = runUntilExit(p);
+        // The last chance for log records still waiting for the disk.
+        writeWaitingLogRecords(p);
         emitEvent(p, plainEvent(EventName::ended, "exit status " + std::to_string(end.status)));
         return end;
     } catch (const std::exception& error) {

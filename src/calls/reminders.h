@@ -11,7 +11,8 @@ void checkReminders(Program& p);
 // clean exit it clears the mark and returns true: the settings must be
 // saved, so that a power failure from now on is noticed at the next start.
 // Without the mark it sends the power-failure page, unless there is no
-// earlier run to go by (noExitRecord: the settings file was just created).
+// earlier run to go by (noExitRecord: the settings file was just created;
+// one that exists but could not be read counts as an unclean end).
 [[nodiscard]] bool checkPowerFailure(Program& p);
 
 }  // namespace telomira

@@ -10,10 +10,13 @@
 namespace telomira {
 namespace {
 
-std::string outputFileFor(const State& s) {
-    const std::size_t slash = s.logFileName.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : s.logFileName.substr(0, slash + 1);
-    return directory + eventCommandOutputName;
+// The output file and the one it moves to at its bound, beside the call log.
+CommandRequest requestFor(Program& p, const Event& event) {
+    const std::string& log = p.s.logFileName;
+    const std::size_t slash = log.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : log.substr(0, slash + 1);
+    return {p.options.eventCommand, eventEnvironment(event), directory + eventCommandOutputName,
+            directory + eventCommandPreviousOutputName, eventCommandOutputLimitBytes};
 }
 
 }  // namespace
@@ -32,10 +35,11 @@ void EventCommandOutlet::collectEnded(Program& p) {
         auto found =
             std::find_if(running.begin(), running.end(), [&](const RunningCommand& r) { return r.id == end.id; });
         if (found == running.end()) continue;
-        // One that was ended (and noted) keeps its place until its group is
-        // forced: a child of the shell may still run.
-        if (found->forceAtMs != 0) continue;
+        // Its whole group has ended. One that was ended for running too
+        // long has been noted already.
+        const bool endedForTime = found->forceAtMs != 0;
         running.erase(found);
+        if (endedForTime) continue;
         if (end.signal != 0) {
             trouble.note(p, "ended by signal " + std::to_string(end.signal));
         } else if (end.exitStatus != 0) {
@@ -73,7 +77,7 @@ void EventCommandOutlet::startWaiting(Program& p) {
 }
 
 void EventCommandOutlet::take(Program& p, const Event& event) {
-    CommandRequest request{p.options.eventCommand, eventEnvironment(event), outputFileFor(p.s)};
+    CommandRequest request = requestFor(p, event);
     if (running.size() < mostRunningEventCommands) {
         launch(p, request);
     } else if (waiting.size() < mostWaitingEventCommands) {

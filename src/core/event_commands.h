@@ -1,10 +1,14 @@
 // The event command (--on-event): started for each event with the event in
-// its environment, and never waited for. Every step of the program's wait
-// collects the commands that ended; one that fails or runs longer than a
-// minute (it is then ended, its whole process group) is noted on the status
-// panel, once until a command succeeds again. At most eight run at a time;
-// later ones wait their turn, and a flood beyond the waiting room is
-// dropped with a note, so that no burst of events can exhaust the machine.
+// its environment, and never waited for. A command runs until every process
+// of its process group has ended, children it left in the background
+// included. Every step of the program's wait collects the commands that
+// ended; one that fails or runs longer than a minute (it is then ended, its
+// whole process group) is noted on the status panel, once until a command
+// succeeds again. At most eight run at a time; later ones wait their turn,
+// and a flood beyond the waiting room is dropped with a note, so that no
+// burst of events can exhaust the machine. Their output goes to a file
+// beside the call log, kept to 1 MiB: past that it becomes the previous
+// output file (one of them) and a new one is begun.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +28,8 @@ inline constexpr std::size_t mostRunningEventCommands = 8;
 inline constexpr std::size_t mostWaitingEventCommands = 32;
 // Where the commands' output goes, in the directory of the call log.
 inline constexpr const char* eventCommandOutputName = "TL_HOOK.LOG";
+inline constexpr const char* eventCommandPreviousOutputName = "TL_HOOK.OLD";
+inline constexpr std::size_t eventCommandOutputLimitBytes = 1 << 20;
 
 struct RunningCommand {
     long id = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/event_outlets.h"
+#include "core/log_backlog.h"
 #include "core/options.h"
 #include "core/state.h"
 #include "platform/key_traps.h"
@@ -61,6 +62,9 @@ public:
     // restarts.
     Options options;
     EventOutlets outlets;
+    // Call-log writes waiting for the log to be writable again; they too
+    // outlive restarts.
+    LogBacklog logBacklog;
     // Runs at a step boundary once a signal asked the program to end
     // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
     std::function<void(int signal)> stopHandler;

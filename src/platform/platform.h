@@ -143,6 +143,10 @@ struct CommandRequest {
     // name. Values travel only here, never inside the command text.
     std::vector<std::pair<std::string, std::string>> environment;
     std::string outputFile;  // standard output and error are appended here
+    // Where the output file is moved when the next output would take it
+    // past outputLimitBytes (what was there goes); a new one is begun.
+    std::string previousOutputFile;
+    std::size_t outputLimitBytes = 1 << 20;
 };
 
 // How a started command ended: its exit status, or the signal that ended it.
@@ -154,14 +158,16 @@ struct CommandEnd {
 
 // Commands the program starts and never waits for: each runs in a session
 // and process group of its own, without the terminal, with standard input
-// from /dev/null, in the program's working directory.
+// from /dev/null, in the program's working directory. A command has ended
+// when every process of its group has, not only its shell.
 class Processes {
 public:
     virtual ~Processes() = default;
     // Starts the command and returns its id; throws PlatformError when it
     // cannot be started.
     virtual long start(const CommandRequest& request) = 0;
-    // The commands that ended since the last call; never blocks.
+    // The commands whose whole group ended since the last call, with the
+    // exit status of the shell; never blocks.
     virtual std::vector<CommandEnd> takeEnded() = 0;
     // Asks every process of the command's group to end (SIGTERM), or with
     // `force` ends them (SIGKILL). Harmless for a command that has ended.

@@ -1,6 +1,9 @@
 #include "store/call_log.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/name_tables.h"
 #include "core/program.h"
@@ -37,6 +40,16 @@ void loseWrite(State& s, std::string_view bytes) {
     s.logPrefixLost = !openTail(bytes).empty();
 }
 
+// Whether the file's last line is open once the writes waiting for it are
+// made.
+bool fileEndsOpen(Program& p, const std::string& file) {
+    const auto& writes = p.logBacklog.writes;
+    for (auto write = writes.rbegin(); write != writes.rend(); ++write)
+        if (write->file == file) return !write->bytes.ends_with('\n');
+    const std::string end = p.platform.files.readFileEnd(file, lineEnd.size());
+    return !end.empty() && !end.ends_with('\n');
+}
+
 // The first write of the run to a log file, or the first after its name
 // changed, looks at how the file ends: a line an earlier run left open (it
 // ended while a call waited for its result) is ended before anything else is
@@ -46,10 +59,90 @@ void takeUpLogFile(Program& p) {
     State& s = p.s;
     if (s.logEnabled != 2 || s.logFileName == s.logCheckedFile) return;
     if (s.logLineOpen && !s.logLineUnterminated) s.logPrefixLost = true;
-    const std::string end = p.platform.files.readFileEnd(s.logFileName, lineEnd.size());
-    s.logLineOpen = !end.empty() && !end.ends_with('\n');
+    s.logLineOpen = fileEndsOpen(p, s.logFileName);
     s.logLineUnterminated = s.logLineOpen;
     s.logCheckedFile = s.logFileName;
+}
+
+std::size_t lineEndsIn(std::string_view bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(lineEnd); at != std::string_view::npos; at = bytes.find(lineEnd, at + 1)) ++count;
+    return count;
+}
+
+bool endsOpen(std::string_view bytes) { return !bytes.ends_with(lineEnd); }
+
+// The records the waiting writes hold: their lines, and those begun (the
+// end of each file's writes may be open).
+std::size_t waitingRecords(const LogBacklog& backlog) {
+    const auto begun = std::count_if(backlog.writes.begin(), backlog.writes.end(),
+                                     [](const WaitingLogWrite& write) { return endsOpen(write.bytes); });
+    return backlog.lines + static_cast<std::size_t>(begun);
+}
+
+// The same once the write is added: a line it ends may be one begun before.
+std::size_t waitingRecordsWith(const LogBacklog& backlog, const std::string& file, std::string_view bytes) {
+    std::size_t records = waitingRecords(backlog) + lineEndsIn(bytes) + (endsOpen(bytes) ? 1 : 0);
+    const bool continues = !backlog.writes.empty() && backlog.writes.back().file == file &&
+                           endsOpen(backlog.writes.back().bytes);
+    return continues ? records - 1 : records;
+}
+
+std::string recordsText(std::size_t records) {
+    return std::to_string(records) + (records == 1 ? " record" : " records");
+}
+
+void queueWrite(LogBacklog& backlog, const std::string& file, std::string bytes) {
+    backlog.lines += lineEndsIn(bytes);
+    if (!backlog.writes.empty() && backlog.writes.back().file == file)
+        backlog.writes.back().bytes += bytes;
+    else
+        backlog.writes.push_back({file, std::move(bytes)});
+}
+
+// Makes the waiting writes in their order, up to the first that fails; true
+// when all are made. A failure is noted on the status panel when asked for.
+bool writeBacklog(Program& p, bool noteFailure) {
+    LogBacklog& backlog = p.logBacklog;
+    while (!backlog.writes.empty()) {
+        const WaitingLogWrite& write = backlog.writes.front();
+        try {
+            p.platform.files.appendFile(write.file, write.bytes);
+        } catch (const PlatformError& error) {
+            const std::size_t records = waitingRecords(backlog);
+            if (noteFailure)
+                addStatusNotice(p, writeFailureText(write.file, error) + " (" + recordsText(records) +
+                                       (records == 1 ? " waits)" : " wait)"));
+            return false;
+        }
+        backlog.lines -= lineEndsIn(write.bytes);
+        backlog.writes.pop_front();
+    }
+    backlog.overflowNoted = false;
+    return true;
+}
+
+void noteWrittenAgain(Program& p, std::size_t records) {
+    addStatusNotice(p, "Call log written again: " + recordsText(records) + " that waited");
+}
+
+// A write the waiting room has no space for is lost like one made while
+// the log is off, so the log still gets whole lines; noted once until the
+// waiting records are written.
+bool roomFor(Program& p, std::string_view out) {
+    LogBacklog& backlog = p.logBacklog;
+    const auto fits = [&] { return waitingRecordsWith(backlog, p.s.logFileName, out) <= mostWaitingLogRecords; };
+    if (fits()) return true;
+    const std::size_t waited = waitingRecords(backlog);
+    if (writeBacklog(p, false)) {
+        noteWrittenAgain(p, waited);
+        return true;
+    }
+    if (!backlog.overflowNoted) {
+        backlog.overflowNoted = true;
+        addStatusNotice(p, "Call log: " + recordsText(waited) + " wait to be written; later ones are lost");
+    }
+    return false;
 }
 
 }  // namespace
@@ -75,15 +168,22 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine) {
     std::string out = s.logLineUnterminated ? std::string(lineEnd) : std::string();
     out += bytes;
     if (out.empty()) return;
-    try {
-        p.platform.files.appendFile(s.logFileName, out);
-        s.logLineUnterminated = false;
-        s.logLineOpen = !std::string_view(out).ends_with(lineEnd);
-    } catch (const PlatformError& error) {
-        // The file is as it was.
+    if (!roomFor(p, out)) {
         loseWrite(s, bytes);
-        addStatusNotice(p, writeFailureText(s.logFileName, error));
+        return;
     }
+    // Behind the writes that wait, if any; from here on the log's end is
+    // the end of this write, whether it reached the file yet or not.
+    const std::size_t waited = waitingRecords(p.logBacklog);
+    s.logLineUnterminated = false;
+    s.logLineOpen = !std::string_view(out).ends_with(lineEnd);
+    queueWrite(p.logBacklog, s.logFileName, std::move(out));
+    if (writeBacklog(p, true) && waited > 0) noteWrittenAgain(p, waited);
+}
+
+void writeWaitingLogRecords(Program& p) {
+    const std::size_t waited = waitingRecords(p.logBacklog);
+    if (waited > 0 && writeBacklog(p, false)) noteWrittenAgain(p, waited);
 }
 
 std::string callLogPrefix(Program& p, long callNumber, const std::string& time, const std::string& ringField) {

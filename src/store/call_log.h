@@ -3,15 +3,20 @@
 // a text may also hold a line end in its middle (a retry closes one line and
 // opens the next in one write).
 //
-// Every line of the log is one record of five fields. A failed write is
-// skipped with a short status notice, and the log stays made of whole
-// lines: the rest of a line whose beginning was lost is not written
-// (logPrefixLost), and a line in the file whose continuation was lost is
-// ended before the next write (logLineUnterminated). A write dropped because
-// the log is off counts as lost the same way, so a line left open when the
-// log was switched off is ended (its result empty) before the next record,
-// and a result whose prefix was never written is not written either. A line
-// an earlier run left open is ended by the first write of this run.
+// Every line of the log is one record of five fields. A write that fails
+// (a full disk, a directory gone) waits in memory (Program::logBacklog),
+// with a status notice that says how many records wait; the waiting writes
+// are made in their order before the next one, and also by
+// writeWaitingLogRecords, as soon as the file can be written again. At most
+// mostWaitingLogRecords records wait: a write beyond that is lost, noted once,
+// and the log stays made of whole lines: the rest of a line whose beginning
+// was lost is not written (logPrefixLost), and a line whose continuation
+// was lost is ended before the next write (logLineUnterminated). A write
+// dropped because the log is off counts as lost the same way, so a line
+// left open when the log was switched off is ended (its result empty)
+// before the next record, and a result whose prefix was never written is
+// not written either. A line an earlier run left open is ended by the first
+// write of this run.
 #pragma once
 
 #include <string>
@@ -23,6 +28,9 @@ class Program;
 
 // Appends the text (and CR LF when endOfLine) while logEnabled is 2.
 void appendToLog(Program& p, std::string_view text, bool endOfLine);
+// Makes the writes that wait, in their order; a failure leaves them waiting
+// without a new notice, and a success says so on the status panel.
+void writeWaitingLogRecords(Program& p);
 // The prefix of a call's line: date, call number, time and ring field,
 // each followed by a tab. `ringField` is already in its written form.
 std::string callLogPrefix(Program& p, long callNumber, const std::string& time, const std::string& ringField);

@@ -56,9 +56,11 @@ FileOutcome loadSettings(Program& p) {
     const LoadOutcome outcome = loadOrRewrite(
         p, settingsFileName, [&](ItemReader& reader) { readSettingItems(p.s, reader); }, [] {},
         [&] { return settingsFileText(p.s); });
-    // A first start, or a file that could not be read, says nothing about
-    // how an earlier run ended.
-    p.s.noExitRecord = outcome.found == FileFound::missing || outcome.found == FileFound::unreadable;
+    // A first start says nothing about how an earlier run ended. A file that
+    // exists but could not be read does not tell either, but there was an
+    // earlier run: its end is taken as unclean, as a page too many beats a
+    // missed one.
+    p.s.noExitRecord = outcome.found == FileFound::missing;
     return outcome.problem;
 }
 

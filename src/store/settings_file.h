@@ -16,7 +16,8 @@ inline constexpr const char* settingsFileName = "TL_STNGS.dat";
 std::string settingsFileText(const State& s);
 // Reads the file; a missing, short or damaged file is completed from the
 // values in memory, written, and read again. Sets noExitRecord when the
-// file was missing or could not be read.
+// file was missing (a first start); a file that could not be read leaves
+// the clean-exit mark at its default 0, so a power failure is paged.
 [[nodiscard]] FileOutcome loadSettings(Program& p);
 // Replaces the file with the ten lines; a write failure leaves the state
 // intact and comes back as the problem to show.

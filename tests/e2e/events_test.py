@@ -3,8 +3,10 @@ shows the caller beside its entry, pages the caller's number with
 --page-caller-id, writes its JSON lines with --events and runs the command
 of --on-event with the event in its environment; and a command that sleeps
 for minutes holds up nothing: the next calls are paged while it runs, and
-the program ends it after a minute. Every event command a test starts is
-ended with its process group before the test returns."""
+the program ends it after a minute, also a child its shell left running in
+the background, which the end of the program ends too; the commands'
+output file is kept to 1 MiB. Every event command a test starts is ended
+with its process group before the test returns."""
 
 import json
 import os
@@ -21,6 +23,13 @@ ISO_TIME = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d"
 # The command records its process group (its shell) and the child it waits for.
 HANGING_COMMAND = ('[ "$TELOMIRA_EVENT" = ended ] && exit 0; '
                    'sleep 600 & echo "$$ $!" >> hooks.pids; wait')
+
+# The shell ends at once and leaves its child running; the command of the
+# call floods its output.
+BACKGROUND_COMMAND = ('[ "$TELOMIRA_EVENT" = ended ] && exit 0; '
+                      '[ "$TELOMIRA_EVENT" = call ] && head -c 3000000 /dev/zero | tr "\\0" x; '
+                      'sleep 600 & echo "$$ $!" >> hooks.pids; echo started')
+MIB = 1 << 20
 
 
 def events_of(s):
@@ -154,6 +163,32 @@ class Events(unittest.TestCase):
                 group, child = recorded_commands(s)[0]
                 s.wait_until(lambda: not alive(group) and not alive(child), 90, "the first command to be ended")
                 s.wait_for_text("Event command ended after running for 60 seconds", timeout=15)
+            finally:
+                end_event_commands(s)
+
+    def test_a_child_left_in_the_background_is_ended_with_its_command(self):
+        args = ("FAST", "--events", "events.jsonl", "--on-event", BACKGROUND_COMMAND)
+        with harness.Session(args=args, files=data_files(), modem_options=("--instant",)) as s:
+            try:
+                s.wait_for_text("Waiting")
+                s.wait_until(lambda: recorded_commands(s), 10, "the command of started")
+                group, child = recorded_commands(s)[0]
+                s.wait_until(lambda: not alive(group), 10, "its shell to end")
+                self.assertTrue(alive(child))
+                s.modem_command("ring 2")
+                s.wait_until(lambda: len(dial_lines(s)) == 1, 60, "the page")
+                s.wait_until(lambda: len(recorded_commands(s)) >= 3, 30, "the commands of the call")
+                # The shell of "started" ended at once; its child still ends at the minute.
+                s.wait_until(lambda: not alive(child), 90, "the child of the first command to be ended")
+                s.wait_for_text("Event command ended after running for 60 seconds", timeout=15)
+                s.keys("F10")
+                s.wait_for_exit(timeout=20)
+                self.assertEqual([c for _, c in recorded_commands(s) if alive(c)], [],
+                                 "children of event commands outlived the program")
+                # The 3 MB of the call's command: 1 MiB at most in each file.
+                sizes = [os.path.getsize(s.path(name)) for name in ("TL_HOOK.LOG", "TL_HOOK.OLD")]
+                self.assertTrue(all(MIB // 2 < size <= MIB for size in sizes), sizes)
+                self.assertIn("started\n", s.file_text("TL_HOOK.LOG"))
             finally:
                 end_event_commands(s)
 

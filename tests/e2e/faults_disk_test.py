@@ -2,13 +2,13 @@
 (made immutable with chattr, since root writes through permission bits), a
 full disk (a small tmpfs holding the call log) and a file-size limit
 (ulimit -f). The failure is shown in the log panel, the settings in memory
-stay as they are, nothing loops, and the log goes on once space is back.
+stay as they are, nothing loops, and the log records that waited are
+written, in order, once space is back.
 A facility the machine lacks (chattr, mount) skips its test with a note."""
 
 import errno
 import os
 import shlex
-import subprocess
 import sys
 import unittest
 
@@ -17,10 +17,6 @@ import faults_support as fs  # noqa: E402
 import harness  # noqa: E402
 
 MOST_IDLE_CPU_SHARE = 0.03
-
-
-def run_quietly(*command):
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).returncode == 0
 
 
 def menu_row(session):
@@ -32,7 +28,7 @@ def read_only_directory(t):
     with fs.FaultSession(files=fs.data_files(reminders=fs.reminders_lines())) as s:
         s.wait_until_initialised(0)
         before = s.file_text("TL_STNGS.dat")
-        if not run_quietly("chattr", "+i", s.dir):
+        if not fs.run_quietly("chattr", "+i", s.dir):
             t.skipTest("chattr +i does not work here (no immutable directories)")
         try:
             s.keys("F3")
@@ -50,7 +46,7 @@ def read_only_directory(t):
             s.keys("Escape")
             s.wait_until_initialised(0)
         finally:
-            run_quietly("chattr", "-i", s.dir)
+            fs.run_quietly("chattr", "-i", s.dir)
         s.keys("F3")
         s.wait_for_text("ESC=Main Menu")
         s.keys("Escape")
@@ -60,18 +56,19 @@ def read_only_directory(t):
 
 
 def full_disk(t):
-    """The log goes on once space is back."""
+    """A record that cannot be written waits, and is written once space is
+    back, before the next one."""
     settings = fs.settings_lines({**fs.QUICK_DIAL, 5: '2,1,"disk/TL_LOG.DAT",1,2'})
     with fs.FaultSession(files=fs.data_files(settings, reminders=fs.reminders_lines())) as s:
         disk = s.path("disk")
         os.mkdir(disk)
-        if not run_quietly("mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk):
+        if not fs.run_quietly("mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk):
             t.skipTest("cannot mount a small tmpfs here")
         try:
             fill_and_free(t, s, disk)
         finally:
-            if not run_quietly("umount", disk):
-                run_quietly("umount", "-l", disk)
+            if not fs.run_quietly("umount", disk):
+                fs.run_quietly("umount", "-l", disk)
 
 
 def fill_and_free(t, s, disk):
@@ -87,20 +84,22 @@ def fill_and_free(t, s, disk):
     s.wait_until_initialised(0)
     s.keys("F5")
     s.wait_for_text("Simulation Completed", timeout=40)
-    s.wait_for_flat_text("Cannot write disk/TL_LOG.DAT: No space left on device")
+    s.wait_for_flat_text("Cannot write disk/TL_LOG.DAT: No space left on device (1 record waits)")
     share = s.cpu_share(3)
     t.assertLess(share, MOST_IDLE_CPU_SHARE, f"CPU share {share:.3f} with the disk full")
     t.assertEqual(s.file_text("disk/TL_LOG.DAT"), "")
 
     os.remove(filler)
+    # The record kept in memory is written without waiting for another:
+    # the log is tried again every minute.
+    s.wait_until(lambda: s.file_text("disk/TL_LOG.DAT").endswith("\r\n"), 75, "the waiting record to be written")
+    s.wait_for_flat_text("Call log written again: 1 record that waited")
     s.wait_until_initialised(0)
     s.keys("F5")
-    s.wait_until(lambda: s.file_text("disk/TL_LOG.DAT").endswith("\r\n"), 40, "the log to be written")
-    # The call whose line could not be begun leaves nothing behind; the
-    # next one is a whole line of its own.
+    s.wait_until(lambda: s.file_text("disk/TL_LOG.DAT").count("\r\n") == 2, 40, "the next record")
     lines = s.file_lines("disk/TL_LOG.DAT")
-    t.assertEqual(len(lines), 1, lines)
-    t.assertRegex(lines[0], r"^\d\d-\d\d-\d{4}\t 2 \t\d\d:\d\d\t \d \tSimulation Completed     $")
+    for number, line in enumerate(lines, 1):
+        t.assertRegex(line, rf"^\d\d-\d\d-\d{{4}}\t {number} \t\d\d:\d\d\t \d \tSimulation Completed     $")
 
 
 def file_size_limit(t):
@@ -138,7 +137,7 @@ class WritesRefused(unittest.TestCase):
     def test_a_settings_save_that_fails_keeps_the_settings_in_memory(self):
         self.runs.outcome("read-only directory")
 
-    def test_the_log_goes_on_once_space_is_back(self):
+    def test_the_log_records_wait_until_space_is_back(self):
         self.runs.outcome("full disk")
 
     def test_writes_beyond_the_limit_fail_like_a_full_disk(self):

@@ -1,7 +1,8 @@
 """Power failures of the real program, made with SIGKILL: a run killed while
 waiting makes the next start send the power-failure page, a normal exit
-makes it send none, and a run killed at random moments of its settings saves
-leaves every data file exactly as it was before the save or after it."""
+makes it send none, a start whose settings file cannot be read sends it,
+and a run killed at random moments of its settings saves leaves every data
+file exactly as it was before the save or after it."""
 
 import os
 import random
@@ -51,6 +52,21 @@ def power_failure_page(t):
         t.assertEqual([line for line in s.received_since(mark) if line.startswith("ATDT")], [])
         t.assertNotIn("Pwr Fail", s.screen())
         t.assertEqual(len(s.file_lines("TL_LOG.DAT")), 1)
+
+
+def unreadable_settings(t):
+    """A settings file that exists but cannot be read (a directory under its
+    name) leaves it unknown how the last run ended: the page is sent."""
+    reminders = fs.crlf(fs.reminders_lines(MESSAGE))
+    files = {"TL_STNGS.dat/kept": "", "TL_NMBRS.DAT": fs.crlf(fs.numbers_lines()), "TL_RMNDR.DAT": reminders}
+    with fs.FaultSession(files=files) as s:
+        s.wait_for_flat_text("Cannot read TL_STNGS.dat: Is a directory; using the defaults")
+        dial = s.wait_for_line_since(0, "ATDT", timeout=30)
+        t.assertRegex(dial, rf"^ATDT{fs.NUMBER}@{MESSAGE} *#;H0$")
+        t.assertIn("Pwr Fail", s.wait_for_text("Call Sent Successfully", timeout=40))
+        s.keys("F10")
+        s.wait_for_exit()
+        t.assertTrue(os.path.isdir(s.path("TL_STNGS.dat")))
 
 
 def after_log_mode_change(settings):
@@ -135,13 +151,17 @@ def killed_during_saves(t):
 class PowerFailures(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.runs = fs.SideBySide({"page": power_failure_page, "saves": killed_during_saves})
+        cls.runs = fs.SideBySide({"page": power_failure_page, "saves": killed_during_saves,
+                                  "unreadable settings": unreadable_settings})
 
     def test_killed_run_is_followed_by_the_page_and_a_normal_exit_by_none(self):
         self.runs.outcome("page")
 
     def test_every_file_is_old_or_new_after_a_kill_at_any_moment(self):
         self.runs.outcome("saves")
+
+    def test_unreadable_settings_are_followed_by_the_page(self):
+        self.runs.outcome("unreadable settings")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ Only the Python standard library is used.
 
 import os
 import re
+import subprocess
 import threading
 import time
 import unittest
@@ -60,6 +61,11 @@ def data_files(settings=None, numbers=None, reminders=None):
     if reminders is not None:
         files["TL_RMNDR.DAT"] = crlf(reminders)
     return files
+
+
+def run_quietly(*command):
+    """Runs a tool of the machine (chattr, mount); True when it worked."""
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).returncode == 0
 
 
 def clean_exit_flag(session):

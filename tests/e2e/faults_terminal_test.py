@@ -4,7 +4,8 @@ clean-exit mark, so that the next start sends the power-failure page; a
 terminal that goes away ends it the same way; a pane made smaller than
 80x25 shows a notice while the monitoring goes on and gets the whole screen
 back when it is large enough again; a second instance on the same port is
-refused the modem, and one in the same directory is refused at once; a
+refused the modem, and one in the same directory is refused at once, in
+a read-only directory too; a
 terminal without colours gets the colour-monitor message on a cleared
 screen."""
 
@@ -194,6 +195,37 @@ def second_in_the_same_directory(t):
         t.assertEqual(fs.clean_exit_flag(s), "1")
 
 
+def second_in_a_read_only_directory(t):
+    """The lock needs no file and no write access: in a data directory the
+    program cannot write to, a second program is refused all the same, and
+    no lock file is left anywhere."""
+    def immutable_data(command):
+        return "sh -c " + shlex.quote("chattr +i data 2>/dev/null; " + command)
+    files = {f"data/{name}": text for name, text in power_fail_files().items()}
+    with fs.FaultSession(args=["--dir", "data", "FAST"], files=files, command=immutable_data) as s:
+        try:
+            s.wait_until_initialised(0)
+            try:
+                os.close(os.open(s.path("data/probe"), os.O_WRONLY | os.O_CREAT))
+                os.remove(s.path("data/probe"))
+                t.skipTest("chattr +i does not work here (no immutable directories)")
+            except PermissionError:
+                pass
+            done = subprocess.run([s.telomira_path, "--dir", "data", "FAST"], cwd=s.dir,
+                                  env=dict(os.environ, TELOMIRA_COM2=s.link), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+            t.assertEqual(done.returncode, 3)
+            t.assertEqual(done.stderr.decode().strip(),
+                          f"telomira: another Telomira is running in {os.path.realpath(s.path('data'))}")
+            t.assertEqual(s.received_lines().count("ATV0"), 1, s.received_lines())
+            s.keys("F10")
+            s.wait_for_exit()
+        finally:
+            fs.run_quietly("chattr", "-i", s.path("data"))
+        leftovers = [name for name in os.listdir(s.dir) + os.listdir(s.path("data")) if "lock" in name.lower()]
+        t.assertEqual(leftovers, [])
+
+
 class Terminal(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -202,6 +234,7 @@ class Terminal(unittest.TestCase):
                                   "terminal gone": terminal_goes_away, "small terminal": small_terminal,
                                   "second instance": second_instance,
                                   "same directory": second_in_the_same_directory,
+                                  "read-only directory": second_in_a_read_only_directory,
                                   "no colours": colour_message_on_a_terminal_without_colours})
 
     def test_sigterm_ends_it_without_the_clean_exit_and_the_next_start_pages(self):
@@ -224,6 +257,9 @@ class Terminal(unittest.TestCase):
 
     def test_a_second_program_in_the_same_directory_is_refused_at_once(self):
         self.runs.outcome("same directory")
+
+    def test_a_second_program_in_a_read_only_directory_is_refused_too(self):
+        self.runs.outcome("read-only directory")
 
     def test_a_terminal_without_colours_gets_the_message_on_a_cleared_screen(self):
         self.runs.outcome("no colours")

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "platform/platform_error.h"
@@ -109,12 +110,19 @@ TEST_P(UnreadableAtStartUp, ReportedAndNeverWrittenOver) {
                   std::string::npos)
             << "the save of the log file menu says why it wrote nothing";
     }
-    // No page: without the settings there is no record of how the last run
-    // ended, without the reminders the message is off, and without the
-    // numbers nobody is selected.
-    int dials = 0;
-    for (const auto& line : modem.receivedLines()) dials += line.text.starts_with("ATDT") ? 1 : 0;
-    EXPECT_EQ(dials, 0);
+    // Without the settings it is unknown how the last run ended: taken as
+    // a power failure, the message is paged. No page otherwise: without the
+    // reminders the message is off, and without the numbers nobody is
+    // selected.
+    std::vector<std::string> dials;
+    for (const auto& line : modem.receivedLines())
+        if (line.text.starts_with("ATDT")) dials.push_back(line.text);
+    if (settings) {
+        ASSERT_EQ(dials.size(), 1u);
+        EXPECT_TRUE(dials[0].starts_with("ATDT111@911")) << dials[0];
+    } else {
+        EXPECT_EQ(dials, std::vector<std::string>{});
+    }
     EXPECT_FALSE(sim.serial.openedWith.empty()) << "start-up went on without the phone numbers editor";
 }
 

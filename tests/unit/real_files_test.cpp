@@ -335,16 +335,20 @@ TEST_F(RealFilesPaths, PermissionsAreRespected) {
 }
 
 // One program at a time in a directory: the lock is held until the files
-// go away, and the refusal names the directory.
+// go away, the refusal names the directory, and no file is made for it.
+// The query from outside sees the lock while it is held and takes none
+// that would refuse a start.
 TEST_F(RealFilesPaths, TheDirectoryLockKeepsASecondProgramOut) {
     char* previous = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(dir_.c_str()), 0);
     std::string refusal;
-    bool secondLockedAfterTheFirstWent = false;
+    bool seenLocked = false, seenFree = true, secondLockedAfterTheFirstWent = false;
     {
+        EXPECT_FALSE(directoryLockedByAnother(dir_));
         auto first = std::make_unique<RealFiles>();
         first->lockDirectory();
         first->lockDirectory();  // again: still held, no refusal by itself
+        seenLocked = directoryLockedByAnother(dir_);
         RealFiles second;
         try {
             second.lockDirectory();
@@ -352,6 +356,7 @@ TEST_F(RealFilesPaths, TheDirectoryLockKeepsASecondProgramOut) {
             refusal = error.what();
         }
         first.reset();
+        seenFree = !directoryLockedByAnother(dir_);
         try {
             second.lockDirectory();
             secondLockedAfterTheFirstWent = true;
@@ -361,8 +366,11 @@ TEST_F(RealFilesPaths, TheDirectoryLockKeepsASecondProgramOut) {
     ASSERT_EQ(::chdir(previous), 0);
     std::free(previous);
     EXPECT_EQ(refusal, "another Telomira is running in " + dir_);
+    EXPECT_TRUE(seenLocked);
+    EXPECT_TRUE(seenFree);
     EXPECT_TRUE(secondLockedAfterTheFirstWent);
-    EXPECT_EQ(names(), std::set<std::string>{directoryLockName});
+    EXPECT_EQ(names(), std::set<std::string>{});
+    EXPECT_FALSE(directoryLockedByAnother(dir_ + "/missing"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The real outlets of the events on Linux: event commands started through
-// /bin/sh in a session of their own, never waited for, ended as a group;
+// /bin/sh in a session of their own, never waited for, running until their
+// whole group has ended and ended as a group, their output kept to a bound;
 // and the events file, written a whole line at a time. Every command a test
 // starts is forced to end (its whole group) and collected before it returns.
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
     }
 
     long start(const std::string& command, std::vector<std::pair<std::string, std::string>> environment = {}) {
-        const long id = processes_.start({command, std::move(environment), dir_.at("out.log")});
+        const long id = processes_.start({command, std::move(environment), dir_.at("out.log"), dir_.at("out.old")});
         started_.push_back(id);
         return id;
     }
@@ -84,7 +85,11 @@ protected:
         })) << "the command did not end";
         return found.value_or(CommandEnd{id, -1, -1});
     }
-    std::string output() const { return dir_.contentOf("out.log"); }
+    // The output file once what the commands wrote so far is taken in.
+    std::string output() {
+        processes_.takeOutput();
+        return dir_.contentOf("out.log");
+    }
 
     TempDirectory dir_;
     RealProcesses processes_;
@@ -154,9 +159,71 @@ TEST_F(RealProcessesTest, StopEndsTheWholeGroupAndForceEndsOneThatIgnoresTheRequ
     EXPECT_EQ(endOf(stubborn).signal, SIGKILL);
 }
 
-TEST_F(RealProcessesTest, ACommandWhoseOutputCannotBeOpenedIsNotStarted) {
-    EXPECT_THROW(processes_.start({"true", {}, dir_.at("missing/out.log")}), PlatformError);
-    EXPECT_TRUE(processes_.takeEnded().empty());
+// The output goes into the file when the program can write it; a command
+// whose output cannot be written (its directory is gone) runs all the same.
+TEST_F(RealProcessesTest, ACommandWhoseOutputCannotBeWrittenRunsAllTheSame) {
+    const long id = processes_.start({"echo lost; touch " + dir_.at("ran"), {}, dir_.at("missing/out.log"),
+                                      dir_.at("missing/out.old")});
+    started_.push_back(id);
+    EXPECT_EQ(endOf(id).exitStatus, 0);
+    EXPECT_EQ(::access(dir_.at("ran").c_str(), F_OK), 0);
+}
+
+// A child the shell leaves in the background keeps the command running:
+// its group is ended as a whole, and only then is the command reported,
+// with the shell's own exit status.
+TEST_F(RealProcessesTest, ACommandRunsUntilTheLastProcessOfItsGroupHasEnded) {
+    const long id = start("sleep 300 & echo $! > " + dir_.at("child") + "; exit 4");
+    ASSERT_TRUE(eventually([&] {
+        processes_.refresh();
+        return processes_.groupsOutliveShells();
+    })) << "the shell did not end";
+    EXPECT_TRUE(processes_.takeEnded().empty()) << "a command whose child runs counted as ended";
+    const pid_t child = std::stoi(dir_.contentOf("child"));
+    EXPECT_EQ(::kill(child, 0), 0);
+    processes_.stop(id, true);
+    const CommandEnd end = endOf(id);
+    EXPECT_EQ(end.exitStatus, 4);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_FALSE(processes_.groupsOutliveShells());
+}
+
+// The output file is kept to its bound: past it, the file becomes the
+// previous one (replacing it) and a new one is begun; nothing is lost
+// between the two.
+TEST_F(RealProcessesTest, TheOutputFileIsKeptToItsBound) {
+    constexpr std::size_t limit = 16 * 1024;
+    const std::string command = "i=0; while [ $i -lt 4000 ]; do echo line$i; i=$((i+1)); done";
+    const long id = processes_.start({command, {}, dir_.at("out.log"), dir_.at("out.old"), limit});
+    started_.push_back(id);
+    EXPECT_EQ(endOf(id).exitStatus, 0);
+    std::string all;
+    for (int i = 0; i < 4000; ++i) all += "line" + std::to_string(i) + "\n";
+    const std::string kept = dir_.contentOf("out.old") + dir_.contentOf("out.log");
+    EXPECT_LE(dir_.contentOf("out.log").size(), limit);
+    EXPECT_LE(dir_.contentOf("out.old").size(), limit);
+    EXPECT_GT(dir_.contentOf("out.old").size(), limit / 2);
+    EXPECT_TRUE(all.ends_with(kept)) << "the two files are not the end of the output";
+}
+
+// The end of the run: a command that ends within a few seconds (that of the
+// "ended" event) is waited for, with its output; a group that goes on is
+// ended.
+TEST(RealProcessesEnd, TheEndWaitsForShortCommandsAndEndsTheRest) {
+    TempDirectory dir;
+    pid_t child = 0;
+    {
+        RealProcesses processes;
+        processes.start({"sleep 300 & echo $! > " + dir.at("child"), {}, dir.at("out.log"), dir.at("out.old")});
+        processes.start({"sleep 0.5; echo late", {}, dir.at("out.log"), dir.at("out.old")});
+        ASSERT_TRUE(eventually([&] { return !dir.contentOf("child").empty(); }));
+        child = std::stoi(dir.contentOf("child"));
+    }
+    EXPECT_EQ(dir.contentOf("out.log"), "late\n");
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    EXPECT_TRUE(fields.empty() || fields.find(") Z") != std::string::npos) << "the background child outlived the run";
 }
 
 TEST(RealEventsFile, LinesAreAppendedWholeOrNotAtAll) {

@@ -33,9 +33,13 @@ TerminalCodes readableCodes() {
 }
 
 // What a terminal shows after the readable bytes: the grid and the cursor.
+// "[" and "]" switch insert mode on and off (a glyph then pushes the rest
+// of its row right), "@" inserts one blank at the cursor; a glyph written
+// into the last cell otherwise marks the terminal scrolled.
 struct ReadableTerminal {
     std::string cells = std::string(Screen::rows * Screen::columns, '?');
     int row = 0, column = 0;
+    bool inserting = false, scrolled = false;
 
     void feed(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -49,8 +53,22 @@ struct ReadableTerminal {
                 i = bytes.find('}', i);
             } else if (c == '#') {
                 cells.assign(cells.size(), ' ');
+            } else if (c == '[' || c == ']') {
+                inserting = c == '[';
+            } else if (c == '@') {
+                const auto at = static_cast<std::size_t>(row * Screen::columns + column);
+                cells.insert(at, 1, ' ');
+                cells.erase(static_cast<std::size_t>((row + 1) * Screen::columns), 1);
             } else if (c != '^' && c != '_' && c != '!') {
-                if (column < Screen::columns) cells[static_cast<std::size_t>(row * Screen::columns + column)] = c;
+                const auto at = static_cast<std::size_t>(row * Screen::columns + column);
+                if (inserting && column < Screen::columns) {
+                    const std::size_t rowEnd = static_cast<std::size_t>((row + 1) * Screen::columns);
+                    cells.insert(at, 1, c);
+                    cells.erase(rowEnd, 1);
+                } else if (column < Screen::columns) {
+                    cells[at] = c;
+                    scrolled |= row == Screen::rows - 1 && column == Screen::columns - 1;
+                }
                 ++column;
             }
         }
@@ -120,15 +138,50 @@ TEST(Painter, ARowIsPaintedUpToItsLastColumnAndTheCursorIsPlacedAfresh) {
     EXPECT_EQ(painter.frame(screen), "<2,80>b<3,1>c<9,9>");
 }
 
-TEST(Painter, ATerminalThatScrollsOnItsLastCellKeepsIt) {
+TEST(Painter, ATerminalThatScrollsOnItsLastCellAndCannotInsertKeepsIt) {
     Painter painter(readableCodes());
-    painter.keepLastCell(true);
+    painter.lastCellScrolls(true);
     Screen screen = filled('a');
     screen.moveCursor(25, 80);
     screen.writeText("z");
     ReadableTerminal terminal;
     terminal.feed(painter.frame(screen));
     EXPECT_EQ(terminal.text(25), std::string(79, 'a') + " ");
+}
+
+// A terminal that can insert gets its last cell all the same, without a
+// write into it: the glyph goes one column early and the one of that
+// column is inserted before it, each in its own colours.
+TEST(Painter, ATerminalThatScrollsOnItsLastCellGetsItByInsertion) {
+    TerminalCodes codes = readableCodes();
+    codes.insertBefore = "[";
+    codes.insertAfter = "]";
+    Painter painter(codes);
+    painter.lastCellScrolls(true);
+    Screen screen = filled('a');
+    ReadableTerminal terminal;
+    terminal.feed(painter.frame(screen));
+    EXPECT_EQ(terminal.text(25), std::string(79, 'a') + " ");
+    screen.setColours(Colour::yellow, Colour::blue);
+    screen.moveCursor(25, 80);
+    screen.writeText("z");
+    screen.moveCursor(1, 1);
+    const std::string bytes = painter.frame(screen);
+    const int attribute = screen.cell(25, 80).attr, before = screen.cell(25, 79).attr;
+    EXPECT_EQ(bytes, "<25,79>{" + std::to_string(attribute) + "}z<25,79>{" + std::to_string(before) + "}[a]<1,1>");
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.text(25), std::string(79, 'a') + "z");
+    EXPECT_FALSE(terminal.scrolled);
+    // Unchanged, it is left alone; insert-character alone does as well.
+    EXPECT_EQ(painter.frame(screen), "");
+    codes.insertBefore = "@";
+    codes.insertAfter.clear();
+    Painter single(codes);
+    single.lastCellScrolls(true);
+    ReadableTerminal other;
+    other.feed(single.frame(screen));
+    EXPECT_EQ(other.text(25).substr(78), "az");
+    EXPECT_FALSE(other.scrolled);
 }
 
 TEST(Painter, ForgettingRepaintsEverythingOnACleanTerminal) {

@@ -3,9 +3,11 @@
 // lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/log_backlog.h"
 #include "core/name_tables.h"
 #include "core/program.h"
 #include "core/text_values.h"
@@ -127,7 +129,8 @@ const bool off = false;
 INSTANTIATE_TEST_SUITE_P(
     Failures, LogSequence,
     ::testing::Values(
-        // A write dropped while the log is off is lost like a failed one.
+        // A write dropped while the log is off is lost, and the file keeps
+        // whole lines.
         SequenceCase{"SwitchedOffBetweenPrefixAndResultTheLineIsEndedBeforeTheNext",
                      {{"P1\t", false}, {"R1", true, false, off}, {"P2\t", false}, {"R2", true}},
                      "P1\t\r\nP2\tR2\r\n", 0},
@@ -137,28 +140,31 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"P1\t", false}, {"Busy\r\nP1b\t", false, false, off}, {"Done", true}, {"P2\t", false},
                       {"R2", true}},
                      "P1\t\r\nP2\tR2\r\n", 0},
-        SequenceCase{"LostPrefixDropsItsResult",
+        // A write that fails waits, and goes first once the file can be
+        // written again.
+        SequenceCase{"FailedPrefixWaitsForItsResult",
                      {{"P1\t", false, fails}, {"R1", true}, {"P2\t", false}, {"R2", true}},
-                     "P2\tR2\r\n", 1},
-        SequenceCase{"LostResultEndsTheLineBeforeTheNext",
+                     "P1\tR1\r\nP2\tR2\r\n", 1},
+        SequenceCase{"FailedResultWaitsAndEndsItsLine",
                      {{"P1\t", false}, {"R1", true, fails}, {"P2\t", false}, {"R2", true}},
-                     "P1\t\r\nP2\tR2\r\n", 1},
-        SequenceCase{"LostCompleteLineLeavesNoTrace",
+                     "P1\tR1\r\nP2\tR2\r\n", 1},
+        SequenceCase{"FailedCompleteLineWaits",
                      {{"A\tPick Up Call Detected", true, fails}, {"P2\t", false}, {"R2", true}},
-                     "P2\tR2\r\n", 1},
+                     "A\tPick Up Call Detected\r\nP2\tR2\r\n", 1},
         // A retry closes one line and opens the next in one write.
         SequenceCase{"RetryWrittenInOne",
                      {{"P1\t", false}, {"Phone is Busy: Will Retry\r\nP1b\t", false}, {"Done", true}},
                      "P1\tPhone is Busy: Will Retry\r\nP1b\tDone\r\n", 0},
-        SequenceCase{"LostRetryEndsTheOldLineAndDropsTheNew",
+        SequenceCase{"FailedRetryWaits",
                      {{"P1\t", false}, {"Busy\r\nP1b\t", false, fails}, {"Done", true}, {"P2\t", false}, {"R2", true}},
-                     "P1\t\r\nP2\tR2\r\n", 1},
-        SequenceCase{"RetryAfterALostPrefixStartsItsNewLineClean",
+                     "P1\tBusy\r\nP1b\tDone\r\nP2\tR2\r\n", 1},
+        SequenceCase{"RetryAfterAFailedPrefixKeepsBothLines",
                      {{"P1\t", false, fails}, {"Busy\r\nP1b\t", false}, {"Done", true}},
-                     "P1b\tDone\r\n", 1},
-        SequenceCase{"LostPrefixWhoseResultCameWhileOff",
+                     "P1\tBusy\r\nP1b\tDone\r\n", 1},
+        // The waiting prefix gets no result: its line is ended before the next.
+        SequenceCase{"FailedPrefixWhoseResultCameWhileOff",
                      {{"P1\t", false, fails}, {"R1", true, false, off}, {"P2\t", false}, {"R2", true}},
-                     "P2\tR2\r\n", 1},
+                     "P1\t\r\nP2\tR2\r\n", 1},
         SequenceCase{"DiskFullForSeveralWrites",
                      {{"P1\t", false},
                       {"R1", true, fails},
@@ -166,25 +172,70 @@ INSTANTIATE_TEST_SUITE_P(
                       {"R2", true, fails},
                       {"P3\t", false},
                       {"R3", true}},
-                     "P1\t\r\nP3\tR3\r\n", 3},
-        SequenceCase{"PrefixLostAfterAnUnendedLine",
+                     "P1\tR1\r\nP2\tR2\r\nP3\tR3\r\n", 3},
+        SequenceCase{"FailuresThenSuccessesKeepTheOrder",
                      {{"P1\t", false}, {"R1", true, fails}, {"P2\t", false, fails}, {"R2", true}, {"P3\t", false},
                       {"R3", true}},
-                     "P1\t\r\nP3\tR3\r\n", 2}),
+                     "P1\tR1\r\nP2\tR2\r\nP3\tR3\r\n", 2}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CallLog, LogInAMissingDirectoryIsSkippedWithANotice) {
+TEST_F(CallLog, ALogInAMissingDirectoryWaitsWithANotice) {
     // MemoryFiles has no directories; failWrites stands for any open or
-    // write failure. The program goes on and a later good write is whole.
+    // write failure. The program goes on, and the records that waited are
+    // written, in order, as soon as the file can be written.
     p.s.logFileName = "/no/such/dir/TL_LOG.DAT";
     sim.files.failWrites = true;
     appendToLog(p, "P1\t", false);
     appendToLog(p, "R1", true);
     EXPECT_FALSE(sim.files.exists(p.s.logFileName));
-    EXPECT_NE(p.s.statusLine.find("Cannot write /no/such/dir/TL_LOG.DAT"), std::string::npos);
+    EXPECT_NE(p.s.statusLine.find("Cannot write /no/such/dir/TL_LOG.DAT: No space left on device (1 record waits)"),
+              std::string::npos)
+        << p.s.statusLine;
+    const std::size_t notices = p.s.statusLine.size();
+    writeWaitingLogRecords(p);  // still failing: no new notice
+    EXPECT_EQ(p.s.statusLine.size(), notices);
     sim.files.failWrites = false;
+    writeWaitingLogRecords(p);
+    EXPECT_EQ(logContent(), "P1\tR1\r\n");
+    EXPECT_NE(p.s.statusLine.find("Call log written again: 1 record that waited"), std::string::npos);
     appendToLog(p, "P2\tR2", true);
-    EXPECT_EQ(logContent(), "P2\tR2\r\n");
+    EXPECT_EQ(logContent(), "P1\tR1\r\nP2\tR2\r\n");
+}
+
+// The records wait in memory for their own file across a restart (a fresh
+// state) and a change of the file's name (a new day's log).
+TEST_F(CallLog, WaitingRecordsKeepTheirFileAcrossARestart) {
+    p.s.logFileName = "TLLOG-20.DEC";
+    sim.files.failWrites = true;
+    appendToLog(p, "P1\t", false);
+    resetToDefaults(p.s);
+    p.s.logFileName = "TLLOG-21.DEC";
+    appendToLog(p, "P2\tR2", true);
+    sim.files.failWrites = false;
+    appendToLog(p, "P3\tR3", true);
+    EXPECT_EQ(sim.files.content("TLLOG-20.DEC"), "P1\t");
+    EXPECT_EQ(sim.files.content("TLLOG-21.DEC"), "P2\tR2\r\nP3\tR3\r\n");
+    EXPECT_NE(p.s.statusLine.find("Call log written again: 2 records that waited"), std::string::npos);
+}
+
+// At most mostWaitingLogRecords records wait: what comes beyond is lost,
+// noted once, and the log still gets whole lines only.
+TEST_F(CallLog, BeyondTheWaitingRoomRecordsAreLostWithANotice) {
+    sim.files.failWrites = true;
+    for (std::size_t i = 1; i <= mostWaitingLogRecords + 2; ++i) {
+        appendToLog(p, "P" + std::to_string(i) + "\t", false);
+        appendToLog(p, "R", true);
+    }
+    const std::string lost = "Call log: 1000 records wait to be written; later ones are lost";
+    EXPECT_NE(p.s.statusLine.find(lost), std::string::npos);
+    EXPECT_EQ(p.s.statusLine.find("later ones are lost"), p.s.statusLine.rfind("later ones are lost"));
+    sim.files.failWrites = false;
+    appendToLog(p, "Q\t", false);
+    appendToLog(p, "R", true);
+    const std::string content = logContent();
+    EXPECT_TRUE(content.starts_with("P1\tR\r\nP2\tR\r\n")) << content.substr(0, 40);
+    EXPECT_TRUE(content.ends_with("P1000\tR\r\nQ\tR\r\n")) << content.substr(content.size() - 40);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), static_cast<long>(mostWaitingLogRecords + 1));
 }
 
 }  // namespace

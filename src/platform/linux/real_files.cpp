@@ -247,22 +247,53 @@ void RealFiles::appendFile(const std::string& name, std::string_view content) {
     if (error != 0) failOn("append to", path, error);
 }
 
+namespace {
+
+// The current directory itself, opened for reading only: no file is made
+// and no write access is needed, so the lock holds in a read-only
+// directory too.
+int openCurrentDirectory() { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// A query from outside (directoryLockedByAnother) holds a shared lock for a
+// moment; a start that meets one tries again for a fifth of a second before
+// it takes the directory for another program's. errno tells why it failed.
+bool takeExclusiveLock(int fd) {
+    constexpr int attempts = 10;
+    constexpr timespec pause{0, 20'000'000};
+    for (int attempt = 1;; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK || attempt == attempts) return false;
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
 void RealFiles::lockDirectory() {
     if (lockFd_ >= 0) return;
-    const int fd = ::open(directoryLockName, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        lockFd_ = fd;
+    FileDescriptor directory(openCurrentDirectory());
+    if (directory.fd < 0) return;
+    if (takeExclusiveLock(directory.fd)) {
+        lockFd_ = directory.release();
         return;
     }
     const int error = errno;
-    ::close(fd);
     // A file system without locks leaves the directory unguarded, as before.
     if (error != EWOULDBLOCK) return;
     char* here = ::getcwd(nullptr, 0);
-    const std::string directory = here != nullptr ? here : ".";
+    const std::string path = here != nullptr ? here : ".";
     std::free(here);
-    throw DirectoryInUse("another Telomira is running in " + directory, error);
+    throw DirectoryInUse("another Telomira is running in " + path, error);
+}
+
+bool directoryLockedByAnother(const std::string& path) {
+    FileDescriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.fd < 0) return false;
+    // A shared lock conflicts only with the exclusive one of a running
+    // program, and is let go at once: a program starting meanwhile is
+    // refused for at most the moment this takes.
+    if (::flock(directory.fd, LOCK_SH | LOCK_NB) == 0) return false;
+    return errno == EWOULDBLOCK;
 }
 
 }  // namespace telomira

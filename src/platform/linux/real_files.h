@@ -7,8 +7,9 @@
 // append is written whole or not at all. Only regular files are read or
 // written; nothing here waits on a FIFO or a device.
 //
-// The lock of the data directory is a lock file in the current directory,
-// held with flock() until the RealFiles goes away (the end of the process).
+// The lock of the data directory is flock() on a descriptor of the current
+// directory itself, held until the RealFiles goes away (the end of the
+// process); directoryLockedByAnother() asks about it from outside.
 #pragma once
 
 #include <string>
@@ -16,8 +17,6 @@
 #include "platform/platform.h"
 
 namespace telomira {
-
-inline constexpr const char* directoryLockName = ".telomira.lock";
 
 class RealFiles : public Files {
 public:
@@ -30,13 +29,18 @@ public:
     std::string readFileEnd(const std::string& name, std::size_t maxBytes) override;
     void replaceFile(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
-    // Without write access to the directory the lock file cannot be made;
-    // the program then runs without the lock, as no save can write over
-    // another program's files there either.
+    // Needs no file and no write access: a read-only directory is locked
+    // too. Only a file system without locks leaves it unguarded.
     void lockDirectory() override;
 
 private:
     int lockFd_ = -1;
 };
+
+// True while a Telomira holds the lock of the directory at path. Takes no
+// lock that could refuse a program starting there: a shared one, tried
+// without waiting and let go at once. False when the directory cannot be
+// opened or its file system has no locks.
+bool directoryLockedByAnother(const std::string& path);
 
 }  // namespace telomira

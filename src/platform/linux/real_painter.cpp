@@ -35,22 +35,42 @@ void Painter::paintCells(std::string& out, const Screen& screen) {
         attribute_ = 0x07;
         cursorRow_ = cursorColumn_ = -1;
     }
+    const bool lastChanged = !known_ || screen.cell(Screen::rows, Screen::columns) != shown_.back().back();
     for (int row = 1; row <= Screen::rows; ++row)
         for (int column = 1; column <= Screen::columns; ++column) {
             const Cell& cell = screen.cell(row, column);
             if (known_ && cell == shown_[row - 1][column - 1]) continue;
-            if (keepLastCell_ && row == Screen::rows && column == Screen::columns) continue;
+            if (lastCellScrolls_ && row == Screen::rows && column == Screen::columns) continue;
             paintCell(out, row, column, cell);
         }
+    if (lastCellScrolls_ && lastChanged && !codes_.insertBefore.empty()) paintLastCellByInsertion(out, screen);
     known_ = true;
+}
+
+void Painter::paintLastCellByInsertion(std::string& out, const Screen& screen) {
+    constexpr int row = Screen::rows, column = Screen::columns - 1;
+    const Cell& last = screen.cell(row, Screen::columns);
+    const Cell& before = screen.cell(row, column);
+    // Written one column early, then pushed into place by the glyph that
+    // belongs there: the cursor never reaches the last column by a write.
+    paintCell(out, row, column, last);
+    placeCursor(out, row, column);
+    setAttribute(out, before.attr);
+    out += codes_.insertBefore + codes_.glyphs[before.ch] + codes_.insertAfter;
+    shown_[row - 1][column - 1] = before;
+    shown_[row - 1][column] = last;
+    cursorRow_ = cursorColumn_ = -1;
+}
+
+void Painter::setAttribute(std::string& out, int attribute) {
+    if (attribute == attribute_) return;
+    out += codes_.attributes[attribute];
+    attribute_ = attribute;
 }
 
 void Painter::paintCell(std::string& out, int row, int column, const Cell& cell) {
     placeCursor(out, row, column);
-    if (cell.attr != attribute_) {
-        out += codes_.attributes[cell.attr];
-        attribute_ = cell.attr;
-    }
+    setAttribute(out, cell.attr);
     out += codes_.glyphs[cell.ch];
     shown_[row - 1][column - 1] = cell;
     // After the last column the terminal may or may not have wrapped.

@@ -24,6 +24,10 @@ struct TerminalCodes {
     std::string reset;  // the terminal's default colours and attributes
     std::string clear;  // blanks the whole terminal in its default colours
     std::string hideCursor, showCursor, bell;
+    // Around a glyph: what inserts it at the cursor, pushing the rest of the
+    // row right (insert mode on and off, or insert-character before it);
+    // both empty when the terminal cannot insert.
+    std::string insertBefore, insertAfter;
 };
 
 class Painter {
@@ -34,8 +38,10 @@ public:
     // next frame clears it and draws every cell.
     void forget() { known_ = false; }
     // A terminal of exactly 80x25 that scrolls when its last cell is
-    // written: that one cell is left as it is.
-    void keepLastCell(bool keep) { keepLastCell_ = keep; }
+    // written: that cell is never written. It is painted as curses does,
+    // by writing its glyph one column to the left and inserting the glyph of
+    // that column before it; a terminal that cannot insert keeps it as it is.
+    void lastCellScrolls(bool scrolls) { lastCellScrolls_ = scrolls; }
     // The bytes from the picture last painted to this one; afterwards the
     // terminal is taken to show this one.
     std::string frame(const Screen& screen);
@@ -49,12 +55,14 @@ public:
 private:
     void paintCells(std::string& out, const Screen& screen);
     void paintCell(std::string& out, int row, int column, const Cell& cell);
+    void paintLastCellByInsertion(std::string& out, const Screen& screen);
+    void setAttribute(std::string& out, int attribute);
     void placeCursor(std::string& out, int row, int column);
 
     TerminalCodes codes_;
     std::array<std::array<Cell, Screen::columns>, Screen::rows> shown_{};
     bool known_ = false;
-    bool keepLastCell_ = false;
+    bool lastCellScrolls_ = false;
     int attribute_ = -1;  // the terminal's current attribute; -1 unknown
     int cursorRow_ = -1, cursorColumn_ = -1;  // where the terminal's cursor is (from 1); -1 unknown
     int cursorShown_ = -1;

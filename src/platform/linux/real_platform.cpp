@@ -19,10 +19,12 @@ namespace telomira {
 // Built in this order and taken down in the reverse one: the signal
 // handlers are in place before curses starts (so curses leaves SIGWINCH to
 // them) and are removed only after the terminal and the port are restored.
-// The one clock serves the program, the serial port and the waiter.
+// The one clock serves the program, the serial port and the waiter. The
+// event commands are ended (RealProcesses going away) after the terminal
+// is given back and before the directory lock is let go.
 struct RealPlatform::Parts {
     Parts(std::string commandLine, const MakeWaiter& makeWaiter)
-        : waiter(makeWaiter ? makeWaiter(signals) : std::make_unique<RealWaiter>(signals, terminal, serial, clock)),
+        : waiter(makeWaiter ? makeWaiter(signals) : std::make_unique<RealWaiter>(signals, terminal, serial, processes, clock)),
           platform{.display = terminal,
                    .keys = keys,
                    .serial = serial,

@@ -80,7 +80,7 @@ void RealTerminal::setColourText80() {
     openOutput();
     sender_.emplace(terminalCodes(utf8_, depth_));
     sender_->attach(outFd_);
-    sender_->painter().keepLastCell(lastCellScrolls_ && LINES == Screen::rows && COLS == Screen::columns);
+    sender_->painter().lastCellScrolls(lastCellScrolls_ && LINES == Screen::rows && COLS == Screen::columns);
     terminalRows_ = LINES;
 }
 
@@ -164,7 +164,7 @@ void RealTerminal::handleResize() {
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
     const int rows = size.ws_row, columns = size.ws_col;
     terminalRows_ = rows;
-    sender_->painter().keepLastCell(lastCellScrolls_ && rows == Screen::rows && columns == Screen::columns);
+    sender_->painter().lastCellScrolls(lastCellScrolls_ && rows == Screen::rows && columns == Screen::columns);
     const bool small = !largeEnough(columns, rows);
     if (small)
         sender_->showNotice(sizeNotice(columns, rows));

@@ -34,6 +34,21 @@ std::string lineDrawingGlyph(std::uint8_t byte, const std::string& on, const std
     return std::string(1, cp437Ascii(byte));
 }
 
+// Inserting a glyph the way curses paints the last cell: insert mode where
+// the terminal has it, otherwise insert-character (one, or one of many)
+// before the glyph.
+void insertCodes(TerminalCodes& codes) {
+    const std::string on = capabilityText("smir"), off = capabilityText("rmir");
+    std::string one = capabilityText("ich1");
+    if (one.empty()) one = withoutPadding(withParameters(capabilityText("ich"), 1));
+    if (!on.empty() && !off.empty()) {
+        codes.insertBefore = on;
+        codes.insertAfter = off;
+    } else {
+        codes.insertBefore = one;
+    }
+}
+
 }  // namespace
 
 std::string withoutPadding(std::string_view text) {
@@ -79,6 +94,7 @@ TerminalCodes terminalCodes(bool utf8, ColourDepth depth) {
     codes.showCursor = capabilityText("cnorm");
     codes.bell = capabilityText("bel");
     if (codes.bell.empty()) codes.bell = "\a";
+    insertCodes(codes);
     return codes;
 }
 

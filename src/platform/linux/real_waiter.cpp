@@ -8,8 +8,10 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform_error.h"
+#include "platform/linux/real_processes.h"
 #include "platform/linux/real_serial.h"
 #include "platform/linux/real_signals.h"
 #include "platform/linux/real_terminal.h"
@@ -27,24 +29,28 @@ int timeoutUntil(std::int64_t deadlineMs, std::int64_t nowMs) {
 }  // namespace
 
 void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
-    // A terminal that can take more of the picture it was sent gets it here
-    // and the wait goes on: only input, a signal or the deadline end it.
+    // Only input, a signal, a command group that ended or the deadline end
+    // the wait; what is served here alone goes on waiting.
     for (;;) {
-        pollfd watched[4];
-        nfds_t count = 0;
-        watched[count++] = {signals_.wakeFd(), POLLIN, 0};
+        std::vector<pollfd> watched;
+        watched.push_back({signals_.wakeFd(), POLLIN, 0});
         const int terminalFd = keys == KeyWatch::watch ? terminal_.inputFd() : -1;
-        const nfds_t terminalAt = count;
-        if (terminalFd >= 0) watched[count++] = {terminalFd, POLLIN, 0};
+        const std::size_t terminalAt = watched.size();
+        if (terminalFd >= 0) watched.push_back({terminalFd, POLLIN, 0});
         // A serial port that failed is not watched: its hang-up would wake
         // every wait at once. The program learns of the failure from its
         // next read.
-        if (serial_.pollFd() >= 0) watched[count++] = {serial_.pollFd(), POLLIN, 0};
-        const nfds_t outputAt = count;
+        if (serial_.pollFd() >= 0) watched.push_back({serial_.pollFd(), POLLIN, 0});
+        const std::size_t outputAt = watched.size();
         const bool output = terminal_.outputWaiting();
-        if (output) watched[count++] = {terminal_.outputFd(), POLLOUT, 0};
+        if (output) watched.push_back({terminal_.outputFd(), POLLOUT, 0});
+        const std::size_t commandsAt = watched.size();
+        for (int fd : processes_.outputFds()) watched.push_back({fd, POLLIN, 0});
+        std::int64_t wakeMs = deadlineMs;
+        if (processes_.groupsOutliveShells())
+            wakeMs = std::min(wakeMs, clock_.monotonicMs() + RealProcesses::groupCheckMs);
 
-        int ready = ::poll(watched, count, timeoutUntil(deadlineMs, clock_.monotonicMs()));
+        int ready = ::poll(watched.data(), watched.size(), timeoutUntil(wakeMs, clock_.monotonicMs()));
         if (ready < 0) {
             if (errno == EINTR) return;  // a signal: the flags tell what
             throw PlatformError(std::string("waiting for input failed: ") + std::strerror(errno), errno);
@@ -55,9 +61,19 @@ void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
             terminal_.markLost();
             signals_.requestStop(SIGHUP);
         }
-        if (!output || watched[outputAt].revents == 0) return;
-        terminal_.writeWaiting();
-        if (ready > 1 || signals_.stopSignal() != 0 || clock_.monotonicMs() >= deadlineMs) return;
+        int served = 0;
+        if (output && watched[outputAt].revents != 0) {
+            terminal_.writeWaiting();
+            ++served;
+        }
+        const auto commandOutput = std::count_if(watched.begin() + static_cast<std::ptrdiff_t>(commandsAt),
+                                                 watched.end(), [](const pollfd& p) { return p.revents != 0; });
+        if (commandOutput > 0) {
+            processes_.takeOutput();
+            served += static_cast<int>(commandOutput);
+        }
+        if (processes_.refresh()) return;
+        if (ready > served || signals_.stopSignal() != 0 || clock_.monotonicMs() >= deadlineMs) return;
     }
 }
 

@@ -1,5 +1,8 @@
 // The one place the real program blocks: poll() on the terminal, the serial
-// port (while open) and the signals' self-pipe, up to the next deadline.
+// port (while open), the signals' self-pipe and the output of the event
+// commands, up to the next deadline. The commands' output and a terminal
+// that can take more of its picture are served here without ending the
+// wait; so is the look at a command group that outlives its shell.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,11 +12,13 @@ namespace telomira {
 class RealSignals;
 class RealTerminal;
 class RealSerialDevice;
+class RealProcesses;
 
 class RealWaiter : public Waiter {
 public:
-    RealWaiter(RealSignals& signals, RealTerminal& terminal, RealSerialDevice& serial, const Clock& clock)
-        : signals_(signals), terminal_(terminal), serial_(serial), clock_(clock) {}
+    RealWaiter(RealSignals& signals, RealTerminal& terminal, RealSerialDevice& serial, RealProcesses& processes,
+               const Clock& clock)
+        : signals_(signals), terminal_(terminal), serial_(serial), processes_(processes), clock_(clock) {}
     void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     int stopSignal() const override;
 
@@ -21,6 +26,7 @@ private:
     RealSignals& signals_;
     RealTerminal& terminal_;
     RealSerialDevice& serial_;
+    RealProcesses& processes_;
     const Clock& clock_;
 };
 
