@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/latin1.h"
 #include "platform/cp437.h"
 
 namespace telomira {
@@ -21,8 +22,9 @@ std::string callOf(const Event& event) { return event.callNumber ? "call " + std
 std::string callText(const Event& event) {
     std::string text = event.time + " " + callOf(event);
     if (event.rings) text += ", " + std::to_string(*event.rings) + (*event.rings == 1 ? " ring" : " rings");
-    if (!event.caller.empty()) text += ", caller " + event.caller;
-    if (!event.callerName.empty() && event.callerName != event.caller) text += " " + event.callerName;
+    // The caller's texts came from the modem in Latin-1; the rest is code page 437.
+    if (!event.caller.empty()) text += ", caller " + latin1ToCp437(event.caller);
+    if (!event.callerName.empty() && event.callerName != event.caller) text += " " + latin1ToCp437(event.callerName);
     return text;
 }
 

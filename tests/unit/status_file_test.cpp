@@ -53,7 +53,7 @@ std::string valueOf(const std::string& text, const std::string& key) {
 TEST(StatusFile, ShowsTheStateTheLastCallAndTheLastPageFromTheEvents) {
     Event caller = callAt(t2, EventName::call, 3, 4);
     caller.caller = "5551234";
-    caller.callerName = "SMITH,\nJ\x82";  // a line break and an e acute from the modem
+    caller.callerName = "SMITH,\nJ\xE9";  // a line break and an e acute (Latin-1) from the modem
     struct Case {
         const char* what;
         std::vector<Event> events;
