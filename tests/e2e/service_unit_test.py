@@ -212,10 +212,14 @@ class ServiceUnit(unittest.TestCase):
         self.assertEqual(os.readlink(f"/proc/{program}/cwd"), self.data)
         return main, program
 
-    def assert_gone(self, *pids):
-        for pid in pids:
-            with self.assertRaises(ProcessLookupError):
-                os.kill(pid, 0)
+    @staticmethod
+    def running(pid):
+        """Not ended (an ended daemon may wait a while to be reaped)."""
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+        except FileNotFoundError:
+            return False
 
     def test_stop_is_a_normal_exit_and_the_options_file_is_read(self):
         self.load_unit("line2", options_file=(
@@ -237,7 +241,10 @@ class ServiceUnit(unittest.TestCase):
         self.assertEqual(self.ended(main), (0, ""))
         output, _ = stop.communicate(timeout=30)
         self.assertEqual(stop.returncode, 0, output)
-        self.assert_gone(program, server)
+        self.assertFalse(self.running(program))
+        # The server was told to end; it ends by itself.
+        harness.wait_until(lambda: not self.running(server), 10, "the tmux server to end")
+        self.assertFalse(os.path.exists(self.server[1]), "the unit's tmux socket is left")
         self.assertTrue(self.settings_line_6().endswith(",1"), self.settings_line_6())
 
     def test_stop_during_a_shutdown_leaves_the_program_to_sigterm(self):
