@@ -1,24 +1,19 @@
 // The comparison case of the idle-CPU benchmark: the real program on the
-// real terminal, serial port, clock and files, but with a waiter that
-// returns at once, so every wait of the program becomes a loop that polls
-// without sleeping (as a program without a blocking wait would). Only the
-// benchmark builds this; the product's waiter blocks in poll().
+// real platform, but with a waiter that returns at once, so every wait of
+// the program becomes a loop that polls without sleeping (as a program
+// without a blocking wait would). Only the benchmark builds this; the
+// product's waiter blocks in poll().
 //
 //   telomira-bench-polling [FAST]     (run it like telomira)
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/run.h"
 #include "core/program.h"
-#include "platform/linux/real_clock.h"
-#include "platform/linux/real_events_file.h"
-#include "platform/linux/real_files.h"
-#include "platform/linux/real_keys.h"
-#include "platform/linux/real_processes.h"
-#include "platform/linux/real_serial.h"
+#include "platform/linux/real_platform.h"
 #include "platform/linux/real_signals.h"
-#include "platform/linux/real_terminal.h"
 
 namespace {
 
@@ -43,26 +38,18 @@ std::string joinWords(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The same order as the product's platform: signals before curses.
-    RealSignals signals;
-    RealTerminal terminal{signals};
-    RealKeySource keys{terminal};
-    RealClock clock;
-    RealSerialDevice serial{clock};
-    RealFiles files;
-    PollingWaiter waiter{signals};
-    RealProcesses processes;
-    RealEventsFile eventsFile;
-    Platform platform{terminal, keys, serial, clock, files, waiter, processes, eventsFile, joinWords(argc, argv)};
+    RealPlatform real(joinWords(argc, argv),
+                      [](RealSignals& signals) { return std::make_unique<PollingWaiter>(signals); });
+    Platform& platform = real.platform();
     Program program(platform);
     try {
         const int status = runProgram(program).status;
-        terminal.finish(false);
-        serial.close();
+        platform.display.finish(false);
+        platform.serial.close();
         return status;
     } catch (const std::exception& error) {
-        terminal.finish(false);
-        serial.close();
+        platform.display.finish(false);
+        platform.serial.close();
         std::fprintf(stderr, "telomira-bench-polling: %s\n", error.what());
         return 2;
     }

@@ -120,8 +120,17 @@ public:
     SimPlatform sim;
     HayesModem modem;
     CountingFiles files{sim.files};
-    Platform platform{sim.display, sim.keys,      sim.serial,     sim.clock,
-                      files,       sim.waiter,    sim.processes, sim.eventsFile, "FAST"};
+    Platform platform{.display = sim.display,
+                      .keys = sim.keys,
+                      .serial = sim.serial,
+                      .clock = sim.clock,
+                      .files = files,
+                      .waiter = sim.waiter,
+                      .processes = sim.processes,
+                      .eventsFile = sim.eventsFile,
+                      .systemLog = sim.systemLog,
+                      .commandLine = "FAST",
+                      .directory = simDirectory};
     State config;
     Program program{platform};
     std::int64_t startMs = 0;

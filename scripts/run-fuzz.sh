@@ -10,7 +10,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTELOMIRA_FUZZ=ON -DTELOMIRA_TESTS=OFF -DTELOMIRA_BENCH=OFF >/dev/null
+  -DTELOMIRA_FUZZ=ON -DTELOMIRA_TESTS=OFF -DTELOMIRA_BENCH=OFF -DTELOMIRA_WERROR=ON >/dev/null
 cmake --build build-fuzz --target item_reader_fuzz
 corpus=build-fuzz/corpus/item_reader
 mkdir -p "$corpus"

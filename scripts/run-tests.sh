@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a minute of fuzzing
-# of the data file reader.
+# Builds and runs every test, with compiler warnings as errors:
+#  1. the normal build (RelWithDebInfo, the program users run): the unit,
+#     scenario, layers and install tests, and the end-to-end tests labelled
+#     e2e-release (a call paged, the first start) as a check of the
+#     optimised binary;
+#  2. the build under AddressSanitizer and UndefinedBehaviorSanitizer: the
+#     unit, scenario, layers and install tests again, and every end-to-end
+#     test (only here: the sanitizers see more faults in the same runs);
+#  3. a minute of fuzzing of the data file reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
+# The end-to-end tests spend their time waiting for the program's time
+# limits and the emulated modem, not on a CPU: more of them run at once than
+# there are CPUs.
+e2e_jobs=$((jobs > 6 ? jobs : 6))
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELOMIRA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE '^e2e$'
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELOMIRA_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELOMIRA_SANITIZE=ON -DTELOMIRA_WERROR=ON \
+  -DTELOMIRA_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+ctest --test-dir build-sanitize --output-on-failure -j "$e2e_jobs" -L e2e
 
 ./scripts/run-fuzz.sh 60

@@ -21,6 +21,11 @@ CallerIdBlock CallerIdBlock::withheld(const std::string& marker) {
 }
 
 std::string CallerIdBlock::text() const {
+    if (voiceModemShape) {
+        const auto given = [](const std::string& value) { return value.empty() ? std::string("<NONE>") : value; };
+        return "DATE=" + date + "\r\nTIME=" + time + "\r\nNAME=" + given(name) + "\r\nNMBR=" + given(number) +
+               "\r\nANID=<NONE>\r\nUSER=<NONE>\r\nPASS=<NONE>\r\nCDID=<NONE>\r\nNDID=<NONE>\r\n";
+    }
     const std::string equals = blanksAroundEquals ? " = " : "=";
     std::string out = "\r\n";
     const std::pair<const char*, const std::string*> lines[] = {

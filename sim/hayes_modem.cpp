@@ -37,6 +37,11 @@ std::optional<DialOutcome> DialOutcome::parse(std::string_view text) {
     if (text == "garbage") return garbage();
     if (text == "lost") return lostDevice();
     if (text == "connect") return connection();
+    if (text.starts_with("connect") && text.size() > 7) {
+        const auto code = parse(text.substr(7));
+        if (!code || code->kind != DialOutcome::Kind::result || code->code == 0) return std::nullopt;
+        return connection(code->code);
+    }
     if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
     int code = std::stoi(std::string(text));
     if (code > 255) return std::nullopt;
@@ -63,6 +68,7 @@ void HayesModem::resetProfile() {
     speakerMode_ = 1;
     speakerVolume_ = 2;
     registers_.fill(0);
+    extended_.clear();
     // The registers a program may set or rely on, at their usual power-up values.
     registers_[2] = 43;   // escape character '+'
     registers_[3] = 13;   // carriage return
@@ -193,9 +199,10 @@ std::string HayesModem::randomBytes(std::size_t count) {
 
 // ---- scripting ------------------------------------------------------------
 
-void HayesModem::ring(int count, std::int64_t startMs, const std::string& callerId) {
+void HayesModem::ring(int count, std::int64_t startMs, const std::string& callerId, CallerIdAt at) {
+    if (count > 0 && !callerId.empty())
+        sendCallerId(callerId, at == CallerIdAt::first ? startMs : startMs + timing_.ringIntervalMs / 3);
     for (int k = 0; k < count; ++k) schedule(startMs + k * timing_.ringIntervalMs, Event{Event::Kind::ring, 2, {}});
-    if (count > 0 && !callerId.empty()) sendCallerId(callerId, startMs + timing_.ringIntervalMs / 3);
 }
 
 void HayesModem::sendCallerId(const std::string& callerId, std::int64_t atMs) {
@@ -318,7 +325,9 @@ void HayesModem::endOfLine(std::int64_t nowMs) {
 void HayesModem::executeLine(std::int64_t t) {
     while (pos_ < line_.size()) {
         const char command = line_[pos_++];
-        if (command == ' ') continue;  // between commands, even a strict modem passes blanks over
+        // Between commands even a strict modem passes blanks over; ";" ends
+        // an extended command and may stand after any other.
+        if (command == ' ' || command == ';') continue;
         if (command == 'D') {
             startDial(t);
             return;  // the rest of the line, if any, runs when the dial ends
@@ -334,8 +343,17 @@ void HayesModem::executeLine(std::int64_t t) {
 
 bool HayesModem::executeCommand(char command, std::int64_t t) {
     switch (command) {
-    case 'E': case 'V': case 'Q': case 'X': case 'M': case 'L': case 'H': case 'Z': case 'B':
+    case 'E': case 'V': case 'Q': case 'X': case 'M': case 'L': case 'Z': case 'B':
         return setValue(command, readNumber(0));
+    case 'H': {
+        const bool inCall = offHook_;
+        if (!setValue(command, readNumber(0))) return false;
+        // NO CARRIER for the call comes first, the line's OK after it.
+        if (inCall && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
+        return true;
+    }
+    case '+': case '#':
+        return extendedCommand(command, t);
     case 'T':
         pulse_ = false;
         return true;
@@ -390,6 +408,7 @@ bool HayesModem::setRegister(std::int64_t t) {
         const int value = readNumber(0);
         if (value > 255) return false;
         registers_[static_cast<std::size_t>(n)] = value;
+        if (n == 11 && stopsAtS11_) pos_ = line_.size();
         return true;
     }
     if (how == '?') {
@@ -399,6 +418,32 @@ bool HayesModem::setRegister(std::int64_t t) {
         return true;
     }
     return false;
+}
+
+// An extended command ("+VCID=1", "#CID?") runs to the next ";" or the end
+// of the line: "+VCID=1S8=3" sets +VCID to "1S8=3". The caller-ID switches
+// of voice modems take 0 to 2; other commands are taken with any value.
+bool HayesModem::extendedCommand(char prefix, std::int64_t t) {
+    const std::size_t end = std::min(line_.find(';', pos_), line_.size());
+    const std::string command = prefix + line_.substr(pos_, end - pos_);
+    pos_ = end;
+    const std::size_t how = command.find_first_of("=?");
+    const std::string name = command.substr(0, how);
+    if (name.size() < 2) return false;
+    if (how == std::string::npos) return true;  // an action such as +FCLASS alone
+    const std::string value = command.substr(how + 1);
+    if (command[how] == '?') {
+        if (!value.empty()) return false;
+        const auto known = extended_.find(name);
+        schedule(t + timing_.commandMs, Event{Event::Kind::info, 0, known == extended_.end() ? "0" : known->second});
+        return true;
+    }
+    if (value == "?") return true;  // the range of values: nothing to say about it here
+    if (name == "+VCID" || name == "#CID") {
+        if (value.size() != 1 || value[0] < '0' || value[0] > '2') return false;
+    }
+    extended_[name] = value;
+    return true;
 }
 
 // The "&" commands a custom initialisation text is likely to hold.
@@ -494,7 +539,7 @@ void HayesModem::startDial(std::int64_t t) {
     case DialOutcome::Kind::deviceLost: dial.report = Event{Event::Kind::deviceLost, 0, {}}; break;
     case DialOutcome::Kind::connect:
         dial.connects = true;
-        dial.report = report(1);
+        dial.report = report(outcome.code);
         break;
     }
     dial_ = dial;

@@ -39,8 +39,10 @@ struct DialOutcome {
     static DialOutcome lostDevice() { return {Kind::deviceLost, 0}; }
     // CONNECT: a data connection, in which everything the modem is sent goes
     // to the far end until the "+++" escape brings it back to command mode.
-    static DialOutcome connection() { return {Kind::connect, 1}; }
-    // "0", "6", "7", "8" (any result code), "silent", "garbage", "lost", "connect".
+    // The code is 1 or that of a CONNECT with a speed (5, 10, 17 ...).
+    static DialOutcome connection(int code = 1) { return {Kind::connect, code}; }
+    // "0", "6", "7", "8" (any result code), "silent", "garbage", "lost",
+    // "connect" (CONNECT, code 1) or "connectN" (CONNECT with code N).
     static std::optional<DialOutcome> parse(std::string_view text);
 };
 
@@ -94,8 +96,11 @@ public:
     // count RINGs, the first at startMs, then one every ringIntervalMs. A ring
     // due while the modem is off-hook is not heard (the caller gets a busy line).
     // A caller-ID block (the text of its lines) comes a third of the interval
-    // after the first ring, in the silence before the second.
-    void ring(int count, std::int64_t startMs, const std::string& callerId = {});
+    // after the first ring, in the silence before the second, or (first) right
+    // before the first ring, as a V.253 modem sends it.
+    enum class CallerIdAt { afterFirstRing, first };
+    void ring(int count, std::int64_t startMs, const std::string& callerId = {},
+              CallerIdAt at = CallerIdAt::afterFirstRing);
     // A caller-ID block on its own at a given time, like a modem that sends it
     // before the first RING or whose RING was lost. Not heard off-hook either.
     void sendCallerId(const std::string& callerId, std::int64_t atMs);
@@ -112,6 +117,12 @@ public:
     // nothing is dialled; a register value after a blank ("S8= 3") is not
     // read, so the register keeps its value.
     void setStrict(bool strict) { strict_ = strict; }
+    // Like a modem seen in the field: ATH that hangs up out of a call is
+    // answered twice, NO CARRIER (3) for the call and OK (0) for the command.
+    void setHangUpAnsweredTwice(bool twice) { hangUpTwice_ = twice; }
+    // Like a modem seen in the field: the rest of a line after an S11 value
+    // is passed over silently, and the line is answered OK.
+    void setStopsAtS11(bool stops) { stopsAtS11_ = stops; }
     // Endless bytes without a carriage return, until switched off.
     void babble(bool on, std::int64_t nowMs);
     void enableFaults(const FaultPlan& plan);
@@ -140,6 +151,10 @@ public:
     bool silent() const { return silent_; }
     std::size_t dialOutcomesQueued() const { return outcomes_.size(); }
     int registerValue(int n) const { return registers_.at(static_cast<std::size_t>(n)); }
+    // The extended commands set (+VCID, #CID ...) and their values.
+    const std::map<std::string, std::string>& extendedSettings() const { return extended_; }
+    bool hangUpAnsweredTwice() const { return hangUpTwice_; }
+    bool stopsAtS11() const { return stopsAtS11_; }
     int resultSet() const { return resultSet_; }
     int speakerMode() const { return speakerMode_; }
     int speakerVolume() const { return speakerVolume_; }
@@ -181,6 +196,7 @@ private:
     bool executeCommand(char command, std::int64_t t);
     bool setValue(char command, int value);
     bool setRegister(std::int64_t t);
+    bool extendedCommand(char prefix, std::int64_t t);
     bool ampersandCommand();
     void startDial(std::int64_t t);
     std::int64_t dialDurationMs(const std::string& dialString) const;
@@ -198,6 +214,7 @@ private:
     bool echo_ = true, verbal_ = true, quiet_ = false, pulse_ = false;
     int resultSet_ = 4, speakerMode_ = 1, speakerVolume_ = 2;
     std::array<int, 100> registers_{};
+    std::map<std::string, std::string> extended_;
 
     // The line and the command in progress.
     bool offHook_ = false;
@@ -221,6 +238,7 @@ private:
     // Script.
     std::deque<DialOutcome> outcomes_;
     bool silent_ = false, framingCrLf_ = false, babbling_ = false, strict_ = false;
+    bool hangUpTwice_ = false, stopsAtS11_ = false;
     std::int64_t babbleNextMs_ = 0;
 
     // Output: events in time order (equal times keep their order), then

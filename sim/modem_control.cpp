@@ -32,19 +32,25 @@ bool isNumber(const std::string& text, std::size_t longest) {
     return !text.empty() && text.size() <= longest && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// "cid NUMBER [NAME...]", "private" or "outofarea" after the ring count.
+// "cid NUMBER [NAME...]", "vcid NUMBER|none [NAME...]", "private" or
+// "outofarea" after the ring count.
 std::optional<CallerIdBlock> callerIdOf(const std::vector<std::string>& w) {
     if (w.size() == 3 && w[2] == "private") return CallerIdBlock::withheld("P");
     if (w.size() == 3 && w[2] == "outofarea") return CallerIdBlock::withheld("O");
-    if (w.size() < 4 || w[2] != "cid" || !isNumber(w[3], 20)) return std::nullopt;
+    if (w.size() < 4 || (w[2] != "cid" && w[2] != "vcid")) return std::nullopt;
     CallerIdBlock block;
-    block.number = w[3];
+    block.voiceModemShape = w[2] == "vcid";
+    const bool noNumber = block.voiceModemShape && w[3] == "none";  // NMBR=<NONE>
+    if (!noNumber && !isNumber(w[3], 20)) return std::nullopt;
+    if (!noNumber) block.number = w[3];
     for (std::size_t i = 4; i < w.size(); ++i) block.name += (i > 4 ? " " : "") + w[i];
     return block;
 }
 
 ParsedControl parseRing(const std::vector<std::string>& w) {
-    constexpr const char* usage = "usage: ring [N] | ring N cid NUMBER [NAME] | ring N private | ring N outofarea";
+    constexpr const char* usage =
+        "usage: ring [N] | ring N cid NUMBER [NAME] | ring N vcid NUMBER|none [NAME] | ring N private | "
+        "ring N outofarea";
     ControlCommand c = commandOf(ControlCommand::Verb::ring);
     if (w.size() >= 2) {
         const std::string& n = w[1];
@@ -60,11 +66,11 @@ ParsedControl parseRing(const std::vector<std::string>& w) {
 
 ParsedControl parseResult(const std::vector<std::string>& w) {
     ControlCommand c = commandOf(ControlCommand::Verb::result);
-    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost, connect)");
+    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost, connect, connectN)");
     for (std::size_t i = 1; i < w.size(); ++i) {
         auto outcome = DialOutcome::parse(w[i]);
         if (!outcome)
-            return failed("result: unknown outcome '" + w[i] + "' (0, 6, 7, 8, silent, garbage, lost, connect)");
+            return failed("result: unknown outcome '" + w[i] + "' (0, 6, 7, 8, silent, garbage, lost, connect, connectN)");
         c.outcomes.push_back(*outcome);
     }
     return {c, {}};
@@ -81,8 +87,16 @@ ParsedControl parseRegister(const std::vector<std::string>& w) {
 }  // namespace
 
 const char* const controlHelp =
-    "commands: ring [N] [cid NUMBER [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
-    "lost connect) | register N | hangup | silent on|off | babble [on|off] | lose | back | status | help | quit";
+    "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
+    "lost connect[N]) | register N | hangup | silent on|off | babble [on|off] | ath once|twice | s11stop on|off | lose | "
+    "back | status | help | quit";
+
+const char* const modesHelp =
+    "  ath once|twice    an ATH that hangs up out of a call is answered OK (once, the default)\n"
+    "                    or NO CARRIER and then OK (twice), as some modems do\n"
+    "  s11stop on|off    the rest of a command line after an S11 value is passed over\n"
+    "                    silently and the line answered OK, as some modems do\n"
+    "  result connectN   a dial answered CONNECT with code N (connect17), then a data connection\n";
 
 ParsedControl parseControlCommand(std::string_view line) {
     const std::vector<std::string> w = words(line);
@@ -96,6 +110,19 @@ ParsedControl parseControlCommand(std::string_view line) {
         auto on = onOff(w, verb == "babble" ? std::optional<bool>(true) : std::nullopt);
         if (!on) return failed("usage: " + verb + (verb == "babble" ? " [on|off]" : " on|off"));
         ControlCommand c = commandOf(verb == "silent" ? Verb::silent : Verb::babble);
+        c.on = *on;
+        return {c, {}};
+    }
+    if (verb == "ath") {
+        if (w.size() != 2 || (w[1] != "once" && w[1] != "twice")) return failed("usage: ath once|twice");
+        ControlCommand c = commandOf(Verb::athTwice);
+        c.on = w[1] == "twice";
+        return {c, {}};
+    }
+    if (verb == "s11stop") {
+        auto on = onOff(w, std::nullopt);
+        if (!on) return failed("usage: s11stop on|off");
+        ControlCommand c = commandOf(Verb::s11Stop);
         c.on = *on;
         return {c, {}};
     }
@@ -117,7 +144,9 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
     using Verb = ControlCommand::Verb;
     switch (command.verb) {
     case Verb::ring:
-        modem.ring(command.count, nowMs, command.callerId ? command.callerId->text() : std::string());
+        modem.ring(command.count, nowMs, command.callerId ? command.callerId->text() : std::string(),
+                   command.callerId && command.callerId->voiceModemShape ? HayesModem::CallerIdAt::first
+                                                                         : HayesModem::CallerIdAt::afterFirstRing);
         return "ok ringing " + std::to_string(command.count) + (command.callerId ? " with caller ID" : "");
     case Verb::result:
         for (const DialOutcome& o : command.outcomes) modem.queueDialOutcome(o);
@@ -133,6 +162,12 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
     case Verb::babble:
         modem.babble(command.on, nowMs);
         return std::string(command.on ? "ok babbling" : "ok babble off");
+    case Verb::athTwice:
+        modem.setHangUpAnsweredTwice(command.on);
+        return std::string(command.on ? "ok ATH out of a call answered 3 then 0" : "ok ATH answered once");
+    case Verb::s11Stop:
+        modem.setStopsAtS11(command.on);
+        return std::string(command.on ? "ok the rest of a line after S11 passed over" : "ok whole lines taken");
     default:
         return std::nullopt;
     }
@@ -145,7 +180,9 @@ std::string modemStatus(const HayesModem& modem) {
         << modem.receivedLines().size() << " line(s) received, " << modem.dialLines().size() << " dial line(s), "
         << modem.dialOutcomesQueued() << " outcome(s) queued" << (modem.silent() ? ", silent" : "")
         << (modem.babbling() ? ", babbling" : "") << (modem.strict() ? ", strict" : "")
-        << (modem.inDataConnection() ? ", in a data connection" : "");
+        << (modem.inDataConnection() ? ", in a data connection" : "")
+        << (modem.hangUpAnsweredTwice() ? ", ATH answered twice" : "") << (modem.stopsAtS11() ? ", stops at S11" : "");
+    for (const auto& [name, value] : modem.extendedSettings()) out << ", " << name << "=" << value;
     return out.str();
 }
 

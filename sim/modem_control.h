@@ -4,11 +4,15 @@
 //   ring N cid NUMBER [NAME] the same with a caller-ID block after the first
 //   ring N private           ring (NAME may hold blanks and commas), or one
 //   ring N outofarea         that withholds the caller (markers P and O)
+//   ring N vcid NUMBER|none [NAME]  the block as a V.253 modem sends it, before
+//                            the first ring ("TAG=value", extra tags, <NONE>)
 //   result CODE...           outcomes of the next dial attempts: a result code
 //                            (0, 6, 7, 8 ...), silent, garbage, lost or connect
 //   register N               the value of register SN (0 to 99)
 //   hangup                   the line drops: rings stop, a dial ends
 //   silent on|off            the modem says nothing at all
+//   ath once|twice           ATH out of a call answered OK, or NO CARRIER and OK
+//   s11stop on|off           the rest of a line after an S11 value passed over
 //   babble [on|off]          endless bytes without a carriage return
 //   lose / back              the device disappears / comes back
 //   status, help, quit
@@ -25,10 +29,10 @@
 namespace telomira {
 
 struct ControlCommand {
-    enum class Verb { ring, result, registerValue, hangup, silent, babble, lose, back, status, help, quit };
+    enum class Verb { ring, result, registerValue, hangup, silent, babble, athTwice, s11Stop, lose, back, status, help, quit };
     Verb verb = Verb::help;
     int count = 1;                      // ring; the register number
-    bool on = true;                     // silent, babble
+    bool on = true;                     // silent, babble, athTwice, s11Stop
     std::vector<DialOutcome> outcomes;  // result
     std::optional<CallerIdBlock> callerId;  // ring; its DATE and TIME are left to the caller
 };
@@ -49,5 +53,7 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
 std::string modemStatus(const HayesModem& modem);
 
 extern const char* const controlHelp;
+// The modes of modems seen in the field, for --help.
+extern const char* const modesHelp;
 
 }  // namespace telomira

@@ -40,6 +40,7 @@ constexpr int foregroundCheckMs = 1000;
 constexpr const char* usage =
     "usage: telomira-modemsim [--link PATH] [--control PATH] [--log FILE] [--seed N]\n"
     "                         [--drop RATE] [--garble RATE] [--crlf] [--strict] [--instant]\n"
+    "                         [--ath-twice] [--stop-at-s11]\n"
     "       telomira-modemsim --send SOCKET COMMAND...\n"
     "Emulates a Hayes modem on a new pseudo-terminal and prints its path first.\n"
     "  --link PATH     keep a symbolic link to the current pty (it survives lose/back)\n"
@@ -53,12 +54,18 @@ constexpr const char* usage =
     "                  dial string holding ':' or '/' or a command after its ';';\n"
     "                  a register value after a blank (S8= 3) leaves the register as it was\n"
     "  --instant       answer every command and dial at once, with no delay\n"
+    "  --ath-twice     start as after 'ath twice' (below)\n"
+    "  --stop-at-s11   start as after 's11stop on' (below)\n"
     "  --send          send one command to a running emulator and print its reply\n";
 
 constexpr const char* callerIdHelp =
     "  ring N cid NUMBER [NAME]  N rings with a caller-ID block (DATE, TIME, NMBR and NAME\n"
     "                            lines, \"TAG = value\") between the first and the second;\n"
     "                            NAME may hold blanks and commas\n"
+    "  ring N vcid NUMBER [NAME] the block as a V.253 voice modem (+VCID=1, iaxmodem) sends\n"
+    "                            it: right before the first ring, \"TAG=value\" without blanks,\n"
+    "                            DATE TIME NAME NMBR ANID USER PASS CDID NDID, <NONE> for a\n"
+    "                            missing value; NUMBER none sends NMBR=<NONE>\n"
     "  ring N private            the same for a withheld caller (NMBR = P, NAME = P)\n"
     "  ring N outofarea          the same for a caller out of the area (NMBR = O, NAME = O)\n";
 
@@ -66,7 +73,7 @@ struct Options {
     std::string link, control, log;
     std::optional<std::uint64_t> seed;
     double drop = 0.0, garble = 0.0;
-    bool crLf = false, strict = false, instant = false;
+    bool crLf = false, strict = false, instant = false, athTwice = false, stopAtS11 = false;
 };
 
 int signalPipe[2] = {-1, -1};
@@ -106,6 +113,8 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--crlf") o.crLf = true;
         else if (arg == "--strict") o.strict = true;
         else if (arg == "--instant") o.instant = true;
+        else if (arg == "--ath-twice") o.athTwice = true;
+        else if (arg == "--stop-at-s11") o.stopAtS11 = true;
         else if (arg == "--drop") o.drop = rateArgument(arg, value());
         else if (arg == "--garble") o.garble = rateArgument(arg, value());
         else if (arg == "--seed") {
@@ -218,6 +227,8 @@ void Emulator::powerUp() {
     modem_ = std::make_unique<HayesModem>(options_.instant ? HayesTiming::instant() : HayesTiming{}, seed_);
     modem_->setFramingCrLf(options_.crLf);
     modem_->setStrict(options_.strict);
+    modem_->setHangUpAnsweredTwice(options_.athTwice);
+    modem_->setStopsAtS11(options_.stopAtS11);
     if (options_.drop > 0 || options_.garble > 0)
         modem_->enableFaults(FaultPlan{seed_, options_.drop, options_.garble, true, false});
     modem_->onDeviceLost = [this] { loseRequested_ = true; };
@@ -371,6 +382,7 @@ int runMain(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(usage, stdout);
         std::printf("Script %s,\non standard input or the control socket:\n%s", controlHelp, callerIdHelp);
+        std::fputs(modesHelp, stdout);
         return 0;
     }
     if (argc >= 2 && std::string(argv[1]) == "--send") {

@@ -66,4 +66,9 @@ void SimEventsFile::appendLine(const std::string& path, std::string_view line) {
     files[path].append(line);
 }
 
+void SimSystemLog::write(LogLevel level, std::string_view line) {
+    if (unreachable) throw PlatformError("cannot reach /dev/log: No such file or directory", ENOENT);
+    lines.push_back({level, std::string(line)});
+}
+
 }  // namespace telomira

@@ -1,6 +1,6 @@
 // The simulated outlets of the events: event commands that start, run and
-// end as a test says (they never run anything), and an events file in
-// memory. Both can be made to fail.
+// end as a test says (they never run anything), an events file and a
+// system log in memory. All can be made to fail.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,18 @@ public:
 
     std::map<std::string, std::string> files;  // path -> content
     bool failWrites = false;
+};
+
+class SimSystemLog : public SystemLog {
+public:
+    void write(LogLevel level, std::string_view line) override;
+
+    struct Line {
+        LogLevel level = LogLevel::info;
+        std::string text;
+    };
+    std::vector<Line> lines;   // in the order written
+    bool unreachable = false;  // write() throws as without a syslog socket
 };
 
 }  // namespace telomira

@@ -253,7 +253,17 @@ void SimWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
 }
 
 SimPlatform::SimPlatform(std::string commandLine)
-    : platform{display, keys, serial, clock, files, waiter, processes, eventsFile, std::move(commandLine)} {
+    : platform{.display = display,
+               .keys = keys,
+               .serial = serial,
+               .clock = clock,
+               .files = files,
+               .waiter = waiter,
+               .processes = processes,
+               .eventsFile = eventsFile,
+               .systemLog = systemLog,
+               .commandLine = std::move(commandLine),
+               .directory = simDirectory} {
     clock.setLocalTime(2026, 12, 20, 14, 0, 0);
 }
 

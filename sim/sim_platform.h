@@ -201,6 +201,9 @@ private:
     std::multimap<std::int64_t, std::function<void()>> actions_;
 };
 
+// Where the simulated program says it runs.
+inline constexpr const char* simDirectory = "/sim";
+
 class SimPlatform {
 public:
     explicit SimPlatform(std::string commandLine = "FAST");
@@ -220,6 +223,7 @@ public:
     SimWaiter waiter{clock, keys, serial};
     SimProcesses processes{clock};
     SimEventsFile eventsFile;
+    SimSystemLog systemLog;
     Platform platform;
 };
 

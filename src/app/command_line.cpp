@@ -42,6 +42,21 @@ constexpr OptionRow optionTable[] = {
      "send the caller's number (from caller ID) in the page,\n"
      "right after the call number",
      &CommandLine::pageCallerId},
+    {"--syslog", "", "",
+     "write the program's life to the system log (the journal),\n"
+     "facility daemon, ident telomira, a line each: started,\n"
+     "the modem off line and back, a page given up, ended;\n"
+     "never waits for the log and writes at most a few lines\n"
+     "a minute (TELOMIRA_SYSLOG_SOCKET names another socket\n"
+     "than /dev/log)",
+     &CommandLine::systemLog},
+    {"--status", "", "",
+     "say whether a Telomira runs in the data directory and\n"
+     "exit: its process id, since when, the modem's state, the\n"
+     "last call and the last page, as \"key: value\" lines; exit\n"
+     "status 0 when one runs, 3 when none does, 4 when the\n"
+     "directory cannot be looked at. Changes nothing",
+     &CommandLine::showStatus},
     {"--help", "-h", "", "show this text and exit", &CommandLine::showHelp},
     {"--version", "", "", "show the version and exit", &CommandLine::showVersion},
 };
@@ -136,6 +151,7 @@ std::string usageText() {
 std::string helpText() {
     std::string text =
         "Usage: telomira [OPTION]... [FAST]\n"
+        "       telomira --status [--dir DIR]\n"
         "\n"
         "Watches the telephone line through a Hayes-compatible modem and pages the\n"
         "selected numbers when somebody calls. Runs full-screen in a terminal of at\n"

@@ -3,22 +3,24 @@
 // which goes to the program and skips the title screen; any other word is
 // refused. Reading it is pure: it says what was asked or what is
 // wrong, and main acts on that before touching the terminal or any file.
-// A new option is one row of the table and one field of CommandLine.
+// A new option is one row of the table and one field: of Options when the
+// program uses it, of CommandLine when only main does.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/options.h"
+
 namespace telomira {
 
-struct CommandLine {
+// The program's options (handed to it as they are) and what main acts on.
+struct CommandLine : Options {
     bool showHelp = false;
     bool showVersion = false;
+    bool showStatus = false;    // --status: tell whether one runs in the directory, and exit
     std::string dataDirectory;  // empty: the current directory
-    std::string eventsFile;     // --events; empty: no events file
-    std::string eventCommand;   // --on-event; empty: no command
-    bool pageCallerId = false;  // --page-caller-id
     std::string words;          // the FAST words, joined by blanks
 };
 

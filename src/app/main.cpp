@@ -15,10 +15,15 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "app/status_report.h"
 #include "core/program.h"
+#include "core/run_status.h"
 #include "core/state.h"
 #include "platform/linux/data_directory.h"
+#include "platform/linux/directory_lock_query.h"
+#include "platform/linux/real_files.h"
 #include "platform/linux/real_platform.h"
+#include "platform/linux/real_system_log.h"
 #include "platform/platform_error.h"
 
 namespace {
@@ -35,12 +40,24 @@ int printAnswer(const std::string& text) {
     return failureStatus;
 }
 
+// A start refused before the run (the directory cannot be used, another
+// Telomira runs in it) has no events; with --syslog it is still a line of
+// the system log, so that a service that cannot start says why.
+void logRefusedStart(const telomira::CommandLine& line, const std::string& why) {
+    if (!line.systemLog) return;
+    try {
+        telomira::RealSystemLog().write(telomira::LogLevel::error, "not started: " + why);
+    } catch (const std::exception&) {
+        // Standard error has it all the same.
+    }
+}
+
 // Runs the program; the platform still exists in every path out of here, so
 // the terminal is restored before an error is printed.
 int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& line) {
     telomira::Platform& platform = real.platform();
     telomira::Program program(platform);
-    program.options = {line.eventsFile, line.eventCommand, line.pageCallerId};
+    program.options = static_cast<const telomira::Options&>(line);
     std::optional<telomira::ExitProgram> end;
     std::string failure;
     int failedWith = failureStatus;
@@ -49,6 +66,7 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
     } catch (const telomira::DirectoryInUse& error) {
         failure = error.what();
         failedWith = directoryInUseStatus;
+        logRefusedStart(line, failure);
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
@@ -68,6 +86,32 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
     return failedWith;
 }
 
+// --status: asks the directory's lock and reads the status file, and
+// touches nothing else (no terminal, no file written, no lock kept).
+int reportStatus(const std::string& dataDirectory) {
+    telomira::StatusReport report;
+    try {
+        if (!dataDirectory.empty()) telomira::enterDataDirectory(dataDirectory);
+        const bool running = telomira::directoryLockHeldByAnother();
+        constexpr std::size_t longestStatusFile = 64 * 1024;
+        std::optional<std::string> statusFile;
+        try {
+            statusFile = telomira::RealFiles().readFile(telomira::statusFileName, longestStatusFile);
+        } catch (const telomira::PlatformError&) {
+            // Unreadable is reported like missing: the lock still tells.
+        }
+        report = telomira::statusReport(telomira::currentDirectory(), running, statusFile);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "telomira: %s\n", error.what());
+        return telomira::statusUnknown;
+    }
+    if (std::fputs(report.text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "telomira: cannot write the status\n");
+        return telomira::statusUnknown;
+    }
+    return report.exitStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,11 +124,13 @@ int main(int argc, char** argv) {
     const telomira::CommandLine& line = *reading.options;
     if (line.showHelp) return printAnswer(telomira::helpText());
     if (line.showVersion) return printAnswer("telomira " + telomira::State{}.versionText + "\n");
+    if (line.showStatus) return reportStatus(line.dataDirectory);
     try {
         if (!line.dataDirectory.empty()) telomira::enterDataDirectory(line.dataDirectory);
         telomira::RealPlatform real(line.words);
         return runOnTerminal(real, line);
     } catch (const std::exception& error) {
+        logRefusedStart(line, error.what());
         std::fprintf(stderr, "telomira: %s\n", error.what());
         return failureStatus;
     }

@@ -2,30 +2,34 @@
 
 #include <string>
 
+#include "app/carry_out.h"
+#include "app/exit_sequence.h"
 #include "core/control.h"
+#include "core/events.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"
 #include "platform/platform_error.h"
-#include "ui/follow_up.h"
 #include "ui/modem_dialog.h"
 #include "ui/modem_settings_editor.h"
-#include "ui/screens.h"
 
 namespace telomira {
 namespace {
 
 constexpr int choiceSetModem = 2, choiceQuit = 3;
-constexpr std::size_t longestReplyShown = 20;
 
 // A check that got no "0": what came instead, in printable characters.
 std::string noAnswerText(Program& p) {
     const std::string device = "serial device " + p.serial.devicePath() + ": ";
     const std::string& reply = p.s.modemLine;
     if (reply.empty()) return device + "no answer to ATV0";
-    std::string shown;
-    for (char c : reply.substr(0, longestReplyShown)) shown += c >= ' ' && c <= '~' ? c : '?';
-    return device + "answered \"" + shown + "\" to ATV0, not \"0\"";
+    return device + "answered \"" + shownReply(reply) + "\" to ATV0, not \"0\"";
+}
+
+// The dialog, told to the status file first: it may wait a long time.
+int askAboutModem(Program& p, std::string_view problem) {
+    emitEvent(p, plainEvent(EventName::modemNotResponding, std::string(problem)));
+    return modemNotRespondingDialog(p, problem);
 }
 
 }  // namespace
@@ -34,7 +38,7 @@ void handleModemError(Program& p, int errorNumber, std::string_view problem) {
     State& s = p.s;
     p.armed = ErrorWindow::none;
     s.modemErrorCode = static_cast<Int>(errorNumber > 0 && errorNumber < 32768 ? errorNumber : 1);
-    const int choice = modemNotRespondingDialog(p, problem);
+    const int choice = askAboutModem(p, problem);
     if (choice == choiceSetModem) {
         // The restart below opens the port with the saved settings.
         FollowUp followUp = editModemSettings(p);
@@ -56,7 +60,7 @@ void checkModem(Program& p) {
                 p.armed = ErrorWindow::none;
                 return;
             }
-            const int choice = modemNotRespondingDialog(p, noAnswerText(p));
+            const int choice = askAboutModem(p, noAnswerText(p));
             if (choice == choiceSetModem) carryOut(p, editModemSettings(p));
             if (choice == choiceQuit) runExitSequence(p);
         } catch (const PlatformError& e) {

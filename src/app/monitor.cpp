@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/carry_out.h"
+#include "app/key_handlers.h"
 #include "app/modem_errors.h"
 #include "calls/call_cycle.h"
 #include "calls/reminders.h"
@@ -16,7 +18,6 @@
 #include "modem/modem_commands.h"
 #include "modem/modem_recovery.h"
 #include "platform/platform_error.h"
-#include "ui/follow_up.h"
 #include "ui/main_screen.h"
 
 namespace telomira {
@@ -124,7 +125,8 @@ void enterMonitoring(Program& p) {
         openModemChannel(p);
     }
     initialiseModem(p);
-    if (s.modemOffline == 1) emitEvent(p, plainEvent(EventName::modemBack));
+    emitEvent(p, plainEvent(s.modemOffline == 1 ? EventName::modemBack : EventName::watching));
+    bindMenuBarKeys(p);
     drawMainScreen(p);
     s.callCount = 0;
     s.newCallFlag = 0;

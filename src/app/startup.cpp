@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/carry_out.h"
+#include "app/key_handlers.h"
 #include "app/modem_errors.h"
 #include "app/monitor.h"
 #include "core/program.h"
@@ -10,7 +12,6 @@
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
 #include "ui/file_notice.h"
-#include "ui/follow_up.h"
 #include "ui/frames.h"
 #include "ui/menus.h"
 #include "ui/phone_numbers_editor.h"
@@ -51,7 +52,7 @@ void prepareProgram(Program& p) {
     // the reset before start-up.
     screen.setTextWindow(1);
     screen.clearWindow();
-    installKeyTraps(p);
+    installTrapHandlers(p);
 
     s.lineBreak = std::string(1, '\r');
     functionKeyTrapsOn(p);

@@ -28,4 +28,10 @@ Event pageEvent(const Program& p, EventName name, const std::string& dialled, co
     return event;
 }
 
+Event pageGivenUpEvent(const Program& p, const std::string& dialled, const std::string& result) {
+    Event event = pageEvent(p, EventName::pageFailed, dialled, result);
+    event.givenUp = true;
+    return event;
+}
+
 }  // namespace telomira

@@ -31,19 +31,21 @@ constexpr double longestMessageDelaySeconds = 86400;
 constexpr const char* dialLineRefusedText = "Modem Refused Dial Line  ";
 constexpr const char* messageNotSentText = "Message Not Sent         ";
 
-bool isSingleDigit(const std::string& line) { return line.size() == 1 && line[0] >= '0' && line[0] <= '9'; }
 bool isFailure(const std::string& line) { return line == "6" || line == "7" || line == "8"; }
 bool isRefusal(const std::string& line) { return line == "4"; }
+// A result after which the modem may hold the line in a data connection:
+// CONNECT (1, 5, 9 and up) or a code without a meaning here. OK leaves it
+// off hook in command mode; NO CARRIER, ERROR and the dial failures leave it
+// on hook.
+bool mayBeConnected(const std::string& line) {
+    return isResultCode(line) && line != "0" && line != "3" && !isRefusal(line) && !isFailure(line);
+}
 
 // Reads replies until `done` holds for the last one. A modem that babbles
 // on without ever giving a result meets the same time limit as a silent one.
-template <class Done>
-void readRepliesUntil(Program& p, Done done) {
-    const std::int64_t limitMs = p.nowMs() + replyTimeLimitMs(p.s);
-    while (!done(p.s.modemLine)) readModemReplyBefore(p, limitMs);
+void readRepliesUntil(Program& p, bool (*done)(const std::string&)) {
+    readReplyUntil(p, done, p.nowMs() + replyTimeLimitMs(p.s));
 }
-
-bool isResultOrOk(const std::string& line) { return line == "0" || numericValue(line) >= 1; }
 
 void replaceStateText(Program& p, const std::string& text) {
     cutStatus(p, stateTextWidth);
@@ -67,25 +69,57 @@ struct Sending {
     bool notDialled = false;  // the number was not dialled: the digits never went out
 };
 
+// Switches the run to the strict form of the dial lines.
+void goStrict(Program& p, Sending& sending) {
+    sending.strict = true;
+    p.s.strictDialLines = true;
+}
+
 std::string dialLine(const Sending& sending, const std::string& command) {
     return sending.strict ? strictDialCommand(command) : command;
 }
 
 // Sends a dial command, in pieces when it is longer than the modem takes in
 // one line. After each piece but the last the replies are read up to the
-// piece's own result; a piece answered with no dial tone, busy, no answer or
-// ERROR ends the command there (further pieces would dial the message
-// digits on a line that is not connected).
-void sendDialCommand(Program& p, Sending& sending, const std::string& command) {
+// piece's own result; a piece answered with anything but OK ends the command
+// there (further pieces would dial the message digits on a line that is not
+// connected, or send them into a data connection). True when a piece was
+// taken, so part of the command has been dialled.
+bool sendDialCommand(Program& p, Sending& sending, const std::string& command) {
     State& s = p.s;
     const std::vector<std::string> pieces = splitDialCommand(dialLine(sending, command), s.maxDialCommandLength);
+    bool pieceTaken = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         sendModemCommand(p, pieces[i]);
         if (i + 1 == pieces.size()) break;
-        readRepliesUntil(p, isSingleDigit);
-        if (s.modemLine == "0") sending.lineHeld = true;
-        if (isFailure(s.modemLine) || isRefusal(s.modemLine)) break;
+        readRepliesUntil(p, isResultCode);
+        if (s.modemLine != "0") break;
+        sending.lineHeld = pieceTaken = true;
     }
+    return pieceTaken;
+}
+
+// A dial command and its result. In a call that is up (message mode 4), a
+// modem that refuses the usual form before it has dialled any of it gets
+// the strict form at once in the same call: dialling the number again would
+// call the pager service twice.
+void sendInCall(Program& p, Sending& sending, const std::string& command) {
+    const bool pieceTaken = sendDialCommand(p, sending, command);
+    readRepliesUntil(p, isResultCode);
+    if (!isRefusal(p.s.modemLine) || sending.strict || pieceTaken) return;
+    goStrict(p, sending);
+    sendDialCommand(p, sending, command);
+    readRepliesUntil(p, isResultCode);
+}
+
+// After a dial line of message mode 4: true when it was taken ("0"). A line
+// answered otherwise (CONNECT ...) with no result of the retry rules never
+// sent the digits.
+bool stillInCall(Program& p, Sending& sending) {
+    const std::string& line = p.s.modemLine;
+    if (line == "0") return true;
+    sending.notDialled = !isFailure(line) && !isRefusal(line);
+    return false;
 }
 
 // Message mode 4: dial the number, wait the message delay (with mark-time
@@ -94,11 +128,8 @@ void sendDialCommand(Program& p, Sending& sending, const std::string& command) {
 void dialThenSendMessage(Program& p, Sending& sending, const std::string& number) {
     State& s = p.s;
     sendModemCommand(p, dialLine(sending, "ATDT" + number + ";"));
-    readRepliesUntil(p, isResultOrOk);
-    if (s.modemLine != "0") {
-        sending.notDialled = !isFailure(s.modemLine) && !isRefusal(s.modemLine);
-        return;
-    }
+    readRepliesUntil(p, isResultCode);
+    if (!stillInCall(p, sending)) return;
     sending.lineHeld = true;
 
     double delay = std::clamp(numericValue(s.messageDelaySeconds), 0.0, longestMessageDelaySeconds);
@@ -111,15 +142,14 @@ void dialThenSendMessage(Program& p, Sending& sending, const std::string& number
             p.waitUntil(s.messageDeadline);
             continue;
         }
-        sendModemCommand(p, dialLine(sending, markTime));
-        readRepliesUntil(p, [](const std::string& line) { return line == "0" || isRefusal(line); });
-        if (isRefusal(s.modemLine)) return;
+        sendInCall(p, sending, markTime);
+        if (!stillInCall(p, sending)) return;
     }
-    sendDialCommand(p, sending, "ATDT" + s.privateCodePart + s.messageDigits);
+    sendInCall(p, sending, "ATDT" + s.privateCodePart + s.messageDigits);
 }
 
 // Sends the message of the attempt in its message mode and waits for the
-// result: the first single-digit line that is "0" or a result code.
+// result: the first result code.
 void sendMessage(Program& p, Sending& sending, const std::string& number) {
     State& s = p.s;
     if (s.messageStartMode == 4) {
@@ -128,7 +158,7 @@ void sendMessage(Program& p, Sending& sending, const std::string& number) {
     } else {
         sendDialCommand(p, sending, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
     }
-    readRepliesUntil(p, [](const std::string& line) { return isResultOrOk(line) && line.size() <= 1; });
+    readRepliesUntil(p, isResultCode);
 }
 
 std::string noAnswerText(Program& p, const std::string& number) {
@@ -162,7 +192,7 @@ CallStep dialCycle(Program& p, bool fromCall) {
         replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
         showStatus(p);
         appendToLog(p, "No Numbers Selected", true);
-        emitEvent(p, pageEvent(p, EventName::pageFailed, "", "No Numbers Selected"));
+        emitEvent(p, pageGivenUpEvent(p, "", "No Numbers Selected"));
         return CallStep::done;
     }
     return CallStep::dialAttempt;
@@ -172,15 +202,23 @@ CallStep dialAttempt(Program& p) {
     State& s = p.s;
     composeMessage(p);
     const std::string number = dialledNumber(s);
+    emitEvent(p, pageEvent(p, EventName::dialling, number, ""));
     Sending sending{s.strictDialLines};
     sendMessage(p, sending, number);
     if (isRefusal(s.modemLine) && !sending.strict) {
         // The modem takes only plain dial strings: the same message once
         // more in the strict form, and every dial line after it so too.
         if (sending.lineHeld) hangUpModem(p);
-        s.strictDialLines = true;
-        sending = Sending{true};
+        sending = Sending{};
+        goStrict(p, sending);
         sendMessage(p, sending, number);
+    }
+    if (const std::string result = s.modemLine; mayBeConnected(result)) {
+        // Nothing the far end of a data connection sends is a call, and no
+        // later command may go to it as data: the line goes on hook now.
+        leaveDataConnection(p);
+        sending.lineHeld = false;
+        s.modemLine = result;
     }
     s.dialResult.clear();
     s.dialFailureText.clear();
@@ -202,7 +240,7 @@ CallStep retryOrGiveUp(Program& p) {
     const std::string number = dialledNumber(s);
     if (s.retriesLeft <= 0) {
         s.dialResult = "Giving Up after" + signedText(s.retryCount) + " retries";
-        emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
+        emitEvent(p, pageGivenUpEvent(p, number, s.dialResult));
         return CallStep::hangUpAndNext;
     }
     s.retriesLeft -= 1;

@@ -9,6 +9,7 @@
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
 #include "core/events.h"
+#include "core/latin1.h"
 #include "core/program.h"
 #include "core/status.h"
 #include "core/text_values.h"
@@ -58,8 +59,9 @@ void countCallRings(Program& p) {
     }
     cutStatus(p, 10);
     appendStatus(p, ringCountColumn(s.ringCount));
-    // Who called, beside the entry, when the modem said.
-    if (std::string caller = callerText(s.callerId); !caller.empty()) markCurrentEntry(p, std::move(caller));
+    // Who called, beside the entry, when the modem said; the screen shows
+    // code page 437.
+    if (std::string caller = callerText(s.callerId); !caller.empty()) markCurrentEntry(p, latin1ToCp437(caller));
     showStatus(p);
 }
 

@@ -19,12 +19,28 @@ constexpr Tag tags[] = {{"DATE", Field::date},     {"TIME", Field::time}, {"NMBR
                         {"DDN_NMBR", Field::number}, {"NAME", Field::name}, {"MESG", Field::message}};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_'; }
 
-bool printable(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code >= 32 && code != 127;
-    });
+// Line noise: the control bytes of ASCII and of Latin-1 (0x80-0x9F).
+bool isNoise(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return isControlCharacter(c) || (byte >= 0x80 && byte < 0xA0);
+}
+
+std::string withoutNoise(std::string_view text) {
+    std::string kept;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), [](char c) { return !isNoise(c); });
+    return kept;
+}
+
+// The tag of a caller-ID line (the line already without noise), or nothing.
+std::string_view tagOf(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = std::find_if_not(line.begin() + start, line.end(), isTagCharacter) - line.begin();
+    const std::size_t equals = line.find_first_not_of(' ', end);
+    if (end == start || equals == std::string_view::npos || line[equals] != '=') return {};
+    return line.substr(start, end - start);
 }
 
 // The two-digit number at pos of a four-digit text.
@@ -41,9 +57,15 @@ bool validDate(std::string_view text) {
 }
 bool validTime(std::string_view text) { return fourDigits(text) && pairAt(text, 0) <= 23 && pairAt(text, 2) <= 59; }
 
-bool dialable(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), isDigit) &&
-           text.find_first_not_of("0123456789*#+- ") == std::string_view::npos;
+// The number without the signs it is written with ("(555) 123-4567");
+// empty when what is left is not a number.
+std::string cleanNumber(std::string_view value) {
+    std::string number;
+    std::copy_if(value.begin(), value.end(), std::back_inserter(number),
+                 [](char c) { return std::string_view(" -.()/").find(c) == std::string_view::npos; });
+    const bool dialable = std::any_of(number.begin(), number.end(), isDigit) &&
+                          number.find_first_not_of("0123456789*#+") == std::string::npos;
+    return dialable ? number : std::string();
 }
 
 CallerId::Unavailable marker(std::string_view value) {
@@ -52,30 +74,23 @@ CallerId::Unavailable marker(std::string_view value) {
     return CallerId::Unavailable::no;
 }
 
-}  // namespace
-
-bool addCallerIdLine(CallerId& id, std::string_view line) {
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return false;
-    const std::string tag = trim(line.substr(0, equals));
-    const std::string value = trim(line.substr(equals + 1));
-    const auto* known = std::find_if(std::begin(tags), std::end(tags), [&](const Tag& t) { return t.text == tag; });
-    if (known == std::end(tags) || value.empty() || !printable(value)) return false;
-
+void useValue(CallerId& id, Field field, const std::string& value) {
     const CallerId::Unavailable why = marker(value);
-    switch (known->field) {
+    switch (field) {
     case Field::date:
-        if (!validDate(value)) return false;
-        id.date = value;
+        if (validDate(value)) id.date = value;
         break;
     case Field::time:
-        if (!validTime(value)) return false;
-        id.time = value;
+        if (validTime(value)) id.time = value;
         break;
     case Field::number:
-        if (why == CallerId::Unavailable::no && !dialable(value)) return false;
-        id.number = why == CallerId::Unavailable::no ? value : std::string();
-        id.numberUnavailable = why;
+        if (why != CallerId::Unavailable::no) {
+            id.number.clear();
+            id.numberUnavailable = why;
+        } else if (std::string number = cleanNumber(value); !number.empty()) {
+            id.number = std::move(number);
+            id.numberUnavailable = why;
+        }
         break;
     case Field::name:
         id.name = why == CallerId::Unavailable::no ? value : std::string();
@@ -85,6 +100,19 @@ bool addCallerIdLine(CallerId& id, std::string_view line) {
         id.message = value;
         break;
     }
+}
+
+}  // namespace
+
+bool isCallerIdLine(std::string_view line) { return !tagOf(withoutNoise(line)).empty(); }
+
+bool addCallerIdLine(CallerId& id, std::string_view line) {
+    const std::string clean = withoutNoise(line);
+    const std::string_view tag = tagOf(clean);
+    if (tag.empty()) return false;
+    const std::string value = trim(std::string_view(clean).substr(clean.find('=') + 1));
+    const auto* known = std::find_if(std::begin(tags), std::end(tags), [&](const Tag& t) { return t.text == tag; });
+    if (known != std::end(tags) && !value.empty() && value != "<NONE>") useValue(id, known->field, value);
     return true;
 }
 

@@ -6,18 +6,9 @@
 
 #include "core/event_record.h"
 #include "core/program.h"
-#include "core/status.h"
 
 namespace telomira {
 namespace {
-
-// Notes the trouble, unless one is noted and no command has succeeded since.
-void noteTrouble(Program& p, const std::string& what) {
-    EventOutlets& outlets = p.outlets;
-    if (outlets.commandTroubleNoted) return;
-    outlets.commandTroubleNoted = true;
-    addIndentedNotice(p, "Event command " + what);
-}
 
 std::string outputFileFor(const State& s) {
     const std::size_t slash = s.logFileName.rfind('/');
@@ -25,92 +16,86 @@ std::string outputFileFor(const State& s) {
     return directory + eventCommandOutputName;
 }
 
-void launch(Program& p, const CommandRequest& request) {
+}  // namespace
+
+void EventCommandOutlet::launch(Program& p, const CommandRequest& request) {
     try {
         const long id = p.platform.processes.start(request);
-        p.outlets.running.push_back({id, p.nowMs(), 0});
+        running.push_back({id, p.nowMs(), 0});
     } catch (const std::exception& error) {
-        noteTrouble(p, std::string("not started: ") + error.what());
+        trouble.note(p, std::string("not started: ") + error.what());
     }
 }
 
-void collectEnded(Program& p) {
-    EventOutlets& outlets = p.outlets;
+void EventCommandOutlet::collectEnded(Program& p) {
     for (const CommandEnd& end : p.platform.processes.takeEnded()) {
-        auto running = std::find_if(outlets.running.begin(), outlets.running.end(),
-                                    [&](const RunningCommand& r) { return r.id == end.id; });
-        if (running == outlets.running.end()) continue;
+        auto found =
+            std::find_if(running.begin(), running.end(), [&](const RunningCommand& r) { return r.id == end.id; });
+        if (found == running.end()) continue;
         // One that was ended (and noted) keeps its place until its group is
         // forced: a child of the shell may still run.
-        if (running->forceAtMs != 0) continue;
-        outlets.running.erase(running);
+        if (found->forceAtMs != 0) continue;
+        running.erase(found);
         if (end.signal != 0) {
-            noteTrouble(p, "ended by signal " + std::to_string(end.signal));
+            trouble.note(p, "ended by signal " + std::to_string(end.signal));
         } else if (end.exitStatus != 0) {
-            noteTrouble(p, "failed (exit status " + std::to_string(end.exitStatus) + ")");
+            trouble.note(p, "failed (exit status " + std::to_string(end.exitStatus) + ")");
         } else {
-            outlets.commandTroubleNoted = false;
+            trouble.clear();
         }
     }
 }
 
 // Over the time limit: asked to end; after the grace: forced, and forgotten.
-void endOverdue(Program& p) {
-    EventOutlets& outlets = p.outlets;
+void EventCommandOutlet::endOverdue(Program& p) {
     const std::int64_t now = p.nowMs();
-    for (auto it = outlets.running.begin(); it != outlets.running.end();) {
+    for (auto it = running.begin(); it != running.end();) {
         if (it->forceAtMs != 0 && now >= it->forceAtMs) {
             p.platform.processes.stop(it->id, true);
-            it = outlets.running.erase(it);
+            it = running.erase(it);
             continue;
         }
         if (it->forceAtMs == 0 && now >= it->startedMs + eventCommandTimeLimitMs) {
             p.platform.processes.stop(it->id, false);
             it->forceAtMs = now + eventCommandGraceMs;
-            noteTrouble(p, "ended after running for 60 seconds");
+            trouble.note(p, "ended after running for 60 seconds");
         }
         ++it;
     }
 }
 
-void startWaiting(Program& p) {
-    EventOutlets& outlets = p.outlets;
-    while (!outlets.waiting.empty() && outlets.running.size() < mostRunningEventCommands) {
-        CommandRequest request = std::move(outlets.waiting.front());
-        outlets.waiting.pop_front();
+void EventCommandOutlet::startWaiting(Program& p) {
+    while (!waiting.empty() && running.size() < mostRunningEventCommands) {
+        CommandRequest request = std::move(waiting.front());
+        waiting.pop_front();
         launch(p, request);
     }
 }
 
-}  // namespace
-
-void startEventCommand(Program& p, const Event& event) {
-    EventOutlets& outlets = p.outlets;
+void EventCommandOutlet::take(Program& p, const Event& event) {
     CommandRequest request{p.options.eventCommand, eventEnvironment(event), outputFileFor(p.s)};
-    if (outlets.running.size() < mostRunningEventCommands) {
+    if (running.size() < mostRunningEventCommands) {
         launch(p, request);
-    } else if (outlets.waiting.size() < mostWaitingEventCommands) {
-        outlets.waiting.push_back(std::move(request));
+    } else if (waiting.size() < mostWaitingEventCommands) {
+        waiting.push_back(std::move(request));
     } else {
-        noteTrouble(p, "not run for \"" + std::string(eventNameText(event.name)) + "\": too many waiting");
+        trouble.note(p, "not run for \"" + std::string(eventNameText(event.name)) + "\": too many waiting");
     }
 }
 
-void serviceEventCommands(Program& p) {
-    // Also with nothing left to watch: a command forced to end is collected
-    // (its zombie reaped) here after it was forgotten.
+void EventCommandOutlet::service(Program& p) {
     try {
         collectEnded(p);
         endOverdue(p);
         startWaiting(p);
     } catch (const std::exception& error) {
-        noteTrouble(p, std::string("trouble: ") + error.what());
+        trouble.note(p, std::string("trouble: ") + error.what());
     }
 }
 
-std::int64_t eventCommandDeadlineMs(const Program& p) {
+std::int64_t EventCommandOutlet::deadlineMs() const {
     std::int64_t next = noDeadline;
-    for (const RunningCommand& r : p.outlets.running)
+    for (const RunningCommand& r : running)
         next = std::min(next, r.forceAtMs != 0 ? r.forceAtMs : r.startedMs + eventCommandTimeLimitMs);
     return next;
 }

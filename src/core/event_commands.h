@@ -9,12 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
 
-#include "core/events.h"
+#include "core/event_outlet.h"
 
 namespace telomira {
-
-class Program;
 
 inline constexpr std::int64_t eventCommandTimeLimitMs = 60'000;
 // Between the request to end (SIGTERM) and the forced end (SIGKILL).
@@ -24,13 +25,34 @@ inline constexpr std::size_t mostWaitingEventCommands = 32;
 // Where the commands' output goes, in the directory of the call log.
 inline constexpr const char* eventCommandOutputName = "TL_HOOK.LOG";
 
-// Starts the command for the event, or queues it when enough run already.
-void startEventCommand(Program& p, const Event& event);
-// Collects the ended commands, ends those over the time limit and starts
-// waiting ones. Never blocks.
-void serviceEventCommands(Program& p);
-// When serviceEventCommands has something to do next without being woken;
-// noDeadline when nothing runs.
-std::int64_t eventCommandDeadlineMs(const Program& p);
+struct RunningCommand {
+    long id = 0;
+    std::int64_t startedMs = 0;
+    // Once asked to end (it ran too long): when it is forced to.
+    std::int64_t forceAtMs = 0;
+};
+
+class EventCommandOutlet : public EventOutlet {
+public:
+    EventCommandOutlet() : EventOutlet("Event command ") {}
+    bool switchedOn(const Options& options) const override { return !options.eventCommand.empty(); }
+    // Starts the command for the event, or queues it when enough run already.
+    void take(Program& p, const Event& event) override;
+    // Collects the ended commands, ends those over the time limit and
+    // starts waiting ones. Also with the outlet switched off: a command
+    // forced to end is collected (its zombie reaped) here.
+    void service(Program& p) override;
+    // noDeadline when nothing runs.
+    std::int64_t deadlineMs() const override;
+
+    std::vector<RunningCommand> running;
+    std::deque<CommandRequest> waiting;  // started as running ones end
+
+private:
+    void launch(Program& p, const CommandRequest& request);
+    void collectEnded(Program& p);
+    void endOverdue(Program& p);
+    void startWaiting(Program& p);
+};
 
 }  // namespace telomira

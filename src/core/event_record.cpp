@@ -2,16 +2,17 @@
 
 #include <cstdio>
 
+#include "core/latin1.h"
 #include "platform/cp437.h"
 
 namespace telomira {
 namespace {
 
-// A JSON string: quotes, backslashes and control bytes escaped, the rest
-// as UTF-8.
-std::string jsonString(const std::string& cp437) {
+// A JSON string of a UTF-8 text: quotes, backslashes and control bytes
+// escaped.
+std::string jsonString(const std::string& utf8) {
     std::string out = "\"";
-    for (char c : cp437TextToUtf8(cp437)) {
+    for (char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -27,8 +28,8 @@ std::string jsonString(const std::string& cp437) {
     return out + "\"";
 }
 
-void addField(std::string& json, const char* key, const std::string& text) {
-    if (!text.empty()) json += std::string(",\"") + key + "\":" + jsonString(text);
+void addField(std::string& json, const char* key, const std::string& utf8) {
+    if (!utf8.empty()) json += std::string(",\"") + key + "\":" + jsonString(utf8);
 }
 
 void addField(std::string& json, const char* key, const std::optional<long>& number) {
@@ -37,9 +38,8 @@ void addField(std::string& json, const char* key, const std::optional<long>& num
 
 std::string numberText(const std::optional<long>& number) { return number ? std::to_string(*number) : std::string(); }
 
-// An environment value cannot hold a NUL byte.
-std::string environmentValue(const std::string& cp437) {
-    std::string value = cp437TextToUtf8(cp437);
+// An environment value of a UTF-8 text: it cannot hold a NUL byte.
+std::string environmentValue(std::string value) {
     std::erase(value, '\0');
     return value;
 }
@@ -47,27 +47,27 @@ std::string environmentValue(const std::string& cp437) {
 }  // namespace
 
 std::string eventJsonLine(const Event& event) {
-    std::string json = "{\"time\":" + jsonString(event.time);
+    std::string json = "{\"time\":" + jsonString(cp437TextToUtf8(event.time));
     json += ",\"event\":" + jsonString(std::string(eventNameText(event.name)));
     addField(json, "call", event.callNumber);
     addField(json, "rings", event.rings);
-    addField(json, "caller", event.caller);
-    addField(json, "name", event.callerName);
-    addField(json, "dialled", event.dialled);
-    addField(json, "result", event.result);
+    addField(json, "caller", latin1ToUtf8(event.caller));
+    addField(json, "name", latin1ToUtf8(event.callerName));
+    addField(json, "dialled", cp437TextToUtf8(event.dialled));
+    addField(json, "result", cp437TextToUtf8(event.result));
     return json + "}\n";
 }
 
 std::vector<std::pair<std::string, std::string>> eventEnvironment(const Event& event) {
     return {
         {"TELOMIRA_EVENT", std::string(eventNameText(event.name))},
-        {"TELOMIRA_TIME", environmentValue(event.time)},
+        {"TELOMIRA_TIME", environmentValue(cp437TextToUtf8(event.time))},
         {"TELOMIRA_CALL", numberText(event.callNumber)},
         {"TELOMIRA_RINGS", numberText(event.rings)},
-        {"TELOMIRA_CALLER", environmentValue(event.caller)},
-        {"TELOMIRA_NAME", environmentValue(event.callerName)},
-        {"TELOMIRA_DIALLED", environmentValue(event.dialled)},
-        {"TELOMIRA_RESULT", environmentValue(event.result)},
+        {"TELOMIRA_CALLER", environmentValue(latin1ToUtf8(event.caller))},
+        {"TELOMIRA_NAME", environmentValue(latin1ToUtf8(event.callerName))},
+        {"TELOMIRA_DIALLED", environmentValue(cp437TextToUtf8(event.dialled))},
+        {"TELOMIRA_RESULT", environmentValue(cp437TextToUtf8(event.result))},
     };
 }
 

@@ -1,6 +1,7 @@
 // The two forms an event takes outside the program: one line of JSON for
 // the events file, and the TELOMIRA_* variables of the event command. The
-// program's texts are code page 437 bytes; both forms carry them as UTF-8.
+// program's texts are code page 437 bytes, the caller and the name as the
+// caller's modem sent them Latin-1; both forms carry them as UTF-8.
 #pragma once
 
 #include <string>

@@ -1,31 +1,15 @@
 #include "core/events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <utility>
 
-#include "core/event_commands.h"
-#include "core/event_record.h"
+#include "core/event_outlets.h"
 #include "core/program.h"
-#include "core/status.h"
 
 namespace telomira {
-namespace {
-
-void writeEventsFile(Program& p, const Event& event) {
-    EventOutlets& outlets = p.outlets;
-    try {
-        p.platform.eventsFile.appendLine(p.options.eventsFile, eventJsonLine(event));
-        outlets.eventsFileTroubleNoted = false;
-    } catch (const std::exception& error) {
-        if (outlets.eventsFileTroubleNoted) return;
-        outlets.eventsFileTroubleNoted = true;
-        addIndentedNotice(p, "Events file: " + std::string(error.what()));
-    }
-}
-
-}  // namespace
 
 std::string_view eventNameText(EventName name) {
     switch (name) {
@@ -39,8 +23,15 @@ std::string_view eventNameText(EventName name) {
     case EventName::powerFailure: return "power-failure";
     case EventName::modemOffline: return "modem-offline";
     case EventName::modemBack: return "modem-back";
+    case EventName::watching: return "watching";
+    case EventName::dialling: return "dialling";
+    case EventName::modemNotResponding: return "modem-not-responding";
     }
     return "unknown";
+}
+
+bool reachesOutlets(EventName name) {
+    return name != EventName::watching && name != EventName::dialling && name != EventName::modemNotResponding;
 }
 
 Event plainEvent(EventName name, std::string result) {
@@ -68,15 +59,13 @@ std::string isoTime(const LocalTime& t) {
 }
 
 void emitEvent(Program& p, Event event) {
-    if (p.options.eventsFile.empty() && p.options.eventCommand.empty()) return;
     if (event.time.empty()) event.time = isoTime(p.localTime());
-    if (!p.options.eventsFile.empty()) writeEventsFile(p, event);
-    if (!p.options.eventCommand.empty()) {
+    for (EventOutlet* outlet : p.outlets.all()) {
+        if (!outlet->switchedOn(p.options) || !outlet->takes(event.name)) continue;
         try {
-            startEventCommand(p, event);
-        } catch (const std::exception&) {
-            // startEventCommand notes its own troubles; what else could throw
-            // here (memory) must not reach the call cycle either.
+            outlet->take(p, event);
+        } catch (const std::exception& error) {
+            outlet->trouble.note(p, error.what());
         }
     }
 }

@@ -1,8 +1,9 @@
 // The events of a run as one record each, and the one place that hands them
-// to the outlets switched on by the command line: the events file (one JSON
-// object per line) and the event command (run with the record in its
-// environment). The call log stays as it is, with its own writes at the
-// same moments: its lines come in pieces (an open prefix, then the result).
+// to the outlets (core/event_outlets.h): the status file (always) and those
+// switched on by the command line, the events file (one JSON object per
+// line), the event command (run with the record in its environment) and the
+// system log. The call log stays as it is, with its own writes at the same
+// moments: its lines come in pieces (an open prefix, then the result).
 //
 // Emitting never throws and never waits: an outlet that fails is noted on
 // the status panel and the call goes on.
@@ -30,7 +31,15 @@ enum class EventName {
     powerFailure,  // the power-failure page is due
     modemOffline,  // the modem went off line (result: the cause, when known)
     modemBack,     // the modem answers again after being off line
+    // Moments only the status file takes (core/status_file.h); the events
+    // file and the event command never see them.
+    watching,            // the modem was set up and the line is watched
+    dialling,            // a page's attempt begins (dialled)
+    modemNotResponding,  // the modem check failed (result: why); a dialog waits
 };
+
+// False for the moments only the status file takes.
+bool reachesOutlets(EventName name);
 
 // "started", "call", "page-sent" ...: the name in the events file and in
 // TELOMIRA_EVENT.
@@ -40,11 +49,14 @@ struct Event {
     EventName name = EventName::started;
     std::optional<long> callNumber;
     std::optional<long> rings;
+    // What the caller's modem sent (Latin-1, see core/latin1.h), unlike the
+    // program's own texts here, which are code page 437.
     std::string caller;      // the number, "Private" or "Out of Area"; empty when not known
     std::string callerName;  // the name sent with it, if any
     std::string dialled;     // the number dialled
     std::string result;      // the result text, trailing blanks dropped
     std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
+    bool givenUp = false;    // a failed page that is not tried again
 };
 
 // An event with only its name and, where given, its result.
@@ -57,7 +69,7 @@ std::string callerText(const CallerId& id);
 // "2026-12-20T14:05:07+01:00".
 std::string isoTime(const LocalTime& time);
 
-// Hands the event to every outlet that is switched on.
+// Hands the event to every outlet that is switched on and takes it.
 void emitEvent(Program& p, Event event);
 
 }  // namespace telomira

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/event_commands.h"
+#include "core/event_outlets.h"
 
 namespace telomira {
 
@@ -50,22 +50,22 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // Whatever was taken in here may be what the caller waits for: the
     // kernel no longer holds it, so sleeping now would sleep past it.
     bool tookIn = pumpInput();
-    serviceEventCommands(*this);
+    serviceOutlets(*this);
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
     platform.display.present(screen);
     // A held key waits for its patience to run out (or for the keys before
     // it to be taken, which only the caller can do): the keys behind it stay
-    // unread, so they must not wake the wait again and again. An event
-    // command's time limit wakes the wait too.
-    const std::int64_t wakeMs = std::min(deadlineMs, eventCommandDeadlineMs(*this));
+    // unread, so they must not wake the wait again and again. An outlet's
+    // next work (an event command's time limit) wakes the wait too.
+    const std::int64_t wakeMs = std::min(deadlineMs, outletsDeadlineMs(*this));
     if (heldKey_)
         platform.waiter.waitForInput(std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs), KeyWatch::ignore);
     else
         platform.waiter.waitForInput(wakeMs, KeyWatch::watch);
     pumpInput();
-    serviceEventCommands(*this);
+    serviceOutlets(*this);
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
 }

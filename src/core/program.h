@@ -30,7 +30,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     // One step boundary: reads the keys and the serial input that arrived,
-    // runs the handlers of trapped keys, looks after the event commands, and
+    // runs the handlers of trapped keys, looks after the event outlets, and
     // otherwise blocks until input arrives or the monotonic clock reaches
     // the deadline. Callers loop on their own condition around it; it never
     // spins.

@@ -73,10 +73,10 @@ void showMarks(Program& p) {
         for (const State::EntryMark& mark : s.entryMarks) {
             const std::size_t column = std::max(markColumn, length + 2);
             if (mark.entry != entry || mark.text.empty() || row < screen.textWindowTop() || rows > 1) continue;
-            if (column + mark.text.size() - 1 > static_cast<std::size_t>(Screen::columns)) continue;
+            if (column > static_cast<std::size_t>(Screen::columns)) continue;
             screen.setColours(Colour::lightCyan, background);
             screen.moveCursor(row, static_cast<int>(column));
-            screen.writeText(mark.text);
+            screen.writeText(mark.text.substr(0, static_cast<std::size_t>(Screen::columns) + 1 - column));
         }
         if (lastBreak == std::string::npos) break;
         nextRow = row;

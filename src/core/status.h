@@ -31,9 +31,9 @@ void addStatusNotice(Program& p, std::string_view text);
 void addIndentedNotice(Program& p, std::string_view text);
 // Shows the text beside the current entry, right of the columns its texts
 // use (from column 64, or two columns after a longer entry), for as long as
-// the entry is in view; where it would not fit within the row it is not
-// shown. The entry's own text is not touched, so the cuts of the call
-// handling stay as they are.
+// the entry is in view; what does not fit within the row is cut off. The
+// entry's own text is not touched, so the cuts of the call handling stay as
+// they are.
 void markCurrentEntry(Program& p, std::string text);
 // The first five characters of the system time through normalizeTime.
 std::string formattedClock(Program& p);

@@ -18,28 +18,40 @@ std::string speakerPart(Long speakerLevel) {
     return "";
 }
 
+// The answer to a set-up line: any result but RING, which a call arriving
+// meanwhile may send.
+bool isSetUpAnswer(const std::string& line) { return isResultCode(line) && line != "2"; }
+
+void sendSetUpLine(Program& p, const std::string& line) {
+    State& s = p.s;
+    s.modemCommand = line;
+    writeModemLine(p, line);
+    s.modemLine.clear();
+    readReplyUntil(p, isSetUpAnswer, p.nowMs() + initReplyLimitMs);
+    if (s.modemLine != "0")
+        addIndentedNotice(p, "Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " +
+                                 line + ", not \"0\"");
+}
+
 }  // namespace
 
-std::string buildModemInitString(const State& s) {
-    std::string line = "ATV0E0" + s.callProgressCode + speakerPart(s.speakerLevel);
-    line += "S7=" + s.hangUpSeconds + "S11=" + s.dialSpeed + s.customModemInit;
+std::vector<std::string> buildModemInitLines(const State& s) {
+    std::vector<std::string> lines{"ATV0E0" + s.callProgressCode + speakerPart(s.speakerLevel) + "S7=" +
+                                   s.hangUpSeconds + "S11=" + s.dialSpeed};
+    // A custom text of blanks alone holds no command.
+    const bool custom = s.customModemInit.find_first_not_of(' ') != std::string::npos;
     // No blank after "=": a strict modem would leave the register unchanged.
-    if (s.sendPause == 2) line += "S8=" + std::to_string(s.pauseSeconds);
-    return line;
+    const std::string pause = s.sendPause == 2 ? "S8=" + std::to_string(s.pauseSeconds) : "";
+    if (custom || !pause.empty())
+        lines.push_back("AT" + (custom ? s.customModemInit : "") + (custom && !pause.empty() ? ";" : "") + pause);
+    return lines;
 }
 
 void initialiseModem(Program& p) {
     State& s = p.s;
-    s.modemInitString = buildModemInitString(s);
-    s.modemCommand = s.modemInitString;
-    writeModemLine(p, s.modemInitString);
-    const std::int64_t deadline = p.nowMs() + initReplyLimitMs;
-    // The echo and any other items are passed over until "0"; ERROR ends the
-    // wait too, so a line the modem refuses is reported instead of waited on.
-    do {
-        readModemReplyBefore(p, deadline);
-    } while (s.modemLine != "0" && s.modemLine != "4");
-    if (s.modemLine == "4") addStatusNotice(p, "    Modem rejected the set-up line - check the Custom commands");
+    const std::vector<std::string> lines = buildModemInitLines(s);
+    s.modemInitString = lines.front();
+    for (const std::string& line : lines) sendSetUpLine(p, line);
 }
 
 }  // namespace telomira

@@ -1,16 +1,25 @@
-// The modem initialisation line built from the settings, and sending it.
+// The modem set-up lines built from the settings, and sending them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace telomira {
 
 class Program;
 struct State;
 
-// "ATV0E0" + call progress + speaker + S7 + S11 + custom text + S8 part.
-std::string buildModemInitString(const State& s);
-// Builds modemInitString, sends it and reads replies until "0".
+// The set-up lines. The first is the initialisation line up to the S11
+// value: "ATV0E0" + call progress + speaker + S7 + S11. The custom text and
+// the S8 part follow as a line of their own ("AT" + custom text, ";" when
+// both are there, "S8=" + pause), because some modems take nothing after the
+// S11 value on a line, and an extended command such as "+VCID=1" runs to the
+// next ";" or the end of the line. No second line when neither is set.
+std::vector<std::string> buildModemInitLines(const State& s);
+// Sends the set-up lines one after the other, each answered before the next
+// goes out; modemInitString holds the first. A line answered with a result
+// other than "0" is reported on the status panel (the answer and the line)
+// and the set-up goes on; no answer at all is a ModemFailure.
 void initialiseModem(Program& p);
 
 }  // namespace telomira

@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::int64_t pauseMs = 2000;
 constexpr std::int64_t ringWindowMs = 8000;
+// The silence a modem needs before and after "+++" to take it as an escape.
+constexpr std::int64_t escapeGuardMs = 1000;
+// A modem that was in a connection answers the escape once its guard time
+// has passed; one that was not says nothing.
+constexpr std::int64_t escapeAnswerMs = 2000;
+constexpr std::int64_t hangUpAnswerMs = 5000;
+// How long after the answer to a hang-up more results of it may come.
+constexpr std::int64_t hangUpSettleMs = 300;
 
 // Runs one channel operation; a failure of the device becomes a ModemFailure
 // so that the monitoring loop knows the modem itself is gone.
@@ -60,14 +68,14 @@ std::string restOfLine(Program& p) {
     }
 }
 
-// A caller-ID line read while rings are counted belongs to the call: what it
-// says is kept in callerId. A value holding commas (a NAME such as "SMITH,
-// JOHN") arrives as several items, so the rest of its line is read in one
-// piece. False for anything else (left in modemLine).
+// A caller-ID line read while rings are counted belongs to the call,
+// whatever its value holds: what it says is kept in callerId. A value
+// holding commas (a NAME such as "SMITH, JOHN") arrives as several items,
+// so the rest of its line is read in one piece. False for anything else
+// (left in modemLine).
 bool takeCallerIdLine(Program& p) {
     State& s = p.s;
-    CallerId line;
-    if (!addCallerIdLine(line, s.modemLine)) return false;
+    if (!isCallerIdLine(s.modemLine)) return false;
     if (p.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) s.modemLine += "," + restOfLine(p);
     return addCallerIdLine(s.callerId, s.modemLine);
 }
@@ -107,7 +115,12 @@ void writeModemBytes(Program& p, const std::string& bytes) {
     onChannel([&] { p.serial.serialWrite(bytes); });
 }
 
-void writeModemLine(Program& p, const std::string& line) { writeModemBytes(p, line + "\r"); }
+void writeModemLine(Program& p, const std::string& line) {
+    // A line written while replies to the last one still come would get
+    // them as its own; they are read out while the line is still unsent.
+    drainModemInput(p);
+    writeModemBytes(p, line + "\r");
+}
 
 void sendModemCommand(Program& p, const std::string& command) {
     std::string line = command;  // the caller may pass modemCommand itself
@@ -126,6 +139,32 @@ bool readModemReplyIfAny(Program& p, std::int64_t deadlineMs) {
 
 void readModemReply(Program& p) { readModemReplyBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }
 
+void readReplyUntil(Program& p, bool (*isReply)(const std::string&), std::int64_t deadlineMs) {
+    while (!isReply(p.s.modemLine)) readModemReplyBefore(p, deadlineMs);
+    discardFollowingItems(p);
+}
+
+void discardFollowingItems(Program& p, std::int64_t quietMs) {
+    State& s = p.s;
+    const std::string raw = s.modemRawLine, line = s.modemLine;
+    // Bytes the device holds already count as arrived.
+    p.serial.pump(p.nowMs());
+    while (readModemReplyIfAny(p, p.nowMs() + quietMs)) p.serial.pump(p.nowMs());
+    s.modemRawLine = raw;
+    s.modemLine = line;
+}
+
+bool isResultCode(const std::string& line) {
+    return !line.empty() && line.size() <= 3 && line.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string shownReply(const std::string& reply) {
+    constexpr std::size_t longestShown = 20;
+    std::string shown;
+    for (char c : reply.substr(0, longestShown)) shown += c >= ' ' && c <= '~' ? c : '?';
+    return shown;
+}
+
 std::string readRawItem(Program& p) { return itemBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }
 
 bool modemInputWaiting(Program& p) {
@@ -134,6 +173,7 @@ bool modemInputWaiting(Program& p) {
 
 void drainModemInput(Program& p) {
     const std::int64_t until = p.nowMs() + drainLimitMs;
+    p.serial.pump(p.nowMs());  // what the device holds already is waiting too
     while (modemInputWaiting(p) && p.nowMs() < until) readModemReply(p);
 }
 
@@ -146,6 +186,20 @@ void hangUpModem(Program& p) {
     sendModemCommand(p, "ATH");
     modemPause(p);
     drainModemInput(p);
+}
+
+void leaveDataConnection(Program& p) {
+    p.waitUntil(p.nowMs() + escapeGuardMs);
+    writeModemBytes(p, "+++");
+    const std::int64_t escapedMs = p.nowMs();
+    p.waitUntil(escapedMs + escapeGuardMs);
+    if (!modemInputWaiting(p)) readModemReplyIfAny(p, escapedMs + escapeAnswerMs);
+    writeModemLine(p, "ATH");
+    const std::int64_t limitMs = p.nowMs() + hangUpAnswerMs;
+    bool answered = false;
+    while (!answered && readModemReplyIfAny(p, limitMs)) answered = isResultCode(p.s.modemLine);
+    // NO CARRIER of the call may come with OK of the ATH a moment later.
+    if (answered) discardFollowingItems(p, hangUpSettleMs);
 }
 
 void countRings(Program& p) {

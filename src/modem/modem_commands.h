@@ -42,7 +42,10 @@ void buildComOpenString(Program& p);
 void openModemChannel(Program& p);
 // Writes the bytes as they are (no carriage return).
 void writeModemBytes(Program& p, const std::string& bytes);
-// Writes the text and one carriage return, without reading a reply.
+// Writes the text and one carriage return, without reading a reply. Every
+// reply still waiting is read out and discarded first: whatever came before
+// a command is not its reply (a second result of the last command, text of a
+// far end), so each command is paired with its own reply.
 void writeModemLine(Program& p, const std::string& line);
 // modemCommand = command; writes it and a carriage return, then readModemReply.
 void sendModemCommand(Program& p, const std::string& command);
@@ -55,6 +58,21 @@ void readModemReplyBefore(Program& p, std::int64_t deadlineMs);
 // The same, but a deadline that passes without an item is no failure:
 // false, and modemLine is left as it was.
 bool readModemReplyIfAny(Program& p, std::int64_t deadlineMs);
+// Reads replies (modemLine first, as sendModemCommand left it) until
+// `isReply` holds for one, or throws ModemFailure at deadlineMs; then the
+// results that followed it at once are read out and discarded (a modem that
+// hung up out of a data call answers ATH with NO CARRIER and OK), so the
+// command's own reply stays in modemLine and no other is left behind.
+void readReplyUntil(Program& p, bool (*isReply)(const std::string&), std::int64_t deadlineMs);
+// Reads out and discards the items that arrive within quietMs of each other
+// (with 0, those already received), keeping modemLine and modemRawLine.
+void discardFollowingItems(Program& p, std::int64_t quietMs = 0);
+// A numeric result code: one to three digits. The echo of a command, noise
+// and other text are not; pieces of an echoed dial line that holds commas
+// may be numbers, but longer ones or with other characters.
+bool isResultCode(const std::string& line);
+// A reply in printable characters, at most 20 of them, for a message.
+std::string shownReply(const std::string& reply);
 // True when received characters are waiting; a lost device throws ModemFailure.
 bool modemInputWaiting(Program& p);
 // Reads and discards every item waiting (for at most drainLimitMs).
@@ -63,9 +81,17 @@ void drainModemInput(Program& p);
 void modemPause(Program& p);
 // "ATH", the pause, then every waiting reply discarded.
 void hangUpModem(Program& p);
+// Puts a line that may be in a data connection on hook: silence, "+++",
+// silence, "ATH" (a modem in command mode takes "+++ATH" as ATH), the answer
+// within a time limit, and whatever follows it discarded, text of the far
+// end included. A modem that answers nothing is left to the next command.
+void leaveDataConnection(Program& p);
 // Counts RING results until 8 seconds pass without one (ringCount); arms
-// the off-line recovery. Caller-ID lines are part of the call (kept in
-// callerId, not counted); any other item is a modem failure.
+// the off-line recovery. Caller-ID lines, before the first RING or between
+// RINGs, are part of the call (kept in callerId, not counted, whatever they
+// hold); they do not restart the window, so a modem sending them without end
+// cannot hold the count, and each overwrites what an earlier one said, so
+// they take no room. Any other item is a modem failure.
 void countRings(Program& p);
 
 // Reads one raw item from the channel, waiting for it with the traps live

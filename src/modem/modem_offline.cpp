@@ -4,6 +4,7 @@
 // every line it is sent goes to the far end as data: the recovery brings it
 // back to command mode and hangs up before the loop entry sends the
 // initialisation line.
+#include <algorithm>
 #include <string>
 
 #include "core/events.h"
@@ -18,34 +19,25 @@ namespace telomira {
 namespace {
 
 constexpr std::size_t rowWidth = 80;
-// The silence a modem needs before and after "+++" to take it as an escape.
-constexpr std::int64_t escapeGuardMs = 1000;
-// A modem that was in a connection answers the escape once its guard time
-// has passed; one that was not says nothing.
-constexpr std::int64_t escapeAnswerMs = 2000;
-constexpr std::int64_t hangUpAnswerMs = 5000;
+// The state texts that end a call's entry ("Dialing...", "Waiting to Dial").
+constexpr std::size_t stateTextWidth = 25;
+constexpr std::string_view offlineText = "    Modem off line??? - Reinitializing";
 
-bool isFinalReply(const std::string& line) { return line == "0" || numericValue(line) >= 1; }
-
-// Silence, "+++", silence, "ATH", and what comes back within a time limit.
-// A modem in command mode takes "+++ATH" as ATH; one that answers nothing
-// is left to the initialisation line.
-void leaveDataConnection(Program& p) {
-    p.waitUntil(p.nowMs() + escapeGuardMs);
-    writeModemBytes(p, "+++");
-    const std::int64_t escapedMs = p.nowMs();
-    p.waitUntil(escapedMs + escapeGuardMs);
-    if (!modemInputWaiting(p)) readModemReplyIfAny(p, escapedMs + escapeAnswerMs);
-    drainModemInput(p);
-    writeModemLine(p, "ATH");
-    const std::int64_t limitMs = p.nowMs() + hangUpAnswerMs;
-    bool answered = false;
-    while (!answered && readModemReplyIfAny(p, limitMs)) answered = isFinalReply(p.s.modemLine);
+// The entry keeps within its row: a state text that leaves no room for the
+// off-line text gives way to it.
+void makeRoomForOfflineText(Program& p) {
+    const State& s = p.s;
+    const std::size_t lastBreak = s.lineBreak.empty() ? std::string::npos : s.statusLine.rfind(s.lineBreak);
+    const std::size_t entryStart = lastBreak == std::string::npos ? 0 : lastBreak + s.lineBreak.size();
+    const std::size_t length = s.statusLine.size() - entryStart;
+    if (length + offlineText.size() <= rowWidth) return;
+    cutStatus(p, std::min(length, std::max(stateTextWidth, length + offlineText.size() - rowWidth)));
 }
 
 void reportOffline(Program& p, std::string_view cause) {
     State& s = p.s;
-    appendStatus(p, "    Modem off line??? - Reinitializing" + s.lineBreak);
+    makeRoomForOfflineText(p);
+    appendStatus(p, std::string(offlineText) + s.lineBreak);
     if (!cause.empty()) {
         std::string notice = "    " + std::string(cause);
         addStatusNotice(p, notice.substr(0, rowWidth));

@@ -178,6 +178,20 @@ public:
     virtual void appendLine(const std::string& path, std::string_view line) = 0;
 };
 
+// How much a line of the system log weighs.
+enum class LogLevel { info, warning, error };
+
+// The system's log (syslog, the journal), written to as a daemon does.
+// Never blocks: a line the log cannot take at once is dropped.
+class SystemLog {
+public:
+    virtual ~SystemLog() = default;
+    // Throws PlatformError when the log cannot be reached at all.
+    virtual void write(LogLevel level, std::string_view line) = 0;
+};
+
+// Built with designated initialisers ({.display = ..., .keys = ...}), so
+// that a service added here is named where each platform is put together.
 struct Platform {
     Display& display;
     KeySource& keys;
@@ -187,7 +201,10 @@ struct Platform {
     Waiter& waiter;
     Processes& processes;
     EventsFile& eventsFile;
+    SystemLog& systemLog;
     std::string commandLine;
+    std::string directory;  // where the program runs (its data files), for messages
+    long processId = 0;  // the program's own, for the status file
 };
 
 }  // namespace telomira

@@ -62,7 +62,7 @@ public:
     void writeText(std::string_view text, bool endOfLine = false);
     std::uint8_t charAt(int row, int column) const;
     std::uint8_t attributeAt(int row, int column) const;
-    const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+    const Cell& cell(int row, int column) const { return cells_[rowOrder_[row - 1]][column - 1]; }
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
     void beep() { ++beeps_; }
@@ -74,9 +74,24 @@ public:
 private:
     void newLine();
     void scrollWindow();
+    // Walks the text as writeText lays it out from the cursor, counting the
+    // new rows it begins (carriage returns and wraps) in newRows; stops just
+    // after the stopAfter-th and returns how much of the text that took.
+    std::size_t walkRows(std::string_view text, std::size_t stopAfter, std::size_t& newRows) const;
+    // A write long enough to scroll the whole window away starts at the
+    // rows that stay in view, on a cleared window: the same picture as
+    // writing and scrolling every row, without the work.
+    void skipRowsScrolledAway(std::string_view& text, bool& endOfLine);
     std::uint8_t attribute() const;
+    std::array<Cell, columns>& row(int row) { return cells_[rowOrder_[row - 1]]; }
 
     std::array<std::array<Cell, columns>, rows> cells_{};
+    // Which of cells_ is shown in each row: scrolling turns this order.
+    std::array<std::uint8_t, rows> rowOrder_ = [] {
+        std::array<std::uint8_t, rows> order{};
+        for (int r = 0; r < rows; ++r) order[r] = static_cast<std::uint8_t>(r);
+        return order;
+    }();
     int windowTop_ = 1;
     Colour foreground_ = Colour::lightGrey, background_ = Colour::black;
     int cursorRow_ = 1, cursorColumn_ = 1;

@@ -1,9 +1,12 @@
 #include "ui/dial_timing_editor.h"
 
 #include <string>
+#include <vector>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
+#include "ui/editor.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -13,11 +16,17 @@ namespace telomira {
 
 namespace {
 
-constexpr int minutesField = 1, secondsField = 2, eachCallOption = 3, silenceOption = 5;
+constexpr int minutesField = 1, secondsField = 2, eachCallOption = 3, firstCallOption = 4, silenceOption = 5;
 constexpr int afterDialingOption = 6, messageDelayField = 7, markTimeOption = 8;
-constexpr int retriesField = 9, intervalField = 10, hangUpField = 11, okButton = 13;
+constexpr int retriesField = 9, intervalField = 10, hangUpField = 11;
 
-void drawDialTimingForm(Program& p) {
+// Two pairs of options, each pair one setting.
+constexpr OptionValue dialStartOptions[] = {{eachCallOption, DialStartMode::afterEachCall},
+                                            {firstCallOption, DialStartMode::afterFirstCall}};
+constexpr OptionValue messageStartOptions[] = {{silenceOption, MessageStartMode::afterSilence},
+                                               {afterDialingOption, MessageStartMode::afterDelay}};
+
+void drawDialTimingForm(Program& p, const std::vector<int>&) {
     const State& s = p.s;
     clearBelowMenu(p, 4);
     drawFormFrame(p, 20, {5, 6, 18}, {9, 14, 16});
@@ -29,10 +38,10 @@ void drawDialTimingForm(Program& p) {
     drawFormFields(p);
     writeFieldValue(p, minutesField, s.beginDialMinutes);
     writeFieldValue(p, secondsField, s.beginDialSeconds);
-    if (s.dialStartMode == 1 || s.dialStartMode == 2) setFieldMark(p, s.dialStartMode + 2, true);
-    if (s.messageStartMode == 3 || s.messageStartMode == 4) setFieldMark(p, s.messageStartMode + 2, true);
+    markOptionOf(p, dialStartOptions, s.dialStartMode);
+    markOptionOf(p, messageStartOptions, s.messageStartMode);
     writeFieldValue(p, messageDelayField, s.messageDelaySeconds);
-    if (s.markTimeTones == 2) setFieldMark(p, markTimeOption, true);
+    if (isOn(s.markTimeTones)) setFieldMark(p, markTimeOption, true);
     writeFieldValue(p, retriesField, std::to_string(s.retryCount));
     writeFieldValue(p, intervalField, std::to_string(s.retryIntervalSeconds));
     writeFieldValue(p, hangUpField, s.hangUpSeconds);
@@ -44,9 +53,9 @@ bool dialTimingOptionKey(Program& p) {
     if (f == markTimeOption) {
         if (fieldMarked(p, afterDialingOption)) toggleOptionMark(p);
     } else if (isSelectKey(p.s.keyText)) {
-        const bool first = f == eachCallOption || f == silenceOption;
-        flipOptionPair(p, first ? f + 1 : f - 1);
-        if (f >= silenceOption && !fieldMarked(p, afterDialingOption)) setFieldMark(p, markTimeOption, false);
+        const bool messageStart = inGroup(messageStartOptions, f);
+        flipOptionPair(p, partnerOf(messageStart ? messageStartOptions : dialStartOptions, f));
+        if (messageStart && !fieldMarked(p, afterDialingOption)) setFieldMark(p, markTimeOption, false);
     }
     return true;
 }
@@ -62,12 +71,15 @@ Int numericField(Program& p, int f, Int stored) {
 
 // A new Begin Dialing time takes effect at once: the next wait to dial uses
 // it. The hang-up time is the modem's S7 register, sent with the
-// initialisation line.
+// initialisation line. A pair shows one mark; with none, the second option
+// holds.
 FollowUp applyDialTiming(Program& p) {
     State& s = p.s;
-    s.dialStartMode = static_cast<Int>(fieldMarked(p, eachCallOption) ? 1 : 2);
-    s.messageStartMode = static_cast<Int>(fieldMarked(p, silenceOption) ? 3 : 4);
-    s.markTimeTones = static_cast<Int>(s.messageStartMode == 4 ? readFieldMark(p, markTimeOption) : 1);
+    s.dialStartMode = markedOptionValue(p, dialStartOptions, DialStartMode::afterFirstCall);
+    s.messageStartMode = markedOptionValue(p, messageStartOptions, MessageStartMode::afterDelay);
+    s.markTimeTones = s.messageStartMode == MessageStartMode::afterDelay
+                          ? static_cast<Int>(readFieldMark(p, markTimeOption))
+                          : Switch::off;
     s.beginDialMinutes = fieldText(p, minutesField).substr(0, 1);
     s.beginDialSeconds = fieldValue(p, secondsField, s.beginDialSeconds);
     s.beginDialDelay = beginDialDelayOf(s);
@@ -82,14 +94,12 @@ FollowUp applyDialTiming(Program& p) {
 }  // namespace
 
 FollowUp editDialTiming(Program& p) {
-    loadForm(p, dialTimingFormDefinition);
-    drawDialTimingForm(p);
-    p.s.currentField = 1;
     FormRules rules;
     rules.fieldKey = dialTimingFieldKey;
-    runFormKeyLoop(p, rules);
-    if (p.s.currentField != okButton) return {};
-    return applyDialTiming(p);
+    return runEditor(p, {.definition = dialTimingFormDefinition,
+                         .draw = drawDialTimingForm,
+                         .rules = rules,
+                         .apply = applyDialTiming});
 }
 
 }  // namespace telomira

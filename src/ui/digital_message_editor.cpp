@@ -1,9 +1,12 @@
 #include "ui/digital_message_editor.h"
 
 #include <string>
+#include <vector>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
+#include "ui/editor.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -14,11 +17,27 @@ namespace telomira {
 namespace {
 
 constexpr int privateCodeBox = 1, privateCodeField = 2, callNumberBox = 3, callNumberDigital = 4;
-constexpr int callNumberToneField = 6, timeOfCallBox = 7, pauseBox = 8, pauseField = 9;
-constexpr int ringCountBox = 10, ringCountDigital = 11, ringCountToneField = 13;
-constexpr int hashBox = 14, starBox = 15, okButton = 17;
+constexpr int callNumberTone = 5, callNumberToneField = 6, timeOfCallBox = 7, pauseBox = 8, pauseField = 9;
+constexpr int ringCountBox = 10, ringCountDigital = 11, ringCountTone = 12, ringCountToneField = 13;
+constexpr int hashBox = 14, starBox = 15;
 
-void drawDigitalMessageForm(Program& p) {
+// The check boxes and the switch each one shows.
+struct SwitchBox {
+    int field;
+    Int State::*setting;
+};
+constexpr SwitchBox switchBoxes[] = {
+    {privateCodeBox, &State::sendPrivateCode}, {callNumberBox, &State::sendCallNumber},
+    {timeOfCallBox, &State::sendTimeOfCall},   {pauseBox, &State::sendPause},
+    {ringCountBox, &State::sendRingCount},     {hashBox, &State::terminateWithHash},
+    {starBox, &State::starAsDash},
+};
+constexpr OptionValue callNumberOptions[] = {{callNumberDigital, CallNumberMode::digits},
+                                             {callNumberTone, CallNumberMode::toneCode}};
+constexpr OptionValue ringCountOptions[] = {{ringCountDigital, RingCountMode::digits},
+                                            {ringCountTone, RingCountMode::toneCode}};
+
+void drawDigitalMessageForm(Program& p, const std::vector<int>&) {
     const State& s = p.s;
     clearBelowMenu(p, 4);
     drawFormFrame(p, 22, {5, 8, 20}, {10, 12, 15, 17});
@@ -26,21 +45,14 @@ void drawDigitalMessageForm(Program& p) {
     writeAt(p, 6, 17, "After Dialing, Telomira will send the", Colour::lightCyan);
     writeAt(p, 7, 14, "selected information, in order - from top to bottom", Colour::lightCyan);
     drawFormFields(p);
-    if (s.sendPrivateCode == 2) {
-        setFieldMark(p, privateCodeBox, true);
-        writeFieldValue(p, privateCodeField, s.privateCode);
-    }
-    if (s.sendCallNumber == 2) setFieldMark(p, callNumberBox, true);
-    if (s.callNumberMode == 6 || s.callNumberMode == 7) setFieldMark(p, s.callNumberMode - 2, true);
+    for (const SwitchBox& box : switchBoxes)
+        if (isOn(s.*box.setting)) setFieldMark(p, box.field, true);
+    if (isOn(s.sendPrivateCode)) writeFieldValue(p, privateCodeField, s.privateCode);
+    markOptionOf(p, callNumberOptions, s.callNumberMode);
     writeFieldValue(p, callNumberToneField, s.callNumberToneCode);
-    if (s.sendTimeOfCall == 2) setFieldMark(p, timeOfCallBox, true);
-    if (s.sendPause == 2) setFieldMark(p, pauseBox, true);
     writeFieldValue(p, pauseField, std::string(1, std::to_string(s.pauseSeconds).back()));
-    if (s.sendRingCount == 2) setFieldMark(p, ringCountBox, true);
-    if (s.ringCountMode == 11 || s.ringCountMode == 12) setFieldMark(p, s.ringCountMode, true);
+    markOptionOf(p, ringCountOptions, s.ringCountMode);
     writeFieldValue(p, ringCountToneField, s.ringCountToneCode);
-    if (s.terminateWithHash == 2) setFieldMark(p, hashBox, true);
-    if (s.starAsDash == 2) setFieldMark(p, starBox, true);
 }
 
 // The private code is shown only while its box is marked; marking it again
@@ -84,11 +96,11 @@ bool digitalMessageFieldKey(Program& p) {
             digitFieldKey(p);
             break;
         case callNumberDigital:
-        case callNumberDigital + 1:
+        case callNumberTone:
         case ringCountDigital:
-        case ringCountDigital + 1:
+        case ringCountTone:
             if (isSelectKey(p.s.keyText))
-                flipOptionPair(p, f == callNumberDigital || f == ringCountDigital ? f + 1 : f - 1);
+                flipOptionPair(p, partnerOf(inGroup(callNumberOptions, f) ? callNumberOptions : ringCountOptions, f));
             break;
         default:
             checkBoxKey(p);
@@ -106,38 +118,28 @@ void skipPrivateCode(Program& p, int direction) {
 // initialisation line sent again.
 FollowUp applyDigitalMessage(Program& p) {
     State& s = p.s;
-    s.sendPrivateCode = static_cast<Int>(readFieldMark(p, privateCodeBox));
-    s.sendCallNumber = static_cast<Int>(readFieldMark(p, callNumberBox));
-    s.sendTimeOfCall = static_cast<Int>(readFieldMark(p, timeOfCallBox));
-    s.sendPause = static_cast<Int>(readFieldMark(p, pauseBox));
-    s.sendRingCount = static_cast<Int>(readFieldMark(p, ringCountBox));
-    s.terminateWithHash = static_cast<Int>(readFieldMark(p, hashBox));
-    s.starAsDash = static_cast<Int>(readFieldMark(p, starBox));
-    for (int k = 0; k <= 1; ++k) {
-        if (fieldMarked(p, callNumberDigital + k)) s.callNumberMode = static_cast<Int>(6 + k);
-        if (fieldMarked(p, ringCountDigital + k)) s.ringCountMode = static_cast<Int>(11 + k);
-    }
-    if (s.sendPrivateCode == 2) s.privateCode = trimRight(fieldValue(p, privateCodeField, s.privateCode));
-    if (s.sendCallNumber == 2 && s.callNumberMode == 7)
+    for (const SwitchBox& box : switchBoxes) s.*box.setting = static_cast<Int>(readFieldMark(p, box.field));
+    s.callNumberMode = markedOptionValue(p, callNumberOptions, s.callNumberMode);
+    s.ringCountMode = markedOptionValue(p, ringCountOptions, s.ringCountMode);
+    if (isOn(s.sendPrivateCode)) s.privateCode = trimRight(fieldValue(p, privateCodeField, s.privateCode));
+    if (isOn(s.sendCallNumber) && s.callNumberMode == CallNumberMode::toneCode)
         s.callNumberToneCode = fieldValue(p, callNumberToneField, s.callNumberToneCode);
-    if (s.sendPause == 2) s.pauseSeconds = static_cast<Int>(numericValue(fieldText(p, pauseField)));
-    if (s.sendRingCount == 2 && s.ringCountMode == 12)
+    if (isOn(s.sendPause)) s.pauseSeconds = static_cast<Int>(numericValue(fieldText(p, pauseField)));
+    if (isOn(s.sendRingCount) && s.ringCountMode == RingCountMode::toneCode)
         s.ringCountToneCode = fieldValue(p, ringCountToneField, s.ringCountToneCode);
-    return {.reinitialiseModem = s.sendPause == 2, .saveSettings = true};
+    return {.reinitialiseModem = isOn(s.sendPause), .saveSettings = true};
 }
 
 }  // namespace
 
 FollowUp editDigitalMessage(Program& p) {
-    loadForm(p, digitalMessageFormDefinition);
-    drawDigitalMessageForm(p);
-    p.s.currentField = 1;
     FormRules rules;
     rules.afterStep = skipPrivateCode;
     rules.fieldKey = digitalMessageFieldKey;
-    runFormKeyLoop(p, rules);
-    if (p.s.currentField != okButton) return {};
-    return applyDigitalMessage(p);
+    return runEditor(p, {.definition = digitalMessageFormDefinition,
+                         .draw = drawDigitalMessageForm,
+                         .rules = rules,
+                         .apply = applyDigitalMessage});
 }
 
 }  // namespace telomira

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
 #include "platform/platform.h"
 #include "store/item_file.h"
@@ -118,8 +119,8 @@ void drawMark(Program& p) {
 }
 
 int readFieldMark(Program& p, int n) {
-    if (!validField(p.s, n)) return 1;
-    return p.screen.charAt(fieldRow(p.s, n), fieldColumn(p.s, n)) == ' ' ? 1 : 2;
+    if (!validField(p.s, n)) return Switch::off;
+    return switchValue(p.screen.charAt(fieldRow(p.s, n), fieldColumn(p.s, n)) != ' ');
 }
 
 void toggleOptionMark(Program& p) { toggleMark(p, '*'); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
@@ -46,7 +47,29 @@ void setFieldMark(Program& p, int f, bool on) {
     writeFieldValue(p, f, on ? std::string(1, mark) : std::string(" "));
 }
 
-bool fieldMarked(Program& p, int f) { return readFieldMark(p, f) == 2; }
+bool fieldMarked(Program& p, int f) { return isOn(readFieldMark(p, f)); }
+
+void markOptionOf(Program& p, OptionGroup group, long value) {
+    for (const OptionValue& option : group)
+        if (option.value == value) setFieldMark(p, option.field, true);
+}
+
+const OptionValue* markedOption(Program& p, OptionGroup group) {
+    for (const OptionValue& option : group)
+        if (fieldMarked(p, option.field)) return &option;
+    return nullptr;
+}
+
+bool inGroup(OptionGroup group, int field) {
+    return std::any_of(group.begin(), group.end(), [field](const OptionValue& o) { return o.field == field; });
+}
+
+void selectOptionOf(Program& p, OptionGroup group) {
+    for (const OptionValue& option : group) setFieldMark(p, option.field, false);
+    setFieldMark(p, p.s.currentField, true);
+}
+
+int partnerOf(OptionGroup pair, int field) { return pair[0].field == field ? pair[1].field : pair[0].field; }
 
 bool isSelectKey(std::string_view key) { return key == " " || key == "*" || key == "8"; }
 

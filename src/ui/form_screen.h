@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace telomira {
@@ -23,6 +24,31 @@ void drawFormFrame(Program& p, int bottomRow, std::initializer_list<int> divider
 // Writes field f's mark ("X" for a check box, "*" for an option) or a blank.
 void setFieldMark(Program& p, int f, bool on);
 bool fieldMarked(Program& p, int f);
+// One option of a group and the specified value of the setting it stands
+// for (core/setting_values.h): the forms' field-to-value tables.
+struct OptionValue {
+    int field;
+    long value;
+};
+using OptionGroup = std::span<const OptionValue>;
+// Marks the option that stands for the value; none when no option does.
+void markOptionOf(Program& p, OptionGroup group, long value);
+// The first option of the group that the screen shows marked, or null.
+const OptionValue* markedOption(Program& p, OptionGroup group);
+// The value of the marked option, or `unmarked` when none is marked.
+template <class Value>
+Value markedOptionValue(Program& p, OptionGroup group, Value unmarked) {
+    const OptionValue* option = markedOption(p, group);
+    return option ? static_cast<Value>(option->value) : unmarked;
+}
+// True when the field is one of the group's options.
+bool inGroup(OptionGroup group, int field);
+// The select key on an option of the group: blanks at all its options, "*"
+// at currentField.
+void selectOptionOf(Program& p, OptionGroup group);
+// The other option of a pair, for flipOptionPair.
+int partnerOf(OptionGroup pair, int field);
+
 // The keys that select an option: a blank, "*" or "8".
 bool isSelectKey(std::string_view key);
 // The option currentField flips between marked and blank and its partner

@@ -1,6 +1,10 @@
 #include "ui/log_path_dialog.h"
 
+#include <string>
+#include <vector>
+
 #include "core/program.h"
+#include "ui/editor.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
@@ -15,7 +19,7 @@ constexpr int pathWidth = 32;
 constexpr int cancelField = 2;
 constexpr int confirmField = 3;
 
-void drawDialog(Program& p) {
+void drawDialog(Program& p, const std::vector<int>&) {
     State& s = p.s;
     clearBelowMenu(p, 5);
     s.frameWidth = 50;
@@ -24,7 +28,6 @@ void drawDialog(Program& p) {
     for (int row = 6; row <= 11; ++row) writeAt(p, row, 15, s.frameSide, Colour::yellow);
     writeAt(p, 10, 15, s.frameDivider, Colour::yellow);
     writeAt(p, 12, 15, s.frameBottom, Colour::yellow);
-    loadForm(p, logPathFormDefinition);
     drawFormFields(p);
     writeAt(p, 6, 18, "Enter New Path for LogFile:", Colour::white);
     p.screen.showCursor(true);
@@ -41,11 +44,10 @@ void editKey(Program& p, int& col) {
     if (moves || typedTextAccepted(p)) textZoneKey(p, pathRow, col, pathColumn, pathColumn + pathWidth);
 }
 
-}  // namespace
-
-void editLogPath(Program& p) {
+// The keys until ENTER (true) or ESC; currentField tells which, as in the
+// forms of the engine.
+bool editPath(Program& p) {
     State& s = p.s;
-    drawDialog(p);
     int col = p.screen.cursorColumn();
     s.currentField = 1;
     while (s.currentField == 1) {
@@ -57,11 +59,24 @@ void editLogPath(Program& p) {
         else
             editKey(p, col);
     }
-    if (s.currentField == cancelField) return;
+    return s.currentField == confirmField;
+}
+
+// The path without its blanks. Nothing to follow here: the log file menu
+// saves the settings when it closes.
+FollowUp storePath(Program& p) {
     std::string path;
     for (char c : p.screen.text(pathRow, pathColumn, pathWidth))
         if (c != ' ') path += c;
-    s.logPath = path;
+    p.s.logPath = path;
+    return {};
+}
+
+}  // namespace
+
+FollowUp editLogPath(Program& p) {
+    return runEditor(p,
+                     {.definition = logPathFormDefinition, .draw = drawDialog, .edit = editPath, .apply = storePath});
 }
 
 }  // namespace telomira

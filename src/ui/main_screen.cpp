@@ -5,12 +5,10 @@
 #include "core/program.h"
 #include "core/status.h"
 #include "ui/frames.h"
-#include "ui/menus.h"
 #include "ui/screens.h"
 #include "ui/trap_handlers.h"
 
 namespace telomira {
-namespace {
 
 void showAboutFromMenu(Program& p) {
     functionKeyTrapsOff(p);
@@ -20,8 +18,6 @@ void showAboutFromMenu(Program& p) {
     p.screen.setColours(Colour::yellow, Colour::magenta);
     returnToMainScreen(p);
 }
-
-}  // namespace
 
 void drawMainScreen(Program& p) {
     p.screen.setTextWindow(1);
@@ -44,12 +40,6 @@ void drawMenuBar(Program& p) {
         screen.writeText(s.menuTexts[k][0]);
         column += static_cast<int>(s.menuTexts[k][0].size()) + 3;
     }
-    KeyTraps& traps = p.keyTraps;
-    traps.setHandler(1, [&p] { showAboutFromMenu(p); });
-    traps.setHandler(2, [&p] { settingsMenu(p); });
-    traps.setHandler(3, [&p] { logFileMenu(p); });
-    traps.setHandler(4, [&p] { reminderMenu(p); });
-    traps.setHandler(5, [&p] { p.s.simulateRequest = 1; });
     functionKeyTrapsOn(p);
 }
 

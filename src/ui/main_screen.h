@@ -9,12 +9,14 @@ class Program;
 
 // The loop entry's screen: the menu bar and the log panel in their colours.
 void drawMainScreen(Program& p);
-// Clears the screen, writes row 1, binds F1-F5 to their handlers and
-// switches them on.
+// Clears the screen, writes row 1 and switches F1-F5 on (app/ bound their
+// handlers when the monitoring loop drew the main screen first).
 void drawMenuBar(Program& p);
 // The log panel on rows 2-7 and a cleared entry area.
 void drawLogPanel(Program& p);
 // Menu bar, log panel and status, F1-F5 on again.
 void returnToMainScreen(Program& p);
+// F1: the About box until a key, then the main screen again.
+void showAboutFromMenu(Program& p);
 
 }  // namespace telomira

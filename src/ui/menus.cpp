@@ -1,20 +1,19 @@
-// The three function-key menus of the main screen: each draws its two rows,
-// waits for a key it knows and runs the set-up screen or switch behind it;
-// ESC goes back to the main screen. F1 to F5 are ordinary keys in here.
+// The three function-key menus of the main screen: each turn draws the two
+// rows, waits for a key the menu knows and runs the set-up screen or switch
+// behind it. F1 to F5 are ordinary keys in here.
 #include <string>
 #include <string_view>
 
 #include "core/name_tables.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "store/call_log.h"
 #include "store/item_file.h"
 #include "ui/dial_timing_editor.h"
 #include "ui/digital_message_editor.h"
-#include "ui/follow_up.h"
 #include "ui/form_definitions.h"
 #include "ui/frames.h"
 #include "ui/log_path_dialog.h"
-#include "ui/main_screen.h"
 #include "ui/menus.h"
 #include "ui/modem_settings_editor.h"
 #include "ui/phone_numbers_editor.h"
@@ -35,12 +34,8 @@ std::string functionKey(int n) { return std::string{'\0', static_cast<char>(58 +
 
 // The reminder switches go to on from any value but on (power fail starts
 // at 0); the log switch counts 1, 2, 1, so anything but 1 turns it off.
-Long toggledReminderSwitch(Long value) { return value == 2 ? 1 : 2; }
-Long toggledLogSwitch(Long value) { return value == 1 ? 2 : 1; }
-
-// Keys typed on the main screen, which reads none (a stray ESC), would
-// otherwise be the menu's first key and close it at once.
-void openMenu(Program& p) { p.keyTraps.discardWaiting(); }
+Long toggledReminderSwitch(Long value) { return switchValue(!isOn(value)); }
+Long toggledLogSwitch(Long value) { return switchValue(value == Switch::off); }
 
 // The common part of every menu screen: rows 1 and 2 in magenta over a
 // screen cleared in yellow on blue (also after an editor that left other
@@ -92,11 +87,11 @@ void drawLogFileMenu(Program& p) {
     writeAt(p, 1, 28, m[3], menuText, menuBackground);
     writeAt(p, 1, 47, s.logModeName, switchText, menuBackground);
     writeAt(p, 1, 60, m[4], menuText, menuBackground);
-    writeAt(p, 1, 75, s.logEnabled == 1 ? "OFF" : "ON", switchText, menuBackground);
+    writeAt(p, 1, 75, s.logEnabled == Switch::off ? "OFF" : "ON", switchText, menuBackground);
     writeAt(p, 2, 14, "ESC=Main Menu", menuText, menuBackground);
 }
 
-bool remindersShownOn(const State& s) { return s.reminderEnabled == 2 && s.rotationMode != 2; }
+bool remindersShownOn(const State& s) { return isOn(s.reminderEnabled) && !isOn(s.rotationMode); }
 
 void drawReminderMenu(Program& p) {
     const State& s = p.s;
@@ -105,7 +100,7 @@ void drawReminderMenu(Program& p) {
     writeAt(p, 1, 2, m[1], menuText, menuBackground);
     writeAt(p, 1, 15, m[2], menuText, menuBackground);
     writeAt(p, 1, 31, m[3], menuText, menuBackground);
-    writeAt(p, 1, 48, s.powerFailEnabled() == 2 ? " ON" : "OFF", switchText, menuBackground);
+    writeAt(p, 1, 48, isOn(s.powerFailEnabled()) ? " ON" : "OFF", switchText, menuBackground);
     writeAt(p, 1, 55, m[4], menuText, menuBackground);
     writeAt(p, 1, 70, remindersShownOn(s) ? " ON" : "OFF", switchText, menuBackground);
     writeAt(p, 2, 14, " ESC-Main Menu", menuText, menuBackground);
@@ -136,70 +131,49 @@ void fillMenuTexts(State& s) {
         for (int j = 1; j <= subMenuLengths[k - 2]; ++j) s.menuTexts[k][j] = reader.readText();
 }
 
-void settingsMenu(Program& p) {
-    openMenu(p);
-    for (;;) {
-        drawSettingsMenu(p);
-        const std::string key = waitForMenuKey(
-            p, {functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5), escapeKey});
-        if (key == escapeKey) break;
-        if (key == functionKey(1)) {
-            carryOut(p, editPhoneNumbers(p));
-            afterPhoneNumbersFromMenu(p);
-        } else if (key == functionKey(2)) {
-            carryOut(p, editPickUpModes(p));
-        } else if (key == functionKey(3)) {
-            carryOut(p, editDigitalMessage(p));
-        } else if (key == functionKey(4)) {
-            carryOut(p, editDialTiming(p));
-        } else {
-            carryOut(p, editModemSettings(p));
-        }
-    }
-    returnToMainScreen(p);
+void openMenu(Program& p) { p.keyTraps.discardWaiting(); }
+
+MenuTurn settingsMenuTurn(Program& p) {
+    drawSettingsMenu(p);
+    const std::string key =
+        waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5), escapeKey});
+    if (key == escapeKey) return {.closed = true};
+    if (key == functionKey(1)) return {.followUp = editPhoneNumbers(p), .then = afterPhoneNumbersFromMenu};
+    if (key == functionKey(2)) return {.followUp = editPickUpModes(p)};
+    if (key == functionKey(3)) return {.followUp = editDigitalMessage(p)};
+    if (key == functionKey(4)) return {.followUp = editDialTiming(p)};
+    return {.followUp = editModemSettings(p)};
 }
 
-void logFileMenu(Program& p) {
+MenuTurn logFileMenuTurn(Program& p) {
     State& s = p.s;
-    openMenu(p);
-    for (;;) {
-        drawLogFileMenu(p);
-        const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
-        if (key == escapeKey) break;
-        if (key == functionKey(1)) {
-            editLogPath(p);
-        } else if (key == functionKey(2)) {
-            s.logFileMode = s.logFileMode >= 1 && s.logFileMode < 3 ? s.logFileMode + 1 : 1;
-            deriveLogFileName(p);
-        } else {
-            s.logEnabled = toggledLogSwitch(s.logEnabled);
-        }
+    drawLogFileMenu(p);
+    const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
+    if (key == escapeKey) return {.followUp = {.saveSettings = true}, .closed = true};
+    if (key == functionKey(1)) return {.followUp = editLogPath(p)};
+    if (key == functionKey(2)) {
+        s.logFileMode = nextLogFileMode(s.logFileMode);
+        deriveLogFileName(p);
+    } else {
+        s.logEnabled = toggledLogSwitch(s.logEnabled);
     }
-    carryOut(p, {.saveSettings = true});
-    returnToMainScreen(p);
+    return {};
 }
 
-void reminderMenu(Program& p) {
+MenuTurn reminderMenuTurn(Program& p) {
     State& s = p.s;
-    openMenu(p);
-    for (;;) {
-        drawReminderMenu(p);
-        const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
-        if (key == escapeKey) break;
-        if (key == functionKey(1)) {
-            carryOut(p, editReminders(p));
-            continue;
-        }
-        p.screen.setColours(menuText, Colour::blue);
-        if (key == functionKey(2))
-            s.powerFailEnabled() = toggledReminderSwitch(s.powerFailEnabled());
-        else if (s.rotationMode != 2)
-            s.reminderEnabled = toggledReminderSwitch(s.reminderEnabled);
-        else
-            showRotationNotice(p);
-    }
-    carryOut(p, {.saveReminders = true, .saveSettings = true});
-    returnToMainScreen(p);
+    drawReminderMenu(p);
+    const std::string key = waitForMenuKey(p, {functionKey(1), functionKey(2), functionKey(3), escapeKey});
+    if (key == escapeKey) return {.followUp = {.saveReminders = true, .saveSettings = true}, .closed = true};
+    if (key == functionKey(1)) return {.followUp = editReminders(p)};
+    p.screen.setColours(menuText, Colour::blue);
+    if (key == functionKey(2))
+        s.powerFailEnabled() = toggledReminderSwitch(s.powerFailEnabled());
+    else if (!isOn(s.rotationMode))
+        s.reminderEnabled = toggledReminderSwitch(s.reminderEnabled);
+    else
+        showRotationNotice(p);
+    return {};
 }
 
 }  // namespace telomira

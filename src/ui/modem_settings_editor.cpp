@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
+#include "ui/editor.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -17,12 +19,16 @@ namespace {
 
 constexpr int baudField = 7, parityField = 8, dataBitsField = 9, stopBitsField = 10;
 constexpr int protocolField = 11, speedField = 12, customField = 13;
-constexpr int okButton = 15;
 
-void drawModemForm(Program& p, int ruleRow) {
+// The speaker options 1 to 4 and the port options 5 and 6.
+constexpr OptionValue speakerOptions[] = {
+    {1, SpeakerLevel::off}, {2, SpeakerLevel::low}, {3, SpeakerLevel::medium}, {4, SpeakerLevel::high}};
+constexpr OptionValue portOptions[] = {{5, 1}, {6, 2}};
+
+void drawModemForm(Program& p, const std::vector<int>& trailing) {
     State& s = p.s;
     clearBelowMenu(p, 4);
-    drawFormFrame(p, 22, {5, 6, 20}, {ruleRow});
+    drawFormFrame(p, 22, {5, 6, 20}, {trailing.at(0)});
     writeAt(p, 5, 34, " Modem Set Up ", Colour::white);
     writeAt(p, 7, 14, "Speaker:", Colour::yellow);
     writeAt(p, 9, 17, "Port:", Colour::yellow);
@@ -33,8 +39,8 @@ void drawModemForm(Program& p, int ruleRow) {
     writeAt(p, 19, 14, "Custom:", Colour::yellow);
     drawFormFields(p);
     p.screen.setColours(Colour::white, Colour::blue);
-    if (s.speakerLevel >= 5 && s.speakerLevel <= 8) setFieldMark(p, s.speakerLevel - 4, true);
-    if (s.comPortNumber == 1 || s.comPortNumber == 2) setFieldMark(p, s.comPortNumber + 4, true);
+    markOptionOf(p, speakerOptions, s.speakerLevel);
+    markOptionOf(p, portOptions, s.comPortNumber);
     writeFieldValue(p, baudField, s.baudRate);
     writeFieldValue(p, parityField, s.parity);
     writeFieldValue(p, dataBitsField, s.dataBits);
@@ -98,21 +104,18 @@ std::string checkModemField(Program& p) {
 bool modemFieldKey(Program& p) {
     const int f = p.s.currentField;
     if (f >= baudField) return refuseUnstorableKey(p);
-    if (isSelectKey(p.s.keyText)) {
-        if (f <= 4)
-            selectOption(p, {1, 2, 3, 4});
-        else
-            selectOption(p, {5, 6});
-    }
+    if (isSelectKey(p.s.keyText))
+        selectOptionOf(p, inGroup(speakerOptions, f) ? OptionGroup(speakerOptions) : portOptions);
     return true;
 }
 
-void storeModemSettings(Program& p) {
+// The settings file is to be saved and the port reopened with them (the
+// modem-error handling, which restarts the program anyway, leaves the port
+// alone).
+FollowUp storeModemSettings(Program& p) {
     State& s = p.s;
-    for (int i = 1; i <= 4; ++i)
-        if (readFieldMark(p, i) == 2) s.speakerLevel = i + 4;
-    for (int i = 1; i <= 2; ++i)
-        if (readFieldMark(p, i + 4) == 2) s.comPortNumber = i;
+    s.speakerLevel = markedOptionValue(p, speakerOptions, s.speakerLevel);
+    s.comPortNumber = markedOptionValue(p, portOptions, s.comPortNumber);
     s.comPort = "COM" + std::to_string(s.comPortNumber) + ":";
     s.customModemInit = trimRight(fieldValue(p, customField, s.customModemInit));
     s.baudRate = trim(fieldValue(p, baudField, s.baudRate));
@@ -122,23 +125,21 @@ void storeModemSettings(Program& p) {
     s.dataBits = fieldValue(p, dataBitsField, s.dataBits);
     s.stopBits = fieldValue(p, stopBitsField, s.stopBits);
     buildComOpenString(p);
+    return {.saveSettings = true, .reopenModemPort = true};
 }
 
 }  // namespace
 
 FollowUp editModemSettings(Program& p) {
-    std::vector<int> trailing = loadForm(p, modemFormDefinition);
-    drawModemForm(p, trailing.at(0));
-    p.s.currentField = 1;
     FormRules rules;
     rules.validate = [](Program& q) { return q.s.currentField <= baudField || checkModemField(q) == "OK"; };
     rules.fieldKey = modemFieldKey;
-    runFormKeyLoop(p, rules);
-    const bool confirmed = p.s.currentField == okButton;
-    if (confirmed) storeModemSettings(p);  // read back from the screen before it is cleared
-    clearFormArea(p);
-    if (!confirmed) return {};
-    return {.saveSettings = true, .reopenModemPort = true};
+    // The form is read back before its area is cleared.
+    return runEditor(p, {.definition = modemFormDefinition,
+                         .draw = drawModemForm,
+                         .rules = rules,
+                         .apply = storeModemSettings,
+                         .close = clearFormArea});
 }
 
 }  // namespace telomira

@@ -1,7 +1,11 @@
 #include "ui/phone_numbers_editor.h"
 
+#include <vector>
+
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
+#include "ui/editor.h"
 #include "ui/frames.h"
 #include "ui/pickup_modes_editor.h"
 #include "ui/zone_editing.h"
@@ -35,7 +39,7 @@ void drawFrame(Program& p) {
     line(16, s.frameBottom);
 }
 
-void drawForm(Program& p) {
+void drawForm(Program& p, const std::vector<int>&) {
     clearBelowMenu(p, 5);
     drawFrame(p);
     writeAt(p, 15, 41, "<ESC=Cancel>    <        >", Colour::yellow);
@@ -53,19 +57,20 @@ void drawForm(Program& p) {
 }
 
 // The list as the screen shows it: flags from the marks, numbers without
-// any blank, names as their 18 columns.
-void readBack(Program& p) {
+// any blank, names as their 18 columns; the numbers file is to be saved.
+FollowUp readBack(Program& p) {
     State& s = p.s;
     s.numberSelected[0] = 0;
     for (int i = 1; i <= entries; ++i) {
         s.numberSelected[i] = static_cast<Int>(markShown(p, rowOf(i), markColumn));
-        if (s.numberSelected[i] == 2) ++s.numberSelected[0];
+        if (isOn(s.numberSelected[i])) ++s.numberSelected[0];
         std::string number;
         for (char c : keptOrShown(p.screen.text(rowOf(i), numberColumn, numberWidth), s.phoneNumbers[i][0]))
             if (c != ' ') number += c;
         s.phoneNumbers[i][0] = number;
         s.phoneNumbers[i][1] = keptOrShown(p.screen.text(rowOf(i), nameColumn, nameWidth), s.phoneNumbers[i][1]);
     }
+    return {.savePhoneNumbers = true};
 }
 
 struct Cursor {
@@ -100,38 +105,40 @@ void handleKey(Program& p, Cursor& c) {
     }
 }
 
-}  // namespace
-
-FollowUp editPhoneNumbers(Program& p) {
-    drawForm(p);
+// The keys until ENTER (true) or ESC.
+bool editList(Program& p) {
     Cursor c;
     for (;;) {
         if (c.entry < 1) c.entry = entries;
         if (c.entry > entries) c.entry = 1;
         readZoneKey(p, rowOf(c.entry), c.col);
-        if (p.s.keyText == keys::escape) return {};
-        if (p.s.keyText == keys::enter) break;
+        if (p.s.keyText == keys::escape) return false;
+        if (p.s.keyText == keys::enter) return true;
         handleKey(p, c);
     }
-    readBack(p);
-    return {.savePhoneNumbers = true};
 }
 
-void afterPhoneNumbersFromMenu(Program& p) {
+}  // namespace
+
+FollowUp editPhoneNumbers(Program& p) {
+    return runEditor(p, {.draw = drawForm, .edit = editList, .apply = readBack});
+}
+
+FollowUp afterPhoneNumbersFromMenu(Program& p) {
     State& s = p.s;
     if (s.numberSelected[0] < 2) {
         // Group dialing needs at least two selected numbers.
-        s.rotationMode = 0;
-        s.dialAllMode = 0;
+        s.rotationMode = Switch::unavailable;
+        s.dialAllMode = Switch::unavailable;
     } else {
-        if (s.rotationMode == 0) s.rotationMode = 1;
-        if (s.dialAllMode == 0) s.dialAllMode = 2;
+        if (s.rotationMode == Switch::unavailable) s.rotationMode = Switch::off;
+        if (s.dialAllMode == Switch::unavailable) s.dialAllMode = Switch::on;
     }
-    if (s.newCallFlag > 0) {
-        s.pickUpsPerCall = s.numberSelected[0];
-        carryOut(p, editPickUpModes(p));
-        s.newCallFlag = 0;
-    }
+    if (s.newCallFlag <= 0) return {};
+    s.pickUpsPerCall = s.numberSelected[0];
+    const FollowUp followUp = editPickUpModes(p);
+    s.newCallFlag = 0;
+    return followUp;
 }
 
 }  // namespace telomira

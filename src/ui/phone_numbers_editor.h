@@ -1,6 +1,7 @@
 // The phone numbers editor (its own layout and cursor zones, not the form
 // engine). afterPhoneNumbersFromMenu runs the steps after a return to the
-// Set Up menu: the group-mode adjustment and the chain to the pick-up editor.
+// Set Up menu, once the list is saved: the group-mode adjustment and, while
+// newCallFlag is set, the chain to the pick-up editor.
 #pragma once
 
 #include "ui/follow_up.h"
@@ -11,6 +12,7 @@ class Program;
 
 // On ENTER: the list read back from the screen; the numbers file is to be saved.
 FollowUp editPhoneNumbers(Program& p);
-void afterPhoneNumbersFromMenu(Program& p);
+// Returns what the chained pick-up editor leaves to do, if it ran.
+FollowUp afterPhoneNumbersFromMenu(Program& p);
 
 }  // namespace telomira

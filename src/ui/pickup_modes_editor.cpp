@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
+#include "ui/editor.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
 #include "ui/form_screen.h"
@@ -15,18 +17,20 @@ namespace telomira {
 namespace {
 
 constexpr int countField = 3, rotationField = 6, dialAllField = 7;
-constexpr int okButton = 9;
 
 bool groupDialingAvailable(const State& s) { return s.numberSelected[0] >= 2; }
 
-// The pick-up option field of each mode 0 to 3 (the count field 3 sits
-// between "Assume" and "Use Pick Up Code").
-constexpr int modeFields[] = {1, 2, 4, 5};
+// The option of each pick-up mode (the count field 3 sits between "Assume"
+// and "Use Pick Up Code").
+constexpr OptionValue pickUpModeOptions[] = {
+    {1, PickUpMode::confirm}, {2, PickUpMode::assume}, {4, PickUpMode::pickUpCode}, {5, PickUpMode::tollSaver}};
+// The two group dialing modes exclude each other; each is stored as a switch.
+constexpr OptionValue groupModeOptions[] = {{rotationField, Switch::on}, {dialAllField, Switch::on}};
 
-void drawPickUpForm(Program& p, int ruleRow) {
+void drawPickUpForm(Program& p, const std::vector<int>& trailing) {
     State& s = p.s;
     clearBelowMenu(p, 4);
-    drawFormFrame(p, 24, {5, 6, 22}, {ruleRow});
+    drawFormFrame(p, 24, {5, 6, 22}, {trailing.at(0)});
     writeAt(p, 5, 21, " Message Pick Up and Group Dialing Modes ", Colour::white);
     writeAt(p, 7, 12, "Message Pick Up Modes:", Colour::yellow);
     writeAt(p, 11, 31, s.pickUpsPerCall > 1 ? "Pick Ups per Call" : "Pick Up per Call", Colour::yellow);
@@ -38,10 +42,10 @@ void drawPickUpForm(Program& p, int ruleRow) {
         p.screen.writeText(" (Less than 2 Numbers in Group)");
     }
     drawFormFields(p);
-    if (s.pickUpMode >= 0 && s.pickUpMode <= 3) setFieldMark(p, modeFields[s.pickUpMode], true);
+    markOptionOf(p, pickUpModeOptions, s.pickUpMode);
     writeFieldValue(p, countField, std::string(1, std::to_string(s.pickUpsPerCall).back()));
-    if (s.rotationMode == 2) setFieldMark(p, rotationField, true);
-    if (s.dialAllMode == 2) setFieldMark(p, dialAllField, true);
+    if (isOn(s.rotationMode)) setFieldMark(p, rotationField, true);
+    if (isOn(s.dialAllMode)) setFieldMark(p, dialAllField, true);
 }
 
 // The group dialing options are passed over while fewer than two numbers
@@ -63,22 +67,18 @@ void pickUpFieldUp(Program& p) {
 bool pickUpFieldKey(Program& p) {
     const int f = p.s.currentField;
     if (f == countField) return false;
-    if (isSelectKey(p.s.keyText)) {
-        if (f < rotationField)
-            selectOption(p, {1, 2, 4, 5});
-        else
-            selectOption(p, {rotationField, dialAllField});
-    }
+    if (isSelectKey(p.s.keyText))
+        selectOptionOf(p, inGroup(pickUpModeOptions, f) ? OptionGroup(pickUpModeOptions) : groupModeOptions);
     return true;
 }
 
-void storePickUpModes(Program& p) {
+// The settings are to be saved.
+FollowUp storePickUpModes(Program& p) {
     State& s = p.s;
-    for (int mode = 0; mode < 4; ++mode)
-        if (readFieldMark(p, modeFields[mode]) == 2) s.pickUpMode = mode;
+    s.pickUpMode = markedOptionValue(p, pickUpModeOptions, s.pickUpMode);
     if (!groupDialingAvailable(s)) {
-        s.rotationMode = 0;
-        s.dialAllMode = 0;
+        s.rotationMode = Switch::unavailable;
+        s.dialAllMode = Switch::unavailable;
     } else {
         s.rotationMode = readFieldMark(p, rotationField);
         s.dialAllMode = readFieldMark(p, dialAllField);
@@ -86,22 +86,20 @@ void storePickUpModes(Program& p) {
     // One column: a digit gives its value, anything else 0.
     s.pickUpsPerCall = static_cast<Long>(numericValue(fieldText(p, countField)));
     if (s.pickUpsPerCall < 1) s.pickUpsPerCall = 1;
+    return {.saveSettings = true};
 }
 
 }  // namespace
 
 FollowUp editPickUpModes(Program& p) {
-    std::vector<int> trailing = loadForm(p, pickUpFormDefinition);
-    drawPickUpForm(p, trailing.at(0));
-    p.s.currentField = 1;
     FormRules rules;
     rules.wrap = wrapPickUpField;
     rules.up = pickUpFieldUp;
     rules.fieldKey = pickUpFieldKey;
-    runFormKeyLoop(p, rules);
-    if (p.s.currentField != okButton) return {};
-    storePickUpModes(p);
-    return {.saveSettings = true};
+    return runEditor(p, {.definition = pickUpFormDefinition,
+                         .draw = drawPickUpForm,
+                         .rules = rules,
+                         .apply = storePickUpModes});
 }
 
 }  // namespace telomira

@@ -1,8 +1,12 @@
 #include "ui/reminder_editor.h"
 
+#include <vector>
+
 #include "core/normalize_time.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
+#include "ui/editor.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
 #include "ui/zone_editing.h"
@@ -44,7 +48,7 @@ void drawFrame(Program& p) {
     line(20, s.frameBottom);
 }
 
-void drawForm(Program& p) {
+void drawForm(Program& p, const std::vector<int>&) {
     const State& s = p.s;
     clearBelowMenu(p, 5);
     drawFrame(p);
@@ -64,7 +68,7 @@ void drawForm(Program& p) {
     }
     writeAt(p, rowOf(powerFailLine), markColumn, markFor(s.reminderSelected[6]), Colour::white);
     writeAt(p, rowOf(powerFailLine), messageColumn, s.reminderMessages[6].substr(0, messageWidth), Colour::white);
-    if (s.reminderHashMode == 2) writeAt(p, rowOf(pagerModeLine), markColumn, "X", Colour::white);
+    if (isOn(s.reminderHashMode)) writeAt(p, rowOf(pagerModeLine), markColumn, "X", Colour::white);
 }
 
 void showBadFormat(Program& p, int line, int col) {
@@ -165,7 +169,8 @@ void handleKey(Program& p, Cursor& c) {
         messageKey(p, c);
 }
 
-void readBack(Program& p) {
+// The reminders file is to be saved.
+FollowUp readBack(Program& p) {
     State& s = p.s;
     for (int k = 1; k <= 5; ++k) {
         s.reminderSelected[k] = markShown(p, rowOf(k), markColumn);
@@ -177,30 +182,33 @@ void readBack(Program& p) {
     s.reminderMessages[6] =
         keptOrShown(p.screen.text(rowOf(powerFailLine), messageColumn, messageWidth), s.reminderMessages[6]);
     s.reminderHashMode = markShown(p, rowOf(pagerModeLine), markColumn);
+    return {.saveReminders = true};
 }
 
 bool inTimeField(const Cursor& c) { return c.line <= 5 && c.col > markColumn && c.col < messageColumn; }
 
-}  // namespace
-
-FollowUp editReminders(Program& p) {
-    drawForm(p);
+// The keys until ENTER (true) or ESC.
+bool editReminderLines(Program& p) {
     Cursor c;
     for (;;) {
         if (c.line < 1) c = {lastLine, markColumn};
         if (c.line > lastLine) c = {1, markColumn};
         readZoneKey(p, rowOf(c.line), c.col);
-        if (p.s.keyText == keys::escape) return {};
+        if (p.s.keyText == keys::escape) return false;
         if (p.s.keyText == keys::enter) {
             // A time left unchecked would be stored without its normal form
             // and never match the clock, so ENTER checks the field it leaves.
-            if (!inTimeField(c) || checkTime(p, c.line, c.col)) break;
+            if (!inTimeField(c) || checkTime(p, c.line, c.col)) return true;
             continue;
         }
         handleKey(p, c);
     }
-    readBack(p);
-    return {.saveReminders = true};
+}
+
+}  // namespace
+
+FollowUp editReminders(Program& p) {
+    return runEditor(p, {.draw = drawForm, .edit = editReminderLines, .apply = readBack});
 }
 
 }  // namespace telomira

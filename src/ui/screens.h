@@ -1,4 +1,4 @@
-// The colour check, the title screen, the About box and the exit sequence.
+// The colour check, the title screen, the About box and the farewell window.
 #pragma once
 
 namespace telomira {
@@ -11,8 +11,8 @@ void colourCheck(Program& p);
 void showTitleScreen(Program& p);
 // The About box (the caller waits for the key and redraws).
 void showAboutBox(Program& p);
-// The exit: clean-exit mark, settings saved when start-up had finished,
-// files and the port closed, the exit window; ends with ExitProgram.
-[[noreturn]] void runExitSequence(Program& p);
+// The exit window: "Thank You for using Telomira!" centred on a cleared
+// screen (the exit sequence, app/exit_sequence.h, draws it last).
+void showFarewell(Program& p);
 
 }  // namespace telomira

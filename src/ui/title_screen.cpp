@@ -8,12 +8,12 @@
 #include "platform/platform_error.h"
 #include "ui/frames.h"
 #include "ui/screens.h"
+#include "ui/trap_handlers.h"
 
 namespace telomira {
 namespace {
 
 constexpr const char* productName = "Telomira";
-constexpr int exitTrap = 10;
 // Each step of the sliding name stays this long, so the slide takes about
 // half a second on any machine.
 constexpr std::int64_t slideStepMs = 15;
@@ -85,11 +85,11 @@ void showTitleScreen(Program& p) {
 
     p.waitSeconds(1);
     // F10 only ends this wait; quitting before the files are read is not offered here.
-    p.keyTraps.trapOff(exitTrap);
+    p.keyTraps.trapOff(keyTrap::exit);
     screen.setColours(Colour::lightCyan, Colour::blue);
     waitForKeyOrTimeout(p, finalWaitMs);
     screen.setColours(Colour::yellow, Colour::blue);
-    p.keyTraps.trapOn(exitTrap);
+    p.keyTraps.trapOn(keyTrap::exit);
 }
 
 }  // namespace telomira

@@ -4,14 +4,12 @@
 #include <cstdint>
 
 #include "core/program.h"
-#include "ui/screens.h"
 
 namespace telomira {
 namespace {
 
-constexpr int exitTrap = 10;
-constexpr int firstMenuTrap = 1;
-constexpr int lastMenuTrap = 5;
+constexpr int firstMenuTrap = keyTrap::about;
+constexpr int lastMenuTrap = keyTrap::simulatedCall;
 // Shift states under which a cursor key arrives: none, and the extended
 // cursor keys while Num Lock is on.
 constexpr std::uint8_t plainShift = 0;
@@ -41,8 +39,6 @@ void installKeyTraps(Program& p) {
     // Defined for completeness of the key table; nothing handles them.
     traps.defineKey(23, plainShift, 27);
     traps.defineKey(24, plainShift, 83);
-    traps.setHandler(exitTrap, [&p] { runExitSequence(p); });
-    traps.trapOn(exitTrap);
 }
 
 void functionKeyTrapsOff(Program& p) {

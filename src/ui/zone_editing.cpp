@@ -1,6 +1,7 @@
 #include "ui/zone_editing.h"
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
@@ -32,9 +33,9 @@ std::string fitted(std::string_view value, std::size_t width) {
     return text;
 }
 
-std::string markFor(long flag) { return flag == 2 ? "X" : " "; }
+std::string markFor(long flag) { return isOn(flag) ? "X" : " "; }
 
-int markShown(Program& p, int row, int col) { return p.screen.charAt(row, col) == 'X' ? 2 : 1; }
+int markShown(Program& p, int row, int col) { return switchValue(p.screen.charAt(row, col) == 'X'); }
 
 ZoneExit markZoneKey(Program& p, int row, int col) {
     const std::string& key = p.s.keyText;

@@ -129,12 +129,12 @@ class FormEditors(unittest.TestCase):
 
     def test_digital_message_is_stored(self):
         init = ui.DEFAULT_INIT_LINE
-        # (keys, cells shown, line 3, line 4, init lines received afterwards)
+        # (keys, cells shown, line 3, line 4, set-up lines received afterwards)
         cases = {
             "private code on": (("x", "Tab", "99"), [(9, 15, "X"), (9, 33, "9915093/517/384")],
                                 "2,2,2,1", '"3",3,"7","9915093/517/384"', [init]),
             "pause of 5 s": (("Down", "Down", "Down", " ", "Tab", "5"), [(14, 15, "X"), (13, 15, " "), (14, 36, "5")],
-                             "1,2,1,2", '"3",5,"7","4815093/517/384"', [init, init + "S8=5"]),
+                             "1,2,1,2", '"3",5,"7","4815093/517/384"', [init, init, "ATS8=5"]),
         }
         for name, (keys, shown, line3, line4, inits) in cases.items():
             with self.subTest(name), harness.Session(files=ui.prepared_files()) as s:
@@ -147,8 +147,9 @@ class FormEditors(unittest.TestCase):
                 ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu")
                 ui.wait_for_line(s, "TL_STNGS.dat", 3, line3)
                 ui.wait_for_line(s, "TL_STNGS.dat", 4, line4)
-                # A new init line is sent before the file is written, if at all.
-                s.wait_until(lambda: ui.modem_lines(s, "ATV0E0") == inits, 10, f"the init lines {inits}")
+                # New set-up lines are sent before the file is written, if at all.
+                s.wait_until(lambda: [line for line in ui.modem_lines(s, "AT") if line != "ATV0"] == inits, 10,
+                             f"the set-up lines {inits}")
 
     def test_dial_timing_is_stored_and_the_init_line_sent_again(self):
         with harness.Session(files=ui.prepared_files()) as s:

@@ -85,6 +85,9 @@ def silent_before_a_dial(t):
         t.assertLess(share, MOST_IDLE_CPU_SHARE, f"CPU share {share:.3f} while the modem is silent")
         screen = s.wait_for_flat_text(OFF_LINE, timeout=75)
         t.assertIn("the modem did not answer", screen)
+        # The entry keeps within its row: the text takes the place of "Dialing...".
+        rows = s.screen().split("\n")
+        t.assertTrue(any(OFF_LINE in row and "Dialing" not in row for row in rows), rows)
         # The re-initialisation meets the same silence and is tried again,
         # without a second report.
         again = s.mark()

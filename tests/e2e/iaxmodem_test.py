@@ -6,9 +6,10 @@ directions in the emulator's log format, so the dialogue can be read back.
 
 Without an IAX peer nothing is really dialled: iaxmodem gives up on a dial
 with NO ANSWER after about 45 seconds. What can be checked is checked: ATV0
-answered "0", the initialisation line answered "0", the pause length read
-only in the form without the blank, the full dial line refused with ERROR
-and the same message in the strict form taken.
+answered "0", the initialisation line answered "0", the custom text (caller
+ID switched on) and the pause length on a line of their own answered "0"
+and kept by the modem (read back with ATS8? and AT+VCID?), the full dial
+line refused with ERROR and the same message in the strict form taken.
 
 Skipped (status 77) where iaxmodem is not installed or does not start."""
 
@@ -32,12 +33,16 @@ import harness  # noqa: E402
 
 # iaxmodem reads its configuration from this directory, by a name relative to it.
 CONFIG_DIRECTORY = "/etc/iaxmodem"
-INIT = "ATV0E0X2M1L1S7=15S11=70S8=3"
+INIT = "ATV0E0X2M1L1S7=15S11=70"
+# This interpreter takes nothing after an S11 value on a line: the custom
+# text and the pause length follow on a line of their own.
+SETTINGS_LINE = "AT+VCID=1;S8=3"
 # The message holds a comma pause before the ring count.
 FULL_DIAL = re.compile(rf"^ATDT{fs.NUMBER}@[0-9*]*\*\d\d:\d\d\*,[0-9]*#;H0$")
 STRICT_DIAL = re.compile(rf"^ATDT{fs.NUMBER}@[0-9*]*,[0-9]*#;$")
-# Pause on (3 seconds, so S8=3 in the initialisation line); no retries.
-SETTINGS = {3: "1,2,2,2", 9: "0,30,2,11"}
+# Pause on (3 seconds, so S8=3 in the set-up); caller ID on in the custom
+# text; no retries.
+SETTINGS = {3: "1,2,2,2", 7: '2,"COM2:","X2","70","+VCID=1"', 9: "0,30,2,11"}
 
 
 def shown(data):
@@ -128,6 +133,7 @@ class IaxSession(fs.FaultSession):
         super().__init__(*args, **kwargs)
         self.iaxmodem = None
         self.tap = None
+        self.port = free_udp_port()  # where iaxmodem takes IAX2 calls
 
     def start_modem(self):
         device = self.path("ttyIAX")
@@ -135,7 +141,7 @@ class IaxSession(fs.FaultSession):
         user, group = pwd.getpwuid(os.getuid()).pw_name, grp.getgrgid(os.getgid()).gr_name
         with open(config, "w") as f:
             # No registration (refresh 0); a dial would go to the loopback address only.
-            f.write(f"device {device}\nowner {user}:{group}\nmode 600\nport {free_udp_port()}\n"
+            f.write(f"device {device}\nowner {user}:{group}\nmode 600\nport {self.port}\n"
                     "refresh 0\nserver 127.0.0.1\npeername telomira\nsecret test\n"
                     "cidname Telomira\ncidnumber 5550000\ncodec slinear\n")
         output = open(self.path("iaxmodem.out"), "wb")
@@ -194,11 +200,22 @@ class IaxModem(unittest.TestCase):
         with IaxSession(files=fs.data_files(fs.settings_lines(SETTINGS))) as s:
             s.wait_until_initialised(0)
             self.assertIn("0", items(s.reply_to(re.compile("^ATV0$"))))
-            self.assertEqual(s.received_lines()[1], INIT)
-            self.assertIn("0", items(s.reply_to(re.compile(f"^{INIT}$"))))
-            # This interpreter passes silently over everything after an S11 it
-            # does not keep, the line's S8 included; on a line of its own the
-            # pause length is read only without the blank.
+            s.wait_until(lambda: len(s.received_lines()) >= 3, 10, "the second set-up line")
+            self.assertEqual(s.received_lines()[1:3], [INIT, SETTINGS_LINE])
+            # The echo of the line (E0 takes effect after it), then OK.
+            self.assertEqual(items(s.reply_to(re.compile(f"^{INIT}$"))), [INIT, "0"])
+            self.assertEqual(items(s.reply_to(re.compile(f"^{re.escape(SETTINGS_LINE)}$"))), ["0"])
+            s.wait_for_text("Waiting")
+            self.assertNotIn("rejected", s.flat_screen())
+            # Both settings reached the modem.
+            self.assertEqual(s.tap.query("ATS8?"), ["003", "0"])
+            self.assertEqual(s.tap.query("AT+VCID?"), ["1", "0"])
+            # On one line after S11 neither would have: this interpreter passes
+            # silently over the rest of such a line.
+            self.assertEqual(s.tap.query("ATS11=70+VCID=0S8=5"), ["0"])
+            self.assertEqual(s.tap.query("ATS8?"), ["003", "0"])
+            self.assertEqual(s.tap.query("AT+VCID?"), ["1", "0"])
+            # The pause length is read only without the blank.
             for line, value in (("ATS8= 3", "000"), ("ATS8=3", "003")):
                 self.assertEqual(s.tap.query(line), ["0"], line)
                 self.assertEqual(s.tap.query("ATS8?"), [value, "0"], line)

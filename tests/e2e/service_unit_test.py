@@ -2,8 +2,8 @@
 without systemd. ExecStartPre and ExecStart bring the program up in a
 detached tmux session at 80x25 on the unit's own tmux socket under
 XDG_RUNTIME_DIR, with its files in ~/NAME and the options of its options
-file; ExecStart lasts as long as the program and ends with its exit status,
-what the program said on stderr on its own stderr. ExecStop presses F10 and
+file and --syslog; ExecStart lasts as long as the program and ends with its
+exit status, what the program said on stderr on its own stderr. ExecStop presses F10 and
 returns only once ExecStart has ended, a normal exit with the clean-exit
 mark; while the system shuts down it leaves the program running for the
 SIGTERM that follows. A tmux server already running cannot hand the program
@@ -20,6 +20,7 @@ import os
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -81,11 +82,6 @@ def read_environment_file(path):
     return settings
 
 
-def program_takes(option):
-    done = subprocess.run([harness.Session.telomira_path, "--help"], stdout=subprocess.PIPE, timeout=20)
-    return f" {option} " in done.stdout.decode() or f" {option}\n" in done.stdout.decode()
-
-
 class ServiceUnit(unittest.TestCase):
     def setUp(self):
         self.top = tempfile.mkdtemp(prefix="telomira-unit-")
@@ -98,8 +94,13 @@ class ServiceUnit(unittest.TestCase):
         os.makedirs(tmux_dir, mode=0o700)
         self.script = os.path.join(self.top, "telomira-service")
         configure_script(harness.Session.telomira_path, self.script)
+        # The system log of --syslog: a socket of the test's own.
+        self.syslog = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.addCleanup(self.syslog.close)
+        self.syslog.bind(os.path.join(self.top, "syslog"))
+        self.syslog.setblocking(False)
         self.base_environment = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
-                                     TMUX_TMPDIR=tmux_dir)
+                                     TMUX_TMPDIR=tmux_dir, TELOMIRA_SYSLOG_SOCKET=os.path.join(self.top, "syslog"))
         self.base_environment.pop("TMUX", None)
         self.modem = fs.FaultSession()  # only its emulator: started below without a program
         self.modem.dir = self.top
@@ -145,11 +146,6 @@ class ServiceUnit(unittest.TestCase):
         self.data = os.path.join(self.home, name)
         self.server = ("-S", os.path.join(self.runtime, name, "tmux.sock"))
         self.sockets.append(self.server)
-        if "--syslog" in self.commands["ExecStart"] and not program_takes("--syslog"):
-            # The program's own system log lines come with the option; a
-            # program built before it runs without them.
-            print("NOTE: the program has no --syslog yet; ExecStart runs without it", file=sys.stderr)
-            self.commands["ExecStart"].remove("--syslog")
 
     def unit_command(self, key, environment=None):
         """One of the unit's commands started; $MAINPID is a word systemd replaces."""
@@ -174,6 +170,15 @@ class ServiceUnit(unittest.TestCase):
         """The exit status of a main process and what it wrote on stderr."""
         _, err = process.communicate(timeout=timeout)
         return process.returncode, (err or b"").decode(errors="replace")
+
+    def system_log(self):
+        """The messages that reached the test's system log socket so far."""
+        messages = []
+        while True:
+            try:
+                messages.append(self.syslog.recv(4096).decode().split("]: ", 1)[1])
+            except BlockingIOError:
+                return messages
 
     def tmux(self, *args):
         done = subprocess.run(["tmux", *self.server, *args], env=self.environment,
@@ -246,6 +251,10 @@ class ServiceUnit(unittest.TestCase):
         harness.wait_until(lambda: not self.running(server), 10, "the tmux server to end")
         self.assertFalse(os.path.exists(self.server[1]), "the unit's tmux socket is left")
         self.assertTrue(self.settings_line_6().endswith(",1"), self.settings_line_6())
+        # The unit's --syslog: the program's own lines in the system log.
+        log = self.system_log()
+        self.assertEqual(log[0], f"started in {os.path.realpath(self.data)}, modem on {self.modem.link}")
+        self.assertEqual(log[-1], "ended: exit status 0")
 
     def test_stop_during_a_shutdown_leaves_the_program_to_sigterm(self):
         self.load_unit()

@@ -98,15 +98,39 @@ class StrictModem(unittest.TestCase):
             log = s.file_lines("TL_LOG.DAT")
             self.assertTrue(log[0].endswith("\tMessage Not Sent         "), log)
 
-    def test_the_pause_length_reaches_a_strict_modem(self):
-        # Pause on, 4 seconds.
-        settings = fs.settings_lines({3: "1,2,2,2", 4: '"3",4,"7","4815093/517/384"'})
+    def test_the_set_up_settings_reach_a_strict_modem_and_one_that_stops_at_s11(self):
+        # Pause on, 4 seconds; caller ID switched on in the custom text.
+        settings = fs.settings_lines({3: "1,2,2,2", 4: '"3",4,"7","4815093/517/384"', 7: '2,"COM2:","X2","70","+VCID=1"'})
+        for options in (STRICT, ["--stop-at-s11", "--instant"]):
+            with self.subTest(options), fs.FaultSession(files=fs.data_files(settings), modem_options=options) as s:
+                s.wait_until_initialised(0)
+                s.wait_until(lambda: len(s.received_lines()) >= 3, 10, "the second set-up line")
+                self.assertEqual(s.received_lines()[1:], ["ATV0E0X2M1L1S7=15S11=70", "AT+VCID=1;S8=4"])
+                s.wait_for_text("Waiting")
+                self.assertEqual(s.modem_command("register 8"), "ok S8=4")
+                self.assertIn(", +VCID=1", s.modem_command("status"))
+                self.assertNotIn("rejected", s.flat_screen())
+
+    def test_a_rejected_set_up_line_is_named_and_the_main_screen_comes(self):
+        settings = fs.settings_lines({7: '2,"COM2:","X2","70","+VCID=7"'})
+        with fs.FaultSession(files=fs.data_files(settings), modem_options=LENIENT) as s:
+            s.wait_until_initialised(0)
+            screen = s.wait_for_flat_text('Modem rejected the set-up line: it answered "4" to AT+VCID=7, not "0"')
+            self.assertIn("Waiting", screen)
+
+    def test_message_mode_four_calls_a_strict_modem_once(self):
+        settings = fs.settings_lines(fs.QUICK_DIAL)
         with fs.FaultSession(files=fs.data_files(settings), modem_options=STRICT) as s:
             s.wait_until_initialised(0)
-            init = [line for line in s.received_lines() if line.startswith("ATV0E0")]
-            self.assertEqual(len(init), 1, init)
-            self.assertTrue(init[0].endswith("S8=4"), init)
-            self.assertEqual(s.modem_command("register 8"), "ok S8=4")
+            s.keys("F5")
+            s.wait_for_text("Simulation Completed", timeout=40)
+            dials = dial_lines(s)
+            # The digits refused for their ':' go out strictly in the same call.
+            self.assertEqual(dials[0], f"ATDT{fs.NUMBER};")
+            self.assertEqual(len(dials), 3, dials)
+            self.assertIn(":", dials[1])
+            self.assertEqual(dials[2], dials[1].replace(":", ""))
+            s.wait_for_line_since(s.received_lines().index(dials[2]), "ATH")
 
 
 if __name__ == "__main__":

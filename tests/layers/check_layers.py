@@ -7,6 +7,12 @@ folders below it,
 platform/linux, the only code that calls the operating system, may include
 itself and platform; only app (which builds the real platform) includes it,
 and only it includes system headers (<unistd.h>, <curses.h> ...).
+Nothing in ui calls a save or a modem command: app carries those out.
+
+Curses output only at start-up and the end: only platform/linux/real_curses.h
+includes <curses.h>, and only platform/linux/curses_session.cpp (the start
+and the end of curses) calls curses output (refresh, clear, addstr, move,
+endwin ...); every picture between is the program's own.
 
 Prints every offending include as file:line and exits 1; exits 0 when the
 tree is clean. With --graph it prints the include graph between folders
@@ -80,6 +86,92 @@ def problems(src):
     return found
 
 
+# ---- curses output only at start-up and the end ----------------------------
+
+CURSES_HEADER = "platform/linux/real_curses.h"
+CURSES_SESSION = "platform/linux/curses_session.cpp"
+CURSES_INCLUDE = re.compile(r"^(?:n?curses|ncursesw/.*)\.h$")
+# The curses calls that paint or move things on the terminal, or start and
+# end its use.
+CURSES_OUTPUT = (
+    "initscr newterm endwin refresh wrefresh doupdate wnoutrefresh redrawwin wredrawln touchwin "
+    "clear wclear erase werase clrtobot wclrtobot clrtoeol wclrtoeol "
+    "addch waddch mvaddch mvwaddch add_wch wadd_wch mvadd_wch addstr waddstr mvaddstr mvwaddstr "
+    "addnstr waddnstr addwstr waddwstr mvaddwstr printw wprintw mvprintw mvwprintw "
+    "insch winsch insstr delch wdelch insertln deleteln scrl wscrl echochar wechochar "
+    "move wmove curs_set beep flash bkgd wbkgd attron wattron attrset wattrset border box "
+    "putp tputs vidattr vid_attr mvcur resizeterm resize_term"
+).split()
+CURSES_CALL = re.compile(r"(?<![\w.>:])(?:::)?(" + "|".join(CURSES_OUTPUT) + r")\s*\(")
+
+
+def curses_output_problems(src):
+    """Curses reached otherwise than through real_curses.h, and curses output
+    called outside the start and the end of curses."""
+    found = []
+    for path, number, source, included, kind in scan(src):
+        relative = path.relative_to(src).as_posix()
+        if kind == "system" and CURSES_INCLUDE.match(included) and relative != CURSES_HEADER:
+            found.append(f"{path}:{number}: <{included}> is included only by {CURSES_HEADER}")
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        relative = path.relative_to(src).as_posix()
+        if relative == CURSES_SESSION:
+            continue
+        text = path.read_text(encoding="utf-8", errors="replace")
+        if not re.search(r'#\s*include\s+"' + re.escape(CURSES_HEADER) + '"', text):
+            continue
+        for number, line in enumerate(text.splitlines(), 1):
+            call = CURSES_CALL.search(line.split("//", 1)[0])
+            if call:
+                found.append(f"{path}:{number}: curses output {call.group(1)}() outside the start-up and the end"
+                             f" of curses ({CURSES_SESSION})")
+    return found
+
+
+# ui decides, app carries out: nothing in src/ui/ writes a data file or the
+# log, or talks to the modem. The names come from the headers of the layers
+# that do it: every function of src/store/ whose name begins with "save",
+# "append" or "replace", and every function of src/modem/ but the one that
+# only builds a text from the settings.
+UI_LAYER = "ui"
+WRITES_FILES = re.compile(r"^(save|append|replace)[A-Z]")
+BUILDS_ONLY = {"buildComOpenString"}
+DECLARED = re.compile(r"^(?:\[\[\w+\]\]\s*)?(?:(?:inline|constexpr|static)\s+)*[\w:<>,]+[\s&*]+([a-z]\w*)\s*\(")
+COMMENT = re.compile(r"//.*$")
+
+
+def declared_functions(headers):
+    """The names of the functions declared at the start of a line in the headers."""
+    names = set()
+    for header in headers:
+        for line in header.read_text(encoding="utf-8", errors="replace").splitlines():
+            declared = DECLARED.match(line)
+            if declared:
+                names.add(declared.group(1))
+    return names
+
+
+def carried_out_in_ui(src):
+    """Each call in src/ui/ of a save or a modem command, as file:line."""
+    saves = {name for name in declared_functions(sorted((src / "store").glob("*.h"))) if WRITES_FILES.match(name)}
+    commands = declared_functions(sorted((src / "modem").glob("*.h"))) - BUILDS_ONLY
+    effects = {name: "writes a file" for name in saves}
+    effects.update({name: "is a modem command" for name in commands})
+    if not effects:
+        return []
+    call = re.compile(r"\b(" + "|".join(sorted(effects)) + r")\s*\(")
+    found = []
+    for path in sorted((src / UI_LAYER).rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+            for name in call.findall(COMMENT.sub("", line)):
+                found.append(f"{path}:{number}: ui calls {name}, which {effects[name]}; app carries out what ui asks for")
+    return found
+
+
 def graph(src):
     edges = collections.Counter()
     for _, _, source, included, kind in scan(src):
@@ -102,11 +194,11 @@ def main():
     if args.graph:
         graph(src)
         return 0
-    found = problems(src)
+    found = problems(src) + curses_output_problems(src) + carried_out_in_ui(src)
     for problem in found:
         print(problem)
     if found:
-        print(f"{len(found)} include(s) break the layers", file=sys.stderr)
+        print(f"{len(found)} problem(s) break the layers", file=sys.stderr)
         return 1
     return 0
 

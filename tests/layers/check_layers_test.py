@@ -72,6 +72,75 @@ class LayerCheck(unittest.TestCase):
             "main.cpp:1: the file lies in no layer of src/",
         ])
 
+    def test_curses_output_only_at_the_start_and_the_end_of_curses(self):
+        curses = '#include "platform/linux/real_curses.h"\n'
+        status, lines = self.run_check({
+            "platform/linux/real_curses.h": "#include <curses.h>\n",
+            # The start and the end may paint; reading keys and capabilities
+            # may happen anywhere, and so may the standard library's clear().
+            "platform/linux/curses_session.cpp": curses + "void a() { wclear(stdscr); wrefresh(stdscr); endwin(); }\n",
+            "platform/linux/keys.cpp": curses + "int k() { return wget_wch(stdscr, &v) + tigetflag(\"am\"); }\n",
+            "platform/linux/sender.cpp": curses + "void s() { bytes_.clear(); std::move(x); // endwin()\n}\n",
+            # Painting between them, under any name, is refused.
+            "platform/linux/terminal.cpp": curses + "void p() {\n    mvaddstr(1, 1, \"x\");\n"
+                                           "    ::wrefresh(stdscr);\n    endwin();\n}\n",
+            "platform/linux/painter.cpp": "#include <ncursesw/curses.h>\n",
+        })
+        self.assertEqual(status, 1)
+        outside = "outside the start-up and the end of curses (platform/linux/curses_session.cpp)"
+        self.assertEqual(lines, [
+            "platform/linux/painter.cpp:1: <ncursesw/curses.h> is included only by platform/linux/real_curses.h",
+            f"platform/linux/terminal.cpp:3: curses output mvaddstr() {outside}",
+            f"platform/linux/terminal.cpp:4: curses output wrefresh() {outside}",
+            f"platform/linux/terminal.cpp:5: curses output endwin() {outside}",
+        ])
+
+
+class UiCarriesOutNothing(unittest.TestCase):
+    """ui decides and app carries out: a save or a modem command called in ui is refused."""
+
+    HEADERS = {
+        "store/settings_file.h": "#pragma once\nFileOutcome saveSettings(Program& p);\nFileOutcome loadSettings(Program& p);\n",
+        "store/call_log.h": "void appendToLog(Program& p, const std::string& text);\nvoid deriveLogFileName(Program& p);\n",
+        "modem/modem_commands.h": "void sendModemCommand(Program& p, const std::string& command);\n"
+                                  "void buildComOpenString(Program& p);\n",
+        "modem/init_string.h": "std::string buildModemInitString(const State& s);\n[[noreturn]] void initialiseModem(Program& p);\n",
+    }
+
+    check_tree = LayerCheck.run_check
+
+    def run_check(self, files):
+        """The check on the files and the made-up store and modem headers."""
+        return self.check_tree({**self.HEADERS, **files})
+
+    def test_saves_and_modem_commands_in_ui_are_reported_with_their_line(self):
+        status, lines = self.run_check({
+            "ui/editor.cpp": '#include "store/settings_file.h"\n'
+                             "void f(Program& p) {\n"
+                             "    if (saveSettings(p)) showProblem(p);\n"
+                             "    sendModemCommand (p, \"ATH\"); initialiseModem(p);\n"
+                             "}\n",
+            "ui/menus.h": "inline void g(Program& p) { appendToLog(p, \"x\"); }\n",
+        })
+        self.assertEqual(status, 1)
+        tail = "; app carries out what ui asks for"
+        self.assertEqual(lines, [
+            "ui/editor.cpp:3: ui calls saveSettings, which writes a file" + tail,
+            "ui/editor.cpp:4: ui calls sendModemCommand, which is a modem command" + tail,
+            "ui/editor.cpp:4: ui calls initialiseModem, which is a modem command" + tail,
+            "ui/menus.h:1: ui calls appendToLog, which writes a file" + tail,
+        ])
+
+    def test_app_may_carry_out_and_ui_may_read_build_and_mention(self):
+        status, lines = self.run_check({
+            "app/carry_out.cpp": '#include "store/settings_file.h"\n'
+                                 "void carryOut(Program& p) { saveSettings(p); initialiseModem(p); }\n",
+            "ui/editor.cpp": "// the menu's caller runs saveSettings(p) afterwards\n"
+                             "void f(Program& p) { loadSettings(p); buildComOpenString(p); deriveLogFileName(p); }\n"
+                             "void mySaveSettings(Program& p);\n",
+        })
+        self.assertEqual((status, lines), (0, []))
+
 
 if __name__ == "__main__":
     unittest.main()

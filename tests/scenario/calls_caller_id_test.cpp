@@ -1,7 +1,8 @@
 // Caller-ID blocks during ring counting, through the whole program: the
-// block belongs to the call whose rings are counted (one call, every ring
-// counted, no off-line report, what it said kept), while other text still
-// sends the modem through the off-line recovery.
+// block belongs to the call whose rings are counted, whatever it holds (one
+// call, every ring counted, no off-line report, what it said kept, shown,
+// paged and in the events), while other text still sends the modem through
+// the off-line recovery.
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ int initLines(const HayesModem& modem) {
 
 // One call of `rings` rings from 13:01:10 and its page; the block (or the
 // bytes) the test scripted come with it.
-void expectOnePagedCall(CallRig& rig, long rings, const CallerId& id, const CallerId& idWhileWaiting) {
-    EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*" + std::to_string(rings) + "#;H0", "ATH"}));
+void expectOnePagedCall(CallRig& rig, long rings, const CallerId& id, const CallerId& idWhileWaiting,
+                        const std::string& dialLine = {}) {
+    const std::string usual = "ATDT111@1*13:01*" + std::to_string(rings) + "#;H0";
+    EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{dialLine.empty() ? usual : dialLine, "ATH"}));
     // The ring window closed 8 seconds after the last ring, then the delay.
     EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 10) + (rings - 1) * 6000 + 8000 + 105000);
     EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", rings, sentOk));
@@ -48,44 +51,101 @@ void expectOnePagedCall(CallRig& rig, long rings, const CallerId& id, const Call
     EXPECT_EQ(rig.program.s.callerId, id);
 }
 
-TEST(CallerIdScenario, ABlockBetweenTheFirstAndTheSecondRingBelongsToTheCall) {
-    struct Case {
-        const char* what;
-        CallerIdBlock block;
-        CallerId expected;
+// What the modem sent with a call: blocks as voice modems send them, ones
+// damaged by line noise, one from a hostile modem.
+struct BlockCase {
+    const char* what;
+    std::string bytes;
+    HayesModem::CallerIdAt at;
+    CallerId expected;
+    std::string shown;       // beside the entry, as code page 437
+    std::string callerPart;  // of the page, with --page-caller-id
+    std::string eventJson;   // the caller's fields of the call event, UTF-8
+};
+
+std::string voiceModemBlock(const std::string& number, const std::string& name) {
+    CallerIdBlock block = CallerIdBlock::of("0305", "1301", number, name);
+    block.voiceModemShape = true;
+    return block.text();
+}
+
+// Thousands of lines of the caller-ID shape, the real block at their end
+// (within what the channel keeps: beyond it bytes are lost as at any flood).
+std::string hostileBlock() {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "X" + std::to_string(i) + "=<NONE>\r\n";
+    for (int i = 0; i < 300; ++i) text += "NAME=" + std::to_string(i) + ",B,B," + std::string(40, 'B') + "\r\n";
+    return text + voiceModemBlock("5551234", "SMITH_JOHN");
+}
+
+std::vector<BlockCase> blockCases() {
+    using At = HayesModem::CallerIdAt;
+    const std::string wideNumber = "555123456789012345";  // 18 digits, 17 columns of room
+    return {
+        {"between the first and the second ring, \"TAG = value\"",
+         CallerIdBlock::of("0305", "1301", "5551234", "SMITH, JOHN").text(), At::afterFirstRing,
+         expectedId("5551234", "SMITH, JOHN"), "5551234", "5551234*", R"("caller":"5551234","name":"SMITH, JOHN")"},
+        {"a V.253 modem's block before the first RING, its other tags passed over",
+         voiceModemBlock("5551234", "SMITH_JOHN"), At::first, expectedId("5551234", "SMITH_JOHN"), "5551234",
+         "5551234*", R"("caller":"5551234","name":"SMITH_JOHN")"},
+        {"<NONE> for number and name", voiceModemBlock("", ""), At::first, expectedId("", ""), "", "", ""},
+        {"a bell and control bytes inside the values",
+         "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=555\a1234\r\nNAME=SMITH\x01\x7f JOHN\r\n", At::first,
+         expectedId("5551234", "SMITH JOHN"), "5551234", "5551234*", R"("caller":"5551234","name":"SMITH JOHN")"},
+        {"a letter in the number: the number dropped, the name kept",
+         "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=55512Z4\r\nNAME=DOE JANE\r\n", At::first, expectedId("", "DOE JANE"),
+         "DOE JANE", "", R"("caller":"DOE JANE","name":"DOE JANE")"},
+        {"a number written with brackets and a dash", "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=(555)123-4567\r\n",
+         At::first, expectedId("5551234567", ""), "5551234567", "5551234567*", R"("caller":"5551234567")"},
+        {"a Latin-1 name", voiceModemBlock("", "M\xFC" "LLER Jos\xE9"), At::first,
+         expectedId("", "M\xFC" "LLER Jos\xE9"), "M\x81LLER Jos\x82", "",
+         "\"caller\":\"M\xC3\xBCLLER Jos\xC3\xA9\",\"name\":\"M\xC3\xBCLLER Jos\xC3\xA9\""},
+        {"a number wider than the room: cut on the screen, whole in the page", voiceModemBlock(wideNumber, ""),
+         At::first, expectedId(wideNumber, ""), wideNumber.substr(0, 17), wideNumber + "*",
+         "\"caller\":\"" + wideNumber + "\""},
+        {"a hostile modem's thousands of lines", hostileBlock(), At::first, expectedId("5551234", "SMITH_JOHN"),
+         "5551234", "5551234*", R"("caller":"5551234","name":"SMITH_JOHN")"},
     };
-    CallerIdBlock compact = CallerIdBlock::of("0305", "1301", "5551234", "SMITH JOHN");
-    compact.blanksAroundEquals = false;
-    CallerIdBlock withMessage = CallerIdBlock::of("0305", "1301", "5551234");
-    withMessage.message = "030735";
-    CallerId expectedMessage = expectedId("5551234", "");
-    expectedMessage.message = "030735";
-    CallerIdBlock privateCaller = CallerIdBlock::withheld("P"), outOfArea = CallerIdBlock::withheld("O");
-    for (CallerIdBlock* b : {&privateCaller, &outOfArea}) {
-        b->date = "0305";
-        b->time = "1301";
-    }
-    const Case cases[] = {
-        {"blanks around '='", CallerIdBlock::of("0305", "1301", "5551234", "SMITH JOHN"),
-         expectedId("5551234", "SMITH JOHN")},
-        {"no blanks", compact, expectedId("5551234", "SMITH JOHN")},
-        {"a comma in the name", CallerIdBlock::of("0305", "1301", "5551234", "SMITH, JOHN, JR"),
-         expectedId("5551234", "SMITH, JOHN, JR")},
-        {"private caller", privateCaller, expectedId("", "", Unavailable::privateCaller)},
-        {"out of area", outOfArea, expectedId("", "", Unavailable::outOfArea)},
-        {"a message line", withMessage, expectedMessage},
-    };
-    for (const Case& c : cases) {
+}
+
+TEST(CallerIdScenario, EveryBlockBelongsToItsCallWhateverItHolds) {
+    for (const BlockCase& c : blockCases()) {
         SCOPED_TRACE(c.what);
         CallRig rig;
+        rig.program.options.pageCallerId = true;
+        rig.program.options.eventsFile = "events.jsonl";
         rig.writeFiles({1});
-        rig.modem.ring(4, rig.at(13, 1, 10), c.block.text());
+        rig.modem.ring(4, rig.at(13, 1, 10), c.bytes, c.at);
         CallerId whileWaiting;
-        rig.probeAt(13, 2, 0, [&] { whileWaiting = rig.program.s.callerId; });
+        std::string rowWhileWaiting;
+        rig.probeAt(13, 2, 0, [&] {
+            whileWaiting = rig.program.s.callerId;
+            rowWhileWaiting = rig.program.screen.text(8);
+        });
         rig.runUntil(13, 5);
         EXPECT_EQ(rig.modem.ringsSent(), 4);
-        expectOnePagedCall(rig, 4, c.expected, whileWaiting);
+        expectOnePagedCall(rig, 4, c.expected, whileWaiting, "ATDT111@1*" + c.callerPart + "13:01*4#;H0");
+        EXPECT_EQ(rowWhileWaiting.substr(63), (c.shown + std::string(17, ' ')).substr(0, 17));
+        const std::string callEvent = R"("event":"call","call":1,"rings":4)" +
+                                      (c.eventJson.empty() ? std::string() : "," + c.eventJson) + "}\n";
+        EXPECT_NE(rig.sim.eventsFile.files["events.jsonl"].find(callEvent), std::string::npos) << callEvent;
     }
+}
+
+TEST_F(CallScenario, CallerIdLinesWithoutEndDoNotHoldTheRingCount) {
+    // A line every 10 ms from the first ring until just before the window
+    // closes: it still closes 8 seconds after the last RING, the call keeps
+    // its rings.
+    writeFiles({1});
+    ringAt(4, 13, 1, 10);
+    for (std::int64_t ms = 0; ms < 25000; ms += 10)
+        modem.sendCallerId("NAME=" + std::to_string(ms) + "\r\nQ" + std::to_string(ms) + "=<NONE>\r\n",
+                           at(13, 1, 10) + ms + 5);
+    CallerId lastSaid, whileWaiting;
+    lastSaid.name = "24990";
+    probeAt(13, 2, 0, [&] { whileWaiting = program.s.callerId; });
+    runUntil(13, 5);
+    expectOnePagedCall(*this, 4, lastSaid, whileWaiting);
 }
 
 TEST(CallerIdScenario, ABlockThatComesFirstEndsTheWaitAndStillBelongsToTheCall) {
@@ -178,8 +238,8 @@ TEST(CallerIdScenario, OtherTextWhileRingsAreCountedIsStillAModemFailure) {
     const char* const garbage[] = {
         "\r\nXQ#r!!Lp\r\n",           // noise
         "\r\nCONNECT 1200\r\n",       // a result that is not RING
-        "\r\nDATE = 13X0\r\n",        // a caller-ID tag with a damaged value
-        "\r\nNMBR = 5551234\r\nTIMX = 1301\r\n",  // a good line, then a damaged one
+        "\r\ndate = 1220\r\n",        // not a caller-ID tag
+        "\r\nNMBR = 5551234\r\nTIMX 1301\r\n",  // a good line, then a damaged one
     };
     for (const char* text : garbage) {
         SCOPED_TRACE(text);

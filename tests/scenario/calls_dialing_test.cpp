@@ -343,8 +343,8 @@ TEST_F(CallScenario, ABabblingModemDuringTheResultWaitEndsInTheOffLineRecoveryAn
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATDT111@1*13:01*2#;H0", "ATH"}))
         << "the same message once more";
     EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry(1, "13:01", afterRings(2, "Dialing..................    Modem off line??? - "
-                                                             "Reinitializing")),
+                             // The off-line text takes the place of "Dialing...", within the row.
+                             entry(1, "13:01", afterRings(2, "    Modem off line??? - Reinitializing")),
                              "    Modem failure: the modem did not answer",
                              againEntry(1, "13:06", 2, sentOk),
                              entry(2, "13:09", waitingTail),

@@ -33,13 +33,13 @@ TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
         {"the device lost in the begin-dial delay",
          [](CallRig& rig) { loseDevice(rig, 2, 0, 2, 30); },
          {message, "ATH"},
-         {entry(1, "13:01", afterRings(2, "Waiting to Dial          " + offLine)), lostCause, awaited,
+         {entry(1, "13:01", afterRings(2, offLine)), lostCause, awaited,
           againEntry(1, "13:02", 2, sentOk), entry(2, "13:06", waitingTail)},
          CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, "13:02", sentOk)},
         {"a modem silent after the dial line",
          [](CallRig& rig) { rig.modem.queueDialOutcome(DialOutcome::silence()); },
          {message, message, "ATH"},
-         {entry(1, "13:01", afterRings(2, "Dialing.................." + offLine)),
+         {entry(1, "13:01", afterRings(2, offLine)),
           "    Modem failure: the modem did not answer", againEntry(1, "13:04", 2, sentOk),
           entry(2, "13:06", waitingTail)},
          CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, "13:04", sentOk)},
@@ -50,7 +50,7 @@ TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
          },
          {message, message, "ATH"},
          {entry(1, "13:01", afterRings(2, "Phone is Busy: Will Retry")),
-          retryEntry(1, "13:03", 2, "Waiting to Re-Dial       " + offLine), lostCause, awaited,
+          retryEntry(1, "13:03", 2, offLine), lostCause, awaited,
           againEntry(1, "13:04", 2, sentOk), entry(2, "13:06", waitingTail)},
          CallRig::callLine(1, "13:01", 2, "Phone is Busy: Will Retry") +
              CallRig::retryLine(1, "13:03", "Modem off Line ??? - Reinitializing") +
@@ -99,7 +99,7 @@ TEST_F(CallScenario, APageWhoseSecondAttemptMeetsAFaultTooIsLost) {
     EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + againLine(1, "13:05", failed) + callLine(1, "13:10", 3, sentOk));
     const auto e = entries();
     ASSERT_EQ(e.size(), 6u);
-    EXPECT_EQ(e[2], againEntry(1, "13:05", 2, "Dialing.................." + offLine));
+    EXPECT_EQ(e[2], againEntry(1, "13:05", 2, offLine));
     EXPECT_EQ(e[3], "    Modem failure: the modem did not answer");
     EXPECT_EQ(e[4], entry(1, "13:10", afterRings(3, sentOk))) << "numbered from 1 again after the recovery";
     EXPECT_FALSE(program.s.pageAfterFault.has_value());

@@ -3,6 +3,8 @@
 // the run in that form at once; a strict line refused too, and a number
 // never dialled in message mode 4, are failures for the retry rules; the
 // pause length reaches a strict modem.
+#include <algorithm>
+
 #include "calls_fixture.h"
 
 namespace telomira::callstest {
@@ -98,18 +100,17 @@ TEST(CallStrictPieces, ARefusedPieceEndsTheCommandAndAHeldLineIsHungUpFirst) {
 }
 
 // Message mode 4 in the strict form: the number, the mark-time tones and
-// the digits. A refusal after the number was dialled hangs up before the
-// strict form dials it again.
-TEST(CallStrictMessageModeFour, TheRefusedLineIsHungUpAndTheMessageSentAgainStrictly) {
+// the digits. A refusal after the number was dialled goes on in the same
+// call with the strict form at once: the pager service is called once.
+TEST(CallStrictMessageModeFour, ALineRefusedInTheCallIsSentAgainStrictlyInTheSameCall) {
     struct Case {
         const char* name;
         Int markTimeTones;
         std::vector<std::string> dial;
     };
     const Case cases[] = {
-        {"digits refused", 1,
-         {"ATDT111;", "ATDT4815093/517/3841*13:01*2#", "ATH", "ATDT111;", "ATDT48150935173841*1301*2#", "ATH"}},
-        {"mark-time tones refused", 2, {"ATDT111;", "ATDT4815093/517/384;", "ATH", "ATDT111;"}},
+        {"digits refused", 1, {"ATDT111;", "ATDT4815093/517/3841*13:01*2#", "ATDT48150935173841*1301*2#", "ATH"}},
+        {"mark-time tones refused", 2, {"ATDT111;", "ATDT4815093/517/384;", "ATDT4815093517384;"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +131,7 @@ TEST(CallStrictMessageModeFour, TheRefusedLineIsHungUpAndTheMessageSentAgainStri
         EXPECT_EQ(d.back(), "ATH");
         for (std::size_t i = c.dial.size(); i + 2 < d.size(); ++i) EXPECT_EQ(d[i], "ATDT4815093517384;");
         EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 2, sentOk));
+        EXPECT_EQ(std::count(d.begin(), d.end(), "ATDT111;"), 1) << "one call to the pager service";
     }
 }
 
@@ -172,7 +174,8 @@ TEST_F(CallScenario, ThePauseLengthReachesAStrictModem) {
     std::vector<std::string> inits;
     for (const ReceivedLine& line : modem.receivedLines())
         if (line.text.starts_with("ATV0E0")) inits.push_back(line.text);
-    EXPECT_EQ(inits, std::vector<std::string>{"ATV0E0X2M1L1S7=15S11=70S8=4"});
+    EXPECT_EQ(inits, std::vector<std::string>{"ATV0E0X2M1L1S7=15S11=70"});
+    EXPECT_TRUE(modem.receivedLines().back().text == "ATS8=4") << "the pause length on a line of its own";
     EXPECT_EQ(modem.registerValue(8), 4);
     EXPECT_EQ(entries(), std::vector<std::string>{entry(1, "13:00", waitingTail)}) << "no complaint about the line";
 }

@@ -11,19 +11,8 @@
 namespace telomira {
 namespace {
 
-using modemtest::ScriptPeer;
-
-struct ModemCheck : ::testing::Test {
-    SimPlatform sim;
-    Program p{sim.platform};
-    ScriptPeer peer;
-    std::int64_t start = 0;
-
-    void SetUp() override {
-        sim.serial.attach(&peer);
-        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
-        start = p.nowMs();
-    }
+// The start-up check against a scripted modem, its channel not yet open.
+struct ModemCheck : modemtest::ScriptedModem {
     // Answers "ATV0" with these bytes after a delay.
     void answerCheck(const std::string& bytes, std::int64_t delayMs) {
         peer.onLine = [this, bytes, delayMs](const std::string& line, std::int64_t t) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "scenario/modem_script_peer.h"
@@ -158,6 +161,48 @@ TEST_F(ModemCommands, HangUpSendsAthPausesAndDiscardsLateReplies) {
     EXPECT_EQ(now(), start + 100 + 2000);
     EXPECT_FALSE(modemInputWaiting(p));
     EXPECT_EQ(p.s.modemLine, "3");
+}
+
+// One reply per command: results still waiting are read out before a
+// command goes out, and results that follow a command's result at once are
+// read out after it, so the next command gets its own. The escape and ATH
+// out of a data connection wait a moment for an OK that follows NO CARRIER.
+TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
+    struct Case {
+        const char* what;
+        std::function<void(Program&)> before;  // what leaves replies behind
+        std::string leftOver;                  // sent before the command that follows
+    };
+    const Case cases[] = {
+        {"an ATH answered NO CARRIER, then OK a moment later", [](Program& q) { leaveDataConnection(q); }, ""},
+        {"a result waiting from before", [](Program&) {}, "0\r7\r"},
+        {"results that came with the last one",
+         [](Program& q) {
+             sendModemCommand(q, "ATDT111;");
+             readReplyUntil(q, isResultCode, q.nowMs() + 1000);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.onLine = [&](const std::string& line, std::int64_t t) {
+            if (line.ends_with("ATH")) {
+                peer.sendAt(t + 100, "3\r");
+                peer.sendAt(t + 120, "0\r");
+            } else if (line == "ATDT111;") {
+                peer.sendAt(t + 100, "0\r0\r0\r");
+            } else {
+                peer.sendAt(t + 300, "8\r");
+            }
+        };
+        c.before(p);
+        if (!c.leftOver.empty()) peer.sendAt(p.nowMs(), c.leftOver);
+        p.waitUntil(p.nowMs() + 10);
+        const std::int64_t sent = p.nowMs();
+        sendModemCommand(p, "ATDT222;");
+        EXPECT_EQ(p.s.modemLine, "8");
+        EXPECT_EQ(p.nowMs(), sent + 300) << "the command's own reply, not one left over";
+    }
 }
 
 TEST_F(ModemCommands, RingsAreCountedInAnEightSecondWindowThatEachRingRestarts) {

@@ -62,9 +62,9 @@ private:
     std::multimap<std::int64_t, std::string> due_;
 };
 
-// A program on the simulated platform whose modem channel is open on a
-// ScriptPeer, with an hour of virtual time to run in.
-struct OpenChannel : ::testing::Test {
+// A program on the simulated platform with a ScriptPeer behind its serial
+// port and an hour of virtual time to run in; start is the time SetUp ended.
+struct ScriptedModem : ::testing::Test {
     SimPlatform sim;
     Program p{sim.platform};
     ScriptPeer peer;
@@ -73,6 +73,14 @@ struct OpenChannel : ::testing::Test {
     void SetUp() override {
         sim.serial.attach(&peer);
         sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
+        start = p.nowMs();
+    }
+};
+
+// The same with the modem channel open on the peer.
+struct OpenChannel : ScriptedModem {
+    void SetUp() override {
+        ScriptedModem::SetUp();
         buildComOpenString(p);
         openModemChannel(p);
         start = p.nowMs();

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "app/key_handlers.h"
 #include "app/monitor.h"
 #include "core/control.h"
 #include "core/program.h"
@@ -51,7 +52,7 @@ struct Monitoring : ::testing::Test {
                 peer.sendAt(t + (line.starts_with("ATDT") ? 2000 : 100), "0\r");
             }
         };
-        installKeyTraps(p);
+        installTrapHandlers(p);
         fillMenuTexts(p.s);
         functionKeyTrapsOn(p);
         p.s.startupDone = 1;
@@ -285,8 +286,8 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
     EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), 2u);
     EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), 2u);
     EXPECT_TRUE(p.s.statusLine.ends_with("    Modem failure: the modem did not answer\r"
-                                         "      1       2:01 PM    *Again*     "
-                                         "Dialing..................    Modem off line??? - Reinitializing\r"
+                                         "      1       2:01 PM    *Again*         "
+                                         "Modem off line??? - Reinitializing\r"
                                          "    Modem failure: the modem did not answer\r"
                                          "      1       2:09 PM    Waiting"))
         << p.s.statusLine;

@@ -13,7 +13,7 @@
 #include "ui/menus.h"
 #include "unit/ui_fixture.h"
 
-namespace telomira::uitest {
+namespace telomira::testing {
 namespace {
 
 struct Placed {
@@ -26,6 +26,7 @@ class Menus : public UiTest {
 protected:
     Menus() {
         program.screen.setColours(Colour::yellow, Colour::magenta);
+        bindMenuBarKeys(program);
         drawMenuBar(program);
     }
 
@@ -63,12 +64,12 @@ TEST_F(Menus, MenuBarFillsRowOneToTheLastColumn) {
                   {1, 39, "F4-Reminder", 14},
                   {1, 53, "F5-Simulate Call", 14},
                   {1, 73, "F10-Quit", 14}});
-    EXPECT_EQ(row(1), " F1-About   F2-Set Up   F3-Call Log   F4-Reminder   F5-Simulate Call    F10-Quit");
+    EXPECT_EQ(text(1), " F1-About   F2-Set Up   F3-Call Log   F4-Reminder   F5-Simulate Call    F10-Quit");
     EXPECT_TRUE(menuTrapsOn());
 }
 
 TEST_F(Menus, SettingsMenuScreen) {
-    key(ScriptedKeys::functionKey(2));
+    press(ScriptedKeys::functionKey(2));
     probe([this] {
         expectMenuRows();
         expectPlaced({{1, 2, "Settings:", 14},
@@ -79,16 +80,16 @@ TEST_F(Menus, SettingsMenuScreen) {
                       {2, 33, "F5-Modem Settings", 14},
                       {2, 55, " ESC-Main Menu", 14}});
     });
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::escape());
     runKeys();
-    EXPECT_EQ(row(1, 2, 8), "F1-About") << "ESC goes back to the main screen";
-    EXPECT_EQ(row(3, 28, 14), " TELOMIRA LOG ");
+    EXPECT_EQ(text(1, 2, 8), "F1-About") << "ESC goes back to the main screen";
+    EXPECT_EQ(text(3, 28, 14), " TELOMIRA LOG ");
     EXPECT_TRUE(menuTrapsOn());
 }
 
 TEST_F(Menus, LogFileMenuScreen) {
     program.s.logFileMode = 3;
-    key(ScriptedKeys::functionKey(3));
+    press(ScriptedKeys::functionKey(3));
     probe([this] {
         expectMenuRows();
         expectPlaced({{1, 2, "Log File:", 14},
@@ -100,12 +101,12 @@ TEST_F(Menus, LogFileMenuScreen) {
                       {2, 14, "ESC=Main Menu", 14}});
         EXPECT_EQ(backgroundAt(3, 1), 1) << "the log file menu clears in yellow on blue";
     });
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::escape());
     runKeys();
 }
 
 TEST_F(Menus, ReminderMenuScreen) {
-    key(ScriptedKeys::functionKey(4));
+    press(ScriptedKeys::functionKey(4));
     probe([this] {
         expectMenuRows();
         expectPlaced({{1, 2, "Reminder:", 14},
@@ -116,7 +117,7 @@ TEST_F(Menus, ReminderMenuScreen) {
                       {1, 70, " ON", 11},
                       {2, 14, " ESC-Main Menu", 14}});
     });
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::escape());
     runKeys();
 }
 
@@ -138,9 +139,9 @@ TEST_F(Menus, SwitchTexts) {
         s.powerFailEnabled() = c.powerFail;
         s.reminderEnabled = c.reminderEnabled;
         s.rotationMode = c.rotationMode;
-        key(ScriptedKeys::functionKey(c.menu));
-        probe([this, c] { EXPECT_EQ(row(1, c.column, 3), c.shown) << "menu F" << c.menu << " column " << c.column; });
-        key(ScriptedKeys::escape());
+        press(ScriptedKeys::functionKey(c.menu));
+        probe([this, c] { EXPECT_EQ(text(1, c.column, 3), c.shown) << "menu F" << c.menu << " column " << c.column; });
+        press(ScriptedKeys::escape());
         runKeys();
     }
 }
@@ -149,23 +150,23 @@ TEST_F(Menus, LogFileMenuCyclesModesAndSwitchesAndSavesOnEscape) {
     State& s = program.s;
     sim.clock.setLocalTime(2026, 3, 5, 9, 30);
     const Long wasEnabled = s.logEnabled;
-    key(ScriptedKeys::functionKey(3));
+    press(ScriptedKeys::functionKey(3));
     const char* expected[][2] = {{"Daily", "TLLOG-05.MAR"}, {"Monthly", "TLLOG.MAR"}, {"Append", "TL_LOG.DAT"}};
     for (const auto& e : expected) {
-        key(ScriptedKeys::functionKey(2));
+        press(ScriptedKeys::functionKey(2));
         probe([this, e] {
-            EXPECT_EQ(row(1, 47, static_cast<int>(std::string(e[0]).size())), e[0]);
+            EXPECT_EQ(text(1, 47, static_cast<int>(std::string(e[0]).size())), e[0]);
             EXPECT_EQ(program.s.logFileName, e[1]);
         });
     }
-    key(ScriptedKeys::functionKey(3));
+    press(ScriptedKeys::functionKey(3));
     probe([this] {
         EXPECT_EQ(program.s.logEnabled, 1);
-        EXPECT_EQ(row(1, 75, 3), "OFF");
+        EXPECT_EQ(text(1, 75, 3), "OFF");
     });
-    key(ScriptedKeys::functionKey(3));
+    press(ScriptedKeys::functionKey(3));
     const int savesBefore = sim.files.replaceCount;
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::escape());
     runKeys();
     EXPECT_EQ(s.logFileMode, 1);
     EXPECT_EQ(s.logEnabled, wasEnabled);
@@ -175,16 +176,16 @@ TEST_F(Menus, LogFileMenuCyclesModesAndSwitchesAndSavesOnEscape) {
 
 TEST_F(Menus, ReminderMenuSwitchesAndSavesBothFiles) {
     State& s = program.s;
-    key(ScriptedKeys::functionKey(4));
-    key(ScriptedKeys::functionKey(2));
+    press(ScriptedKeys::functionKey(4));
+    press(ScriptedKeys::functionKey(2));
     probe([this] {
         EXPECT_EQ(program.s.powerFailEnabled(), 2) << "power fail starts at 0 and goes on";
-        EXPECT_EQ(row(1, 48, 3), " ON");
+        EXPECT_EQ(text(1, 48, 3), " ON");
     });
-    key(ScriptedKeys::functionKey(2));
-    key(ScriptedKeys::functionKey(3));
-    probe([this] { EXPECT_EQ(row(1, 70, 3), "OFF"); });
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::functionKey(2));
+    press(ScriptedKeys::functionKey(3));
+    probe([this] { EXPECT_EQ(text(1, 70, 3), "OFF"); });
+    press(ScriptedKeys::escape());
     runKeys();
     EXPECT_EQ(s.powerFailEnabled(), 1);
     EXPECT_EQ(s.reminderEnabled, 1);
@@ -196,26 +197,26 @@ TEST_F(Menus, ReminderSwitchIsRefusedInRotationMode) {
     State& s = program.s;
     s.rotationMode = 2;
     const unsigned beeps = program.screen.beepCount();
-    key(ScriptedKeys::functionKey(4));
-    key(ScriptedKeys::functionKey(3));
+    press(ScriptedKeys::functionKey(4));
+    press(ScriptedKeys::functionKey(3));
     probe([this, beeps] {
         EXPECT_EQ(program.screen.beepCount(), beeps + 1);
         expectText(25, 1, " This function Not Available in Group ", 14, 1);
         expectText(25, 39, "Rotation", 11, 1);
         expectText(25, 47, " Mode....Press Any Key", 14, 1);
     });
-    key(letter('x'));  // dismisses the notice; the menu is drawn again
+    press(letter('x'));  // dismisses the notice; the menu is drawn again
     probe([this] {
-        EXPECT_EQ(row(25, 1, 10), std::string(10, ' '));
-        EXPECT_EQ(row(1, 2, 9), "Reminder:");
+        EXPECT_EQ(text(25, 1, 10), std::string(10, ' '));
+        EXPECT_EQ(text(1, 2, 9), "Reminder:");
     });
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::escape());
     runKeys();
     EXPECT_EQ(s.reminderEnabled, 2);
 }
 
 TEST_F(Menus, KeysAMenuDoesNotKnowLeaveItWaitingUnchanged) {
-    key(ScriptedKeys::functionKey(3));
+    press(ScriptedKeys::functionKey(3));
     std::vector<Cell> drawn;
     probe([&] {
         program.screen.moveCursor(10, 10);
@@ -228,16 +229,16 @@ TEST_F(Menus, KeysAMenuDoesNotKnowLeaveItWaitingUnchanged) {
         EXPECT_EQ(program.s.arrowKeyText, "Up");
         EXPECT_EQ(program.s.simulateRequest, 0);
     });
-    key(ScriptedKeys::functionKey(3));
-    probe([&] { EXPECT_EQ(row(10, 10, 6), "      ") << "a key the menu knows draws it again"; });
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::functionKey(3));
+    probe([&] { EXPECT_EQ(text(10, 10, 6), "      ") << "a key the menu knows draws it again"; });
+    press(ScriptedKeys::escape());
     runKeys();
     EXPECT_FALSE(program.keyTraps.keyWaiting()) << "the arrow key never reached the buffer";
 }
 
 TEST_F(Menus, F5OnTheMainScreenOnlyRaisesTheRequest) {
     const std::vector<Cell> before = snapshot();
-    key(ScriptedKeys::functionKey(5));
+    press(ScriptedKeys::functionKey(5));
     runKeys();
     EXPECT_EQ(program.s.simulateRequest, 1);
     EXPECT_EQ(snapshot(), before);
@@ -246,10 +247,10 @@ TEST_F(Menus, F5OnTheMainScreenOnlyRaisesTheRequest) {
 
 TEST_F(Menus, F5InsideTheSettingsMenuOpensTheModemSetUp) {
     keys({ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(5)});
-    probe([this] { EXPECT_EQ(row(5, 34, 14), " Modem Set Up "); });
-    key(ScriptedKeys::escape());  // cancels the form, back in the menu
-    probe([this] { EXPECT_EQ(row(1, 2, 9), "Settings:"); });
-    key(ScriptedKeys::escape());
+    probe([this] { EXPECT_EQ(text(5, 34, 14), " Modem Set Up "); });
+    press(ScriptedKeys::escape());  // cancels the form, back in the menu
+    probe([this] { EXPECT_EQ(text(1, 2, 9), "Settings:"); });
+    press(ScriptedKeys::escape());
     runKeys();
     EXPECT_EQ(program.s.simulateRequest, 0);
     EXPECT_TRUE(menuTrapsOn());
@@ -264,21 +265,21 @@ TEST_F(Menus, F10InsideAMenuEndsTheProgram) {
     } catch (const ExitProgram& exit) {
         EXPECT_EQ(exit.status, 0);
     }
-    EXPECT_EQ(row(14, 22, 29), "Thank You for using Telomira!");
+    EXPECT_EQ(text(14, 22, 29), "Thank You for using Telomira!");
     EXPECT_EQ(settingsFile(), settingsFileText(program.s));
 }
 
 TEST_F(Menus, AboutBoxClosesOnAnyKeyAndTheMainScreenReturns) {
-    key(ScriptedKeys::functionKey(1));
+    press(ScriptedKeys::functionKey(1));
     probe([this] {
-        EXPECT_EQ(row(7, 22, 8), "Telomira");
+        EXPECT_EQ(text(7, 22, 8), "Telomira");
         for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyTraps.isOn(trap));
     });
-    key(letter('z'));
+    press(letter('z'));
     runKeys();
-    EXPECT_EQ(row(1, 2, 8), "F1-About");
+    EXPECT_EQ(text(1, 2, 8), "F1-About");
     EXPECT_EQ(backgroundAt(1, 2), 5);
-    EXPECT_EQ(row(3, 28, 14), " TELOMIRA LOG ");
+    EXPECT_EQ(text(3, 28, 14), " TELOMIRA LOG ");
     EXPECT_TRUE(menuTrapsOn());
     EXPECT_FALSE(program.keyTraps.keyWaiting());
 }
@@ -291,13 +292,13 @@ TEST_F(Menus, KeysTypedOnTheMainScreenDoNotCloseTheNextMenu) {
         keys({ScriptedKeys::escape(), letter('q'), ScriptedKeys::functionKey(fKeyNumber)});
         nextKeyMs += keyGapMs;  // the F-key waits out its patience behind the two unread keys
         probe([this, title = title] {
-            EXPECT_EQ(row(1, 2, static_cast<int>(title.size())), title);
+            EXPECT_EQ(text(1, 2, static_cast<int>(title.size())), title);
             EXPECT_FALSE(program.keyTraps.keyWaiting());
         });
-        key(ScriptedKeys::escape());
+        press(ScriptedKeys::escape());
     }
     runKeys();
-    EXPECT_EQ(row(1, 2, 8), "F1-About");
+    EXPECT_EQ(text(1, 2, 8), "F1-About");
 }
 
 // Every editor leaves the settings menu to be drawn again over a screen
@@ -307,12 +308,12 @@ TEST_F(Menus, TheSettingsMenuIsBlueAgainAfterEveryEditor) {
     for (int editorKey = 1; editorKey <= 5; ++editorKey) {
         keys({ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(editorKey), ScriptedKeys::escape()});
         probe([this, editorKey] {
-            EXPECT_EQ(row(1, 2, 9), "Settings:") << "after editor F" << editorKey;
+            EXPECT_EQ(text(1, 2, 9), "Settings:") << "after editor F" << editorKey;
             for (int r = 3; r <= 25; ++r)
                 for (int c = 1; c <= 80; ++c)
                     ASSERT_EQ(backgroundAt(r, c), 1) << "after editor F" << editorKey << ": row " << r << ", column " << c;
         });
-        key(ScriptedKeys::escape());
+        press(ScriptedKeys::escape());
     }
     runKeys();
 }

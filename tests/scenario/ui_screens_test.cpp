@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_sequence.h"
 #include "core/control.h"
 #include "store/settings_file.h"
 #include "ui/frames.h"
 #include "ui/screens.h"
 #include "unit/ui_fixture.h"
 
-namespace telomira::uitest {
+namespace telomira::testing {
 namespace {
 
 class Screens : public UiTest {};
@@ -64,7 +65,7 @@ TEST_F(Screens, CentredWindowGeometry) {
         EXPECT_EQ(program.screen.charAt(c.bottomBorder, right), 188);
         for (int r = c.topBorder + 1; r < c.bottomBorder; ++r) {
             EXPECT_EQ(program.screen.charAt(r, c.left), 186) << "row " << r;
-            EXPECT_EQ(row(r, c.left + 1, c.width), std::string(static_cast<std::size_t>(c.width), ' '));
+            EXPECT_EQ(text(r, c.left + 1, c.width), std::string(static_cast<std::size_t>(c.width), ' '));
             EXPECT_EQ(backgroundAt(r, c.left + 1), 1);
         }
         EXPECT_EQ(program.screen.charAt(c.topBorder - 1, c.left), ' ') << "nothing above the frame";
@@ -76,15 +77,15 @@ TEST_F(Screens, CentredWindowGeometry) {
 
 TEST_F(Screens, TitleScreenShowsNameVersionAndRights) {
     std::string nameRowAfterFirstStep;
-    sim.waiter.at(sim.clock.monotonicMs() + 1, [&] { nameRowAfterFirstStep = row(12, 16, 50); });
-    key(letter('k'));  // waits in the buffer until the final wait, which it ends at once
+    sim.waiter.at(sim.clock.monotonicMs() + 1, [&] { nameRowAfterFirstStep = text(12, 16, 50); });
+    press(letter('k'));  // waits in the buffer until the final wait, which it ends at once
     showTitleScreen(program);
     EXPECT_EQ(nameRowAfterFirstStep, std::string(48, ' ') + "T ") << "the first letter comes in at column 64";
     expectText(12, 33, "Telomira", 15, 1);
-    EXPECT_EQ(row(12, 41, 25), std::string(25, ' ')) << "the slide leaves nothing behind";
+    EXPECT_EQ(text(12, 41, 25), std::string(25, ' ')) << "the slide leaves nothing behind";
     expectText(13, 35, "Version:1.09s", 14, 1);
-    EXPECT_NE(row(17, 17, 48), std::string(48, ' '));
-    EXPECT_NE(row(18, 17, 48), std::string(48, ' '));
+    EXPECT_NE(text(17, 17, 48), std::string(48, ' '));
+    EXPECT_NE(text(18, 17, 48), std::string(48, ' '));
     EXPECT_EQ(program.screen.charAt(8, 15), 201);
     EXPECT_EQ(program.screen.charAt(19, 66), 188);
 }
@@ -113,7 +114,7 @@ TEST_F(Screens, AboutBoxRows) {
     showAboutBox(program);
     EXPECT_EQ(program.screen.charAt(5, 20), 201);
     EXPECT_EQ(program.screen.charAt(21, 61), 188);
-    EXPECT_EQ(row(6, 21, 40), std::string(40, ' '));
+    EXPECT_EQ(text(6, 21, 40), std::string(40, ' '));
     expectText(7, 22, "T", 11, 1);
     expectText(7, 23, "elomira", 10, 1);
     expectText(7, 30, "(tm)   ", 12, 1);
@@ -124,13 +125,13 @@ TEST_F(Screens, AboutBoxRows) {
     }
     expectText(8, 37, " FROM ", 15, 1);
     for (int r : {12, 17}) {
-        EXPECT_EQ(row(r, 20, 42), "\xBA" + std::string(40, '\xC4') + "\xBA") << "row " << r;
+        EXPECT_EQ(text(r, 20, 42), "\xBA" + std::string(40, '\xC4') + "\xBA") << "row " << r;
     }
-    for (int r : {9, 10, 11, 13, 14, 15, 16}) EXPECT_NE(row(r, 21, 40), std::string(40, ' ')) << "row " << r;
+    for (int r : {9, 10, 11, 13, 14, 15, 16}) EXPECT_NE(text(r, 21, 40), std::string(40, ' ')) << "row " << r;
     expectText(18, 36, "<", 14, 1);
     expectText(18, 37, "Enter=OK", 15, 1);
     expectText(18, 45, ">", 14, 1);
-    EXPECT_NE(row(20, 24, 37), std::string(37, ' '));
+    EXPECT_NE(text(20, 24, 37), std::string(37, ' '));
     EXPECT_EQ(foregroundAt(20, 24), 15);
 }
 

@@ -76,6 +76,18 @@ TEST(CommandLine, TheEventOptions) {
     }
 }
 
+// --syslog is the program's option: it reaches the program's part of the
+// line, which is what main hands on.
+TEST(CommandLine, TheSyslogSwitchIsTheProgramsOption) {
+    for (const auto& [arguments, on] : {std::pair<Arguments, bool>{{"FAST"}, false}, {{"--syslog", "FAST"}, true}}) {
+        const CommandLineReading reading = readCommandLine(arguments);
+        ASSERT_TRUE(reading.options.has_value()) << reading.problem;
+        const Options& program = *reading.options;
+        EXPECT_EQ(program.systemLog, on);
+        EXPECT_EQ(reading.options->words, "FAST");
+    }
+}
+
 TEST(CommandLine, RefusedLinesSayWhatIsWrong) {
     const std::pair<Arguments, std::string> cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -95,6 +107,7 @@ TEST(CommandLine, RefusedLinesSayWhatIsWrong) {
         {{"--", "--help"}, "unexpected word '--help' (only FAST is taken)"},
         {{"-", "FAST"}, "unexpected word '-' (only FAST is taken)"},
         {{"FAST", ""}, "unexpected word '' (only FAST is taken)"},
+        {{"--syslog=daemon"}, "option '--syslog' takes no value"},
         // A problem anywhere refuses the line, --help before it included.
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
         {{"--version", "please"}, "unexpected word 'please' (only FAST is taken)"},
@@ -122,8 +135,8 @@ TEST(CommandLine, HelpListsWhatTheReaderTakes) {
         if (match[2].matched) arguments.push_back("value");
         EXPECT_TRUE(readCommandLine(arguments).options.has_value()) << text;
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"--dir", "--events", "--on-event", "--page-caller-id", "--help",
-                                                 "--version"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"--dir", "--events", "--on-event", "--page-caller-id", "--syslog",
+                                                "--status", "--help", "--version"}));
     EXPECT_NE(help.find("\n  FAST "), std::string::npos) << help;
     EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
     EXPECT_EQ(help.rfind(usageText().substr(0, usageText().find('\n') + 1), 0), 0u) << help;

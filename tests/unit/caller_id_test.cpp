@@ -1,5 +1,6 @@
-// Reading caller-ID lines: blocks as voice modems send them, and the lines
-// that must not pass for one (they go to the off-line recovery instead).
+// Reading caller-ID lines: blocks as voice modems send them, damaged by line
+// noise, and the lines that must not pass for one (they go to the off-line
+// recovery instead).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +26,7 @@ CallerId idOf(std::string date, std::string time, std::string number, std::strin
     return id;
 }
 
-TEST(CallerIdLines, RealBlocksAreKeptWhole) {
+TEST(CallerIdLines, EveryLineOfABlockIsTakenAndWhatItSaysKeptCleaned) {
     struct Case {
         const char* what;
         std::vector<std::string> lines;
@@ -35,45 +36,54 @@ TEST(CallerIdLines, RealBlocksAreKeptWhole) {
     withMessage.message = "030735";
     const Case cases[] = {
         {"blanks around '='", {"DATE = 1220", "TIME = 1310", "NMBR = 5551234"}, idOf("1220", "1310", "5551234")},
-        {"no blanks", {"DATE=0704", "TIME=0005", "NMBR=5551234", "NAME=SMITH JOHN"},
-         idOf("0704", "0005", "5551234", "SMITH JOHN")},
         {"uneven blanks, trailing blanks", {"DATE =1231", "TIME= 2359 ", "NMBR  =  18005551234  "},
          idOf("1231", "2359", "18005551234")},
-        {"a name with a comma", {"DATE = 1220", "TIME = 1310", "NMBR = 5551234", "NAME = SMITH, JOHN"},
-         idOf("1220", "1310", "5551234", "SMITH, JOHN")},
-        {"private caller", {"DATE = 1220", "TIME = 1310", "NMBR = P", "NAME = P"},
-         idOf("1220", "1310", "", "", Unavailable::privateCaller, Unavailable::privateCaller)},
-        {"out of area", {"DATE = 1220", "TIME = 1310", "NMBR = O", "NAME = O"},
-         idOf("1220", "1310", "", "", Unavailable::outOfArea, Unavailable::outOfArea)},
+        {"a name with a comma", {"NMBR = 5551234", "NAME = SMITH, JOHN"}, idOf("", "", "5551234", "SMITH, JOHN")},
+        {"a voice modem's block, other tags and <NONE> passed over",
+         {"DATE=1221", "TIME=0725", "NAME=SMITH_JOHN", "NMBR=5551234", "ANID=<NONE>", "USER=<NONE>", "PASS=<NONE>",
+          "CDID=<NONE>", "NDID=100"},
+         idOf("1221", "0725", "5551234", "SMITH_JOHN")},
+        {"nothing sent", {"DATE=<NONE>", "NMBR=<NONE>", "NAME=<NONE>", "NMBR =", "NAME = ", "MESG="}, CallerId{}},
+        {"private caller", {"NMBR = P", "NAME = P"},
+         idOf("", "", "", "", Unavailable::privateCaller, Unavailable::privateCaller)},
+        {"out of area", {"NMBR = O", "NAME = O"}, idOf("", "", "", "", Unavailable::outOfArea, Unavailable::outOfArea)},
         {"number given, name withheld", {"NMBR = 5551234", "NAME = P"},
          idOf("", "", "5551234", "", Unavailable::no, Unavailable::privateCaller)},
-        {"dialable number in place of NMBR", {"DDN_NMBR = 555-1234"}, idOf("", "", "555-1234")},
+        {"a written number loses its signs", {"NMBR = (555)123-4567"}, idOf("", "", "5551234567")},
+        {"dialable number in place of NMBR", {"DDN_NMBR = +1 555.123 4567"}, idOf("", "", "+15551234567")},
         {"message", {"DATE = 0101", "TIME = 0000", "NMBR = 5551234", "MESG = 030735"}, withMessage},
         {"a name that is a single letter other than P or O", {"NAME = X"}, idOf("", "", "", "X")},
+        {"noise bytes dropped", {"NMBR=555\a1234", "NA\x01ME=SMITH\x01\x7f JOHN", "\x85TIME=1310"},
+         idOf("", "1310", "5551234", "SMITH JOHN")},
+        {"Latin-1 letters of a name kept", {"NAME=M\xDCLLER Jos\xE9"}, idOf("", "", "", "M\xDCLLER Jos\xE9")},
+        {"damaged values dropped, the rest kept",
+         {"NMBR=55512Z4", "NAME=DOE JANE", "DATE = 13X0", "TIME = 2400", "DATE = 1320", "TIME = 13:10", "NMBR = -"},
+         idOf("", "", "", "DOE JANE")},
+        {"a damaged number leaves the good one before it",
+         {"NMBR = 5551234", "DDN_NMBR = 555A234"}, idOf("", "", "5551234")},
+        {"unknown and partial tags", {"FOO = 1", "XDATE = 1220", "NUMBER = 5551234", "DATE =", "X_1=", "NMBR=P"},
+         idOf("", "", "", "", Unavailable::privateCaller)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CallerId id;
-        for (const std::string& line : c.lines) EXPECT_TRUE(addCallerIdLine(id, line)) << line;
+        for (const std::string& line : c.lines) {
+            EXPECT_TRUE(isCallerIdLine(line)) << line;
+            EXPECT_TRUE(addCallerIdLine(id, line)) << line;
+        }
         EXPECT_EQ(id, c.expected);
-        EXPECT_FALSE(id.empty());
     }
 }
 
-TEST(CallerIdLines, PartialAndMalformedLinesAreRefusedAndChangeNothing) {
+TEST(CallerIdLines, TextOfAnotherShapeIsRefusedAndChangesNothing) {
     const char* refused[] = {
-        "", "2", "0", "RING", "CONNECT 1200", "#$%&!~", "DATE", "DATE 1220", "NMBR 5551234", "= 1220",
-        // partial: the line was cut before or inside its value
-        "DATE =", "DATE = ", "NAM", "NAME =", "TIME = 13", "DATE = 122",
-        // malformed values
-        "DATE = 12200", "DATE = 1320", "DATE = 1200", "DATE = 0032", "DATE = 12-20", "TIME = 2400", "TIME = 1260",
-        "TIME = 13:10", "NMBR = 555A234", "NMBR = -", "NMBR = Q", "NAME = SMITH\aJOHN", "MESG = \x7f",
-        // unknown or misspelt tags
-        "date = 1220", "FOO = 1", "DA TE = 1220", "NUMBER = 5551234", "XDATE = 1220",
+        "", "2", "0", "RING", "CONNECT 1200", "#$%&!~", "DATE", "DATE 1220", "NMBR 5551234", "= 1220", "NAM",
+        "date = 1220", "DA TE = 1220", "Nmbr = 5551234", "+VCID=1",
     };
     const CallerId before = idOf("1220", "1310", "5551234", "SMITH JOHN");
     for (const char* line : refused) {
         CallerId id = before;
+        EXPECT_FALSE(isCallerIdLine(line)) << "'" << line << "'";
         EXPECT_FALSE(addCallerIdLine(id, line)) << "'" << line << "'";
         EXPECT_EQ(id, before) << "'" << line << "'";
     }

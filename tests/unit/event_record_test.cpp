@@ -46,9 +46,10 @@ TEST(EventRecord, JsonLinesCarryOnlyTheFieldsThatApply) {
         {"quotes, backslashes and control bytes escaped",
          event(EventName::modemOffline, {}, {}, "", "A \"B\" C\\D", "", std::string("x\ty\x01\x7F")),
          R"({"time":"2026-12-20T14:05:07+01:00","event":"modem-offline","name":"A \"B\" C\\D","result":"x\u0009y\u0001\u007f"})"},
-        {"code page 437 letters as UTF-8", event(EventName::call, 1, 2, "", "M\x9A" "LLER \x84\x82", "", ""),
-         "{\"time\":\"2026-12-20T14:05:07+01:00\",\"event\":\"call\",\"call\":1,\"rings\":2,\"name\":\"M\xC3\x9CLLER "
-         "\xC3\xA4\xC3\xA9\"}"},
+        {"the caller's name as Latin-1, the program's texts as code page 437",
+         event(EventName::pageSent, 1, 2, "", "M\xFC" "LLER Jos\xE9", "", "\x84\x82"),
+         "{\"time\":\"2026-12-20T14:05:07+01:00\",\"event\":\"page-sent\",\"call\":1,\"rings\":2,\"name\":\"M\xC3\xBC"
+         "LLER Jos\xC3\xA9\",\"result\":\"\xC3\xA4\xC3\xA9\"}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,14 +70,14 @@ TEST(EventRecord, EveryEventNameHasItsText) {
 
 TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
     using Variables = std::vector<std::pair<std::string, std::string>>;
-    const Event page = event(EventName::pageSent, 12, 5, "5551234", "M\x9ALLER", "555-0100", "Make Up Call Sent");
+    const Event page = event(EventName::pageSent, 12, 5, "5551234", "M\xFCLLER", "555-0100", "Make Up Call Sent");
     EXPECT_EQ(eventEnvironment(page), (Variables{
                                           {"TELOMIRA_EVENT", "page-sent"},
                                           {"TELOMIRA_TIME", "2026-12-20T14:05:07+01:00"},
                                           {"TELOMIRA_CALL", "12"},
                                           {"TELOMIRA_RINGS", "5"},
                                           {"TELOMIRA_CALLER", "5551234"},
-                                          {"TELOMIRA_NAME", "M\xC3\x9CLLER"},
+                                          {"TELOMIRA_NAME", "M\xC3\xBCLLER"},
                                           {"TELOMIRA_DIALLED", "555-0100"},
                                           {"TELOMIRA_RESULT", "Make Up Call Sent"},
                                       }));

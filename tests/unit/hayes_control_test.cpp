@@ -43,6 +43,13 @@ TEST(ModemControl, ParsesCommandLines) {
         {"silent maybe", false, {}, 0, false, 0},
         {"babble", true, Verb::babble, 1, true, 0},
         {"babble off", true, Verb::babble, 1, false, 0},
+        {"result connect17 7", true, Verb::result, 1, true, 2},
+        {"ath twice", true, Verb::athTwice, 1, true, 0},
+        {"ath once", true, Verb::athTwice, 1, false, 0},
+        {"ath", false, {}, 0, false, 0},
+        {"s11stop on", true, Verb::s11Stop, 1, true, 0},
+        {"s11stop off", true, Verb::s11Stop, 1, false, 0},
+        {"s11stop", false, {}, 0, false, 0},
         {"hangup", true, Verb::hangup, 1, true, 0},
         {"hangup now", false, {}, 0, false, 0},
         {"lose", true, Verb::lose, 1, true, 0},
@@ -81,6 +88,10 @@ TEST(ModemControl, RingsWithCallerId) {
         {"ring 2 cid 5551234 SMITH, JOHN", true, 2, "5551234", "SMITH, JOHN"},
         {"ring 3 private", true, 3, "P", "P"},
         {"ring 1 outofarea", true, 1, "O", "O"},
+        {"ring 3 vcid 5551234 SMITH_JOHN", true, 3, "5551234", "SMITH_JOHN"},
+        {"ring 2 vcid none", true, 2, "", ""},
+        {"ring 2 cid none", false, 0, "", ""},
+        {"ring 2 vcid", false, 0, "", ""},
         {"ring 4 cid", false, 0, "", ""},
         {"ring 4 cid 555-1234", false, 0, "", ""},
         {"ring 4 cid SMITH", false, 0, "", ""},
@@ -103,15 +114,29 @@ TEST(ModemControl, RingsWithCallerId) {
     }
     EXPECT_FALSE(parseControlCommand("ring 4").command->callerId.has_value());
 
-    HayesModem modem;
-    modem.fromProgram("ATV0E0\r", 0);
-    modem.toProgram(1000);
-    ControlCommand command = *parseControlCommand("ring 2 cid 5551234 SMITH, JOHN").command;
-    command.callerId->date = "1220";
-    command.callerId->time = "1310";
-    EXPECT_EQ(applyToModem(command, modem, 1000), "ok ringing 2 with caller ID");
-    EXPECT_EQ(modem.toProgram(7000),
-              "2\r\r\nDATE = 1220\r\nTIME = 1310\r\nNMBR = 5551234\r\nNAME = SMITH, JOHN\r\n2\r");
+    // The block between the first and the second ring, or (vcid) before the
+    // first, as a V.253 modem sends it.
+    const std::pair<const char*, const char*> sent[] = {
+        {"ring 2 cid 5551234 SMITH, JOHN",
+         "2\r\r\nDATE = 1220\r\nTIME = 1310\r\nNMBR = 5551234\r\nNAME = SMITH, JOHN\r\n2\r"},
+        {"ring 2 vcid 5551234 SMITH_JOHN",
+         "DATE=1220\r\nTIME=1310\r\nNAME=SMITH_JOHN\r\nNMBR=5551234\r\nANID=<NONE>\r\nUSER=<NONE>\r\n"
+         "PASS=<NONE>\r\nCDID=<NONE>\r\nNDID=<NONE>\r\n2\r2\r"},
+        {"ring 1 vcid none",
+         "DATE=1220\r\nTIME=1310\r\nNAME=<NONE>\r\nNMBR=<NONE>\r\nANID=<NONE>\r\nUSER=<NONE>\r\n"
+         "PASS=<NONE>\r\nCDID=<NONE>\r\nNDID=<NONE>\r\n2\r"},
+    };
+    for (const auto& [line, bytes] : sent) {
+        SCOPED_TRACE(line);
+        HayesModem modem;
+        modem.fromProgram("ATV0E0\r", 0);
+        modem.toProgram(1000);
+        ControlCommand command = *parseControlCommand(line).command;
+        command.callerId->date = "1220";
+        command.callerId->time = "1310";
+        EXPECT_EQ(applyToModem(command, modem, 1000).value_or("").rfind("ok ringing ", 0), 0u);
+        EXPECT_EQ(modem.toProgram(7000), bytes);
+    }
 }
 
 TEST(ModemControl, DrivesTheModem) {

@@ -103,6 +103,16 @@ TEST(HayesModem, AnswersCommandLines) {
         {"ATS8=3S8?\r", "003\r\n0\r"},
         {"ATV0E0X2M1L1S7=15S11=70&C1&D2\r", "0\r"},  // a custom text after the settings
         {"AT&Z\r", "4\r"},
+        // Extended commands of voice modems run to the next ";" or the end.
+        {"AT+VCID=1\r", "0\r"},
+        {"AT#CID=1;S8=3;S8?\r", "003\r\n0\r"},
+        {"ATS0=0+VCID=1;S8=4S8?\r", "004\r\n0\r"},
+        {"AT+VCID=1S8=3\r", "4\r"},          // the value of +VCID is "1S8=3"
+        {"AT+VCID=1;+VCID?\r", "1\r\n0\r"},
+        {"AT+VCID=?\r", "0\r"},
+        {"AT+FCLASS=8\r", "0\r"},
+        {"AT+\r", "4\r"},
+        {"AT;\r", "0\r"},
         {"at x1 m 0\r", "0\r"},               // any case, blanks ignored
         {"++ATH\r", "0\r"},                   // what comes before AT is not for the modem
         {"hello\r", ""},                      // no AT: no answer at all
@@ -618,6 +628,47 @@ TEST(HayesModem, FaultsOnReceivedBytesGarbleCommands) {
     EXPECT_EQ(line.modem.seed(), 5u);
 }
 
+// Two modes of modems seen in the field: an ATH that hangs up out of a call
+// answered NO CARRIER and then OK at once, and a line whose settings after
+// the S11 value are passed over silently.
+TEST(HayesModem, ModesOfModemsSeenInTheField) {
+    Line twice;
+    twice.initialise();
+    twice.modem.setHangUpAnsweredTwice(true);
+    twice.send("ATH\r");
+    EXPECT_EQ(twice.said(1000), "0\r") << "on hook: one answer";
+    twice.send("ATDT555;\r");
+    EXPECT_EQ(twice.said(60'000), "0\r");
+    twice.send("ATH\r");
+    const auto out = twice.collect(twice.now + 1000);
+    ASSERT_EQ(out.size(), 1u) << "both results at once";
+    EXPECT_EQ(out[0].bytes, "3\r0\r");
+    EXPECT_FALSE(twice.modem.offHook());
+
+    Line stops;
+    stops.initialise();
+    stops.modem.setStopsAtS11(true);
+    stops.send("ATV0E0X2M1L1S7=15S11=60+VCID=1S8=3\r");
+    EXPECT_EQ(stops.said(1000), "0\r");
+    EXPECT_EQ(stops.modem.registerValue(11), 60);
+    EXPECT_EQ(stops.modem.registerValue(8), 2);
+    EXPECT_TRUE(stops.modem.extendedSettings().empty());
+    stops.send("AT+VCID=1;S8=3\r");
+    EXPECT_EQ(stops.said(1000), "0\r");
+    EXPECT_EQ(stops.modem.registerValue(8), 3);
+    EXPECT_EQ(stops.modem.extendedSettings().at("+VCID"), "1");
+}
+
+// CONNECT with a code of its own (a speed) opens a data connection too.
+TEST(HayesModem, AConnectWithACodeOpensADataConnection) {
+    Line line;
+    line.initialise();
+    line.modem.queueDialOutcome(DialOutcome::connection(17));
+    line.send("ATDT555;\r");
+    EXPECT_EQ(line.said(60'000), "17\r");
+    EXPECT_TRUE(line.modem.inDataConnection());
+}
+
 TEST(HayesModem, ParsesOutcomeNames) {
     struct Case {
         const char* text;
@@ -630,6 +681,8 @@ TEST(HayesModem, ParsesOutcomeNames) {
         {"8", true, DialOutcome::Kind::result, 8},     {"silent", true, DialOutcome::Kind::silent, 0},
         {"garbage", true, DialOutcome::Kind::garbage, 0}, {"lost", true, DialOutcome::Kind::deviceLost, 0},
         {"connect", true, DialOutcome::Kind::connect, 1},
+        {"connect17", true, DialOutcome::Kind::connect, 17}, {"connect0", false, {}, 0},
+        {"connectx", false, {}, 0},
         {"", false, {}, 0},                            {"-1", false, {}, 0},
         {"256", false, {}, 0},                         {"7x", false, {}, 0},
         {"99999999999", false, {}, 0},

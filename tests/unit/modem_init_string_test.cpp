@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "modem/init_string.h"
@@ -13,6 +15,7 @@ TEST(ModemInitString, IsBuiltByteForByteFromTheSettings) {
         const char* what;
         std::function<void(State&)> change;
         std::string line;
+        std::string settingsLine = {};  // the custom text and S8, on a line of their own
     };
     const Case cases[] = {
         {"defaults", [](State&) {}, "ATV0E0X2M1L1S7=15S11=70"},
@@ -24,16 +27,20 @@ TEST(ModemInitString, IsBuiltByteForByteFromTheSettings) {
              s.sendPause = 2;
              s.pauseSeconds = 5;
          },
-         "ATV0E0X2M1L3S7=15S11=70S8=5"},
+         "ATV0E0X2M1L3S7=15S11=70", "ATS8=5"},
         {"unknown speaker level adds nothing", [](State& s) { s.speakerLevel = 9; }, "ATV0E0X2S7=15S11=70"},
         {"speaker level 0 adds nothing", [](State& s) { s.speakerLevel = 0; }, "ATV0E0X2S7=15S11=70"},
         {"pause switched off keeps S8 out", [](State& s) { s.pauseSeconds = 7; }, "ATV0E0X2M1L1S7=15S11=70"},
-        {"custom text between S11 and S8",
+        {"custom text before S8, an extended command ended by \";\"",
          [](State& s) {
-             s.customModemInit = "&C1&D2";
+             s.customModemInit = "S0=0+VCID=1";
              s.sendPause = 2;
          },
-         "ATV0E0X2M1L1S7=15S11=70&C1&D2S8=3"},
+         "ATV0E0X2M1L1S7=15S11=70", "ATS0=0+VCID=1;S8=3"},
+        {"custom text alone, leading blanks kept", [](State& s) { s.customModemInit = " &C1&D2"; },
+         "ATV0E0X2M1L1S7=15S11=70", "AT &C1&D2"},
+        {"custom text of blanks alone adds nothing", [](State& s) { s.customModemInit = "   "; },
+         "ATV0E0X2M1L1S7=15S11=70"},
         {"other progress code, S7 and speed as typed",
          [](State& s) {
              s.callProgressCode = "X4";
@@ -43,12 +50,14 @@ TEST(ModemInitString, IsBuiltByteForByteFromTheSettings) {
          "ATV0E0X4M1L1S7=45S11=255"},
         {"no length check with 31 custom characters",
          [](State& s) { s.customModemInit = std::string(31, 'Q'); },
-         "ATV0E0X2M1L1S7=15S11=70" + std::string(31, 'Q')},
+         "ATV0E0X2M1L1S7=15S11=70", "AT" + std::string(31, 'Q')},
     };
     for (const Case& c : cases) {
         State s;
         c.change(s);
-        EXPECT_EQ(buildModemInitString(s), c.line) << c.what;
+        std::vector<std::string> lines{c.line};
+        if (!c.settingsLine.empty()) lines.push_back(c.settingsLine);
+        EXPECT_EQ(buildModemInitLines(s), lines) << c.what;
     }
 }
 

@@ -69,31 +69,37 @@ TEST_F(StatusMarks, MarksKeepTheirEntriesWhenOldEntriesAreDropped) {
     EXPECT_EQ(besideRow(14), std::string(17, ' '));
 }
 
-TEST_F(StatusMarks, AMarkNeverCoversTheEntrysText) {
+TEST_F(StatusMarks, AMarkNeverCoversTheEntrysTextAndIsCutAtTheRowsEnd) {
     struct Case {
         std::string entryText;
-        int column;  // where the mark shows; 0 when it is not shown
+        std::string mark;
+        int column;         // where the mark shows; 0 when it is not shown
+        std::string shown;  // what of it shows
     };
     const std::string longResult = "    1       1:01 PM       2        No Answer@:5551234Will Retry";
+    const std::string twentyDigits = "55512345678901234567";
     const Case cases[] = {
-        {std::string(62, 'x'), 64},
-        {longResult, static_cast<int>(longResult.size()) + 2},
-        {std::string(71, 'x'), 73},
-        {std::string(72, 'x'), 74},  // to the last column
-        {std::string(73, 'x'), 0},   // no room left in the row
-        {std::string(95, 'x'), 0},  // the entry takes two rows
+        {std::string(62, 'x'), "5551234", 64, "5551234"},
+        {longResult, "5551234", static_cast<int>(longResult.size()) + 2, "5551234"},
+        {std::string(71, 'x'), "5551234", 73, "5551234"},
+        {std::string(72, 'x'), "5551234", 74, "5551234"},  // to the last column
+        {std::string(73, 'x'), "5551234", 75, "555123"},   // what fits
+        {std::string(78, 'x'), "5551234", 80, "5"},
+        {std::string(62, 'x'), twentyDigits, 64, twentyDigits.substr(0, 17)},
+        {std::string(79, 'x'), "5551234", 0, ""},  // no room left in the row
+        {std::string(95, 'x'), "5551234", 0, ""},  // the entry takes two rows
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.entryText);
+        SCOPED_TRACE(c.entryText + " / " + c.mark);
         SimPlatform rigSim;
         Program rig{rigSim.platform};
         appendStatus(rig, c.entryText);
-        markCurrentEntry(rig, "5551234");
+        markCurrentEntry(rig, c.mark);
         appendStatus(rig, "\r    2");
         showStatus(rig);
         std::string expected = c.entryText.substr(0, 80);
         expected.resize(80, ' ');
-        if (c.column > 0) expected.replace(static_cast<std::size_t>(c.column - 1), 7, "5551234");
+        if (c.column > 0) expected.replace(static_cast<std::size_t>(c.column - 1), c.shown.size(), c.shown);
         EXPECT_EQ(rig.screen.text(8), expected);
         const int nextRow = c.entryText.size() > 80 ? 10 : 9;
         EXPECT_EQ(rig.screen.text(nextRow, 1, 6), "    2 ") << "the next entry on its own row";

@@ -7,16 +7,16 @@
 #include "core/control.h"
 #include "ui/dial_timing_editor.h"
 #include "ui/form_screen.h"
-#include "ui_editors_b_support.h"
+#include "unit/ui_fixture.h"
 
 namespace telomira {
 namespace {
 
 using namespace telomira::testing;
 
-class DialTimingForm : public FormTest {
+class DialTimingForm : public UiTest {
 protected:
-    void toField(int f) { repeat(tab, f - 1); }
+    void toField(int f) { press(tab, f - 1); }
     // The marks of fields 5, 6 and 8.
     std::string messageMarks() const { return text(11, 19, 1) + text(12, 19, 1) + text(13, 19, 1); }
 };
@@ -42,22 +42,22 @@ TEST_F(DialTimingForm, DrawsTheFormWithTheCurrentSettings) {
         EXPECT_EQ(attr(7, 30), 0x1F);
         EXPECT_EQ(attr(7, 35), 0x1E);
     });
-    key(escape);
+    press(escape);
     run(editDialTiming);
 }
 
 TEST_F(DialTimingForm, EnterStoresTheTextsAsTypedAndTheNumbersByValue) {
     openChannel();
     type("35");  // only the first column of the minutes is read
-    key(tab);
+    press(tab);
     type("5 ");
-    repeat(tab, 7);  // to the retries
+    press(tab, 7);  // to the retries
     type("ab");
-    key(tab);
+    press(tab);
     type("120");
-    key(tab);
+    press(tab);
     type("30");
-    key(enter);
+    press(enter);
     run(editDialTiming);
 
     const State& s = program.s;
@@ -75,7 +75,7 @@ TEST_F(DialTimingForm, EnterStoresTheTextsAsTypedAndTheNumbersByValue) {
     EXPECT_EQ(settingsLine(9), "0,120,2,11");
 
     probe([&] { EXPECT_EQ(text(7, 29, 5), "[3  ]"); });
-    key(escape);
+    press(escape);
     run(editDialTiming);
 }
 
@@ -84,7 +84,7 @@ TEST_F(DialTimingForm, RetriesLeftFollowsTheNewRetryCount) {
     program.s.retriesLeft = 1;
     toField(9);
     type("7");
-    key(enter);
+    press(enter);
     run(editDialTiming);
     EXPECT_EQ(program.s.retryCount, 7);
     EXPECT_EQ(program.s.retriesLeft, 7);
@@ -109,7 +109,7 @@ TEST_P(DialTimingMessageStart, MarkTimeTonesOnlyGoWithSecondsAfterDialing) {
     toField(c.field);
     type(c.keys);
     probe([&] { EXPECT_EQ(messageMarks(), c.marks); });
-    key(enter);
+    press(enter);
     run(editDialTiming);
     EXPECT_EQ(program.s.messageStartMode, c.storedMode);
     EXPECT_EQ(program.s.markTimeTones, c.storedTones);
@@ -132,11 +132,11 @@ TEST_F(DialTimingForm, DialStartOptionsFlip) {
     toField(3);
     type(" ");
     probe([&] { EXPECT_EQ(text(8, 19, 1) + text(8, 41, 1), " *"); });
-    key(tab);
+    press(tab);
     type("*");
     probe([&] { EXPECT_EQ(text(8, 19, 1) + text(8, 41, 1), "* "); });
     type("8");  // on the unmarked option: it takes the mark back
-    key(enter);
+    press(enter);
     run(editDialTiming);
     EXPECT_EQ(program.s.dialStartMode, 2);
     EXPECT_EQ(settingsLine(10), "6,2,2,3");
@@ -156,7 +156,7 @@ TEST_P(DialTimingRefusedKey, IsNotTypedIntoItsTexts) {
     std::string errorLine;
     captureErrorLine(errorLine);
     type("z");
-    key(enter);
+    press(enter);
     run(editDialTiming);
     const std::string message(GetParam().message);
     EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
@@ -172,7 +172,7 @@ TEST_F(DialTimingForm, EscapeChangesNothing) {
     type("9");
     toField(3);
     type(" ");
-    key(escape);
+    press(escape);
     run(editDialTiming);
     EXPECT_EQ(program.s.beginDialMinutes, "1");
     EXPECT_EQ(program.s.dialStartMode, 1);
@@ -183,7 +183,7 @@ TEST_F(DialTimingForm, EscapeChangesNothing) {
 TEST_F(DialTimingForm, F10EndsTheProgramWithoutSavingTheForm) {
     openChannel();
     type("9");
-    key(ScriptedKeys::functionKey(10));
+    press(ScriptedKeys::functionKey(10));
     EXPECT_THROW(run(editDialTiming), ExitProgram);
     EXPECT_EQ(program.s.beginDialMinutes, "1");
     EXPECT_FALSE(settingsFile().has_value());

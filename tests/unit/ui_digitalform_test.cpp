@@ -8,17 +8,17 @@
 #include "core/control.h"
 #include "ui/digital_message_editor.h"
 #include "ui/form_screen.h"
-#include "ui_editors_b_support.h"
+#include "unit/ui_fixture.h"
 
 namespace telomira {
 namespace {
 
 using namespace telomira::testing;
 
-class DigitalForm : public FormTest {
+class DigitalForm : public UiTest {
 protected:
     // From field 1 by TAB, with Private Code off (field 2 is passed over).
-    void toField(int f) { repeat(tab, f == 1 ? 0 : f - 2); }
+    void toField(int f) { press(tab, f == 1 ? 0 : f - 2); }
     std::string privateCodeShown() const { return text(9, 33, 16); }
     std::string timeAndPauseMarks() const { return text(13, 15, 1) + text(14, 15, 1); }
 };
@@ -45,7 +45,7 @@ TEST_F(DigitalForm, DrawsTheFormWithTheCurrentSettings) {
         EXPECT_EQ(text(22, 10, 62), "\xC8" + std::string(60, '\xCD') + "\xBC");
         EXPECT_EQ(attr(11, 15), 0x1F);
     });
-    key(escape);
+    press(escape);
     run(editDigitalMessage);
 }
 
@@ -62,7 +62,7 @@ TEST_F(DigitalForm, ShowsTheStoredCodeAndTheToneChoices) {
         EXPECT_EQ(text(16, 36, 1) + text(16, 49, 1), " *");
         EXPECT_EQ(text(14, 36, 1), "2");
     });
-    key(escape);
+    press(escape);
     run(editDigitalMessage);
 }
 
@@ -77,9 +77,9 @@ class DigitalMovement : public DigitalForm, public ::testing::WithParamInterface
 
 TEST_P(DigitalMovement, ReachesTheField) {
     if (GetParam().privateCodeOn) program.s.sendPrivateCode = 2;
-    for (const auto& k : GetParam().keys) key(k);
+    for (const auto& k : GetParam().keys) press(k);
     expectFieldNow(GetParam().field, GetParam().what);
-    key(escape);
+    press(escape);
     run(editDigitalMessage);
 }
 
@@ -101,14 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DigitalForm, TurningPrivateCodeOnShowsTheStoredCodeNotWhatWasTyped) {
     type(" ");
     probe([&] { EXPECT_EQ(privateCodeShown(), "4815093/517/384 "); });
-    key(tab);
+    press(tab);
     type("99");
     keys({up, down});  // back to field 1 by rows
     type(" ");
     probe([&] { EXPECT_EQ(privateCodeShown(), std::string(16, ' ')); });
     type("x");
     probe([&] { EXPECT_EQ(privateCodeShown(), "4815093/517/384 "); });
-    key(enter);
+    press(enter);
     run(editDigitalMessage);
     EXPECT_EQ(program.s.sendPrivateCode, 2);
     EXPECT_EQ(program.s.privateCode, "4815093/517/384");
@@ -117,9 +117,9 @@ TEST_F(DigitalForm, TurningPrivateCodeOnShowsTheStoredCodeNotWhatWasTyped) {
 TEST_F(DigitalForm, APrivateCodeKeepsInnerBlanksAndLosesTrailingOnes) {
     program.s.sendPrivateCode = 2;
     program.s.privateCode = "";
-    key(tab);
+    press(tab);
     type("12 34  ");
-    key(enter);
+    press(enter);
     run(editDigitalMessage);
     EXPECT_EQ(program.s.privateCode, "12 34");
     EXPECT_EQ(settingsLine(3), "2,2,2,1");
@@ -138,12 +138,12 @@ class DigitalRefusedKey : public DigitalForm, public ::testing::WithParamInterfa
 TEST_P(DigitalRefusedKey, IsNotTypedIntoThePrivateCode) {
     program.s.sendPrivateCode = 2;
     program.s.privateCode = "";
-    key(tab);
+    press(tab);
     type("12" + GetParam().key);
     std::string errorLine;
     captureErrorLine(errorLine);
     type("z");
-    key(enter);
+    press(enter);
     run(editDigitalMessage);
     const std::string message(GetParam().message);
     EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));
@@ -170,7 +170,7 @@ TEST_P(DigitalTimeAndPause, ExcludeEachOther) {
     toField(c.field);
     type(c.key);
     probe([&] { EXPECT_EQ(timeAndPauseMarks(), c.marks); });
-    key(escape);
+    press(escape);
     run(editDigitalMessage);
 }
 
@@ -187,17 +187,17 @@ TEST_F(DigitalForm, OptionPairsFlipAndAlwaysShowOneMark) {
     probe([&] { EXPECT_EQ(text(11, 36, 1) + text(11, 49, 1), " *"); });
     type("8");
     probe([&] { EXPECT_EQ(text(11, 36, 1) + text(11, 49, 1), "* "); });
-    key(tab);
+    press(tab);
     type("*");  // on the unmarked partner: it takes the mark
     probe([&] { EXPECT_EQ(text(11, 36, 1) + text(11, 49, 1), " *"); });
     type("q");  // not a selecting key
-    repeat(tab, 6);  // to the ring count's "Digital"
+    press(tab, 6);  // to the ring count's "Digital"
     type(" ");
     probe([&] {
         EXPECT_EQ(text(16, 36, 1) + text(16, 49, 1), " *");
         EXPECT_EQ(text(16, 15, 1), "X");  // the box before the pair is not its partner
     });
-    key(enter);
+    press(enter);
     run(editDigitalMessage);
     EXPECT_EQ(program.s.callNumberMode, 7);
     EXPECT_EQ(program.s.ringCountMode, 12);
@@ -221,7 +221,7 @@ TEST_P(DigitalToneCode, TakesDigitsOnlyAndIsStoredOnlyWithTones) {
     type("9");
     type("\"");
     probe([&] { EXPECT_EQ(text(11, 66, 1), "9"); });
-    key(enter);
+    press(enter);
     run(editDigitalMessage);
     EXPECT_EQ(program.s.callNumberToneCode, GetParam().expectedCode);
     EXPECT_EQ(program.screen.beepCount(), 0u);
@@ -233,15 +233,15 @@ TEST_F(DigitalForm, PauseOnSendsTheNewInitLineBeforeSaving) {
     openChannel();
     toField(8);
     type(" ");  // Pause on, Time of Call off
-    key(tab);
+    press(tab);
     type("5");
-    key(enter);
+    press(enter);
     run(editDigitalMessage);
     EXPECT_EQ(program.s.sendPause, 2);
     EXPECT_EQ(program.s.sendTimeOfCall, 1);
     EXPECT_EQ(program.s.pauseSeconds, 5);
-    ASSERT_EQ(modem.lines.size(), 1u);
-    EXPECT_EQ(modem.lines[0], "ATV0E0X2M1L1S7=15S11=70S8=5");
+    // The pause length goes on a line of its own after the initialisation line.
+    EXPECT_EQ(modem.lines, (std::vector<std::string>{"ATV0E0X2M1L1S7=15S11=70", "ATS8=5"}));
     EXPECT_EQ(settingsLine(3), "1,2,1,2");
     EXPECT_EQ(settingsLine(4), "\"3\",5,\"7\",\"4815093/517/384\"");
 }
@@ -250,7 +250,7 @@ TEST_F(DigitalForm, PauseOffLeavesTheModemAloneAndThePauseUnchanged) {
     openChannel();
     toField(9);
     type("8");
-    key(enter);
+    press(enter);
     run(editDigitalMessage);
     EXPECT_EQ(program.s.pauseSeconds, 3);
     EXPECT_TRUE(modem.lines.empty());
@@ -259,11 +259,11 @@ TEST_F(DigitalForm, PauseOffLeavesTheModemAloneAndThePauseUnchanged) {
 
 TEST_F(DigitalForm, EscapeChangesNothing) {
     type(" ");
-    key(tab);
+    press(tab);
     type("777");
     toField(4);
     type(" ");
-    key(escape);
+    press(escape);
     run(editDigitalMessage);
     const State defaults;
     EXPECT_EQ(program.s.sendPrivateCode, defaults.sendPrivateCode);
@@ -275,7 +275,7 @@ TEST_F(DigitalForm, EscapeChangesNothing) {
 TEST_F(DigitalForm, F10EndsTheProgramWithoutSavingTheForm) {
     toField(3);
     type(" ");
-    key(ScriptedKeys::functionKey(10));
+    press(ScriptedKeys::functionKey(10));
     EXPECT_THROW(run(editDigitalMessage), ExitProgram);
     EXPECT_EQ(program.s.sendCallNumber, 2);
     EXPECT_FALSE(settingsFile().has_value());

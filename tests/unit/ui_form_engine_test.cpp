@@ -12,9 +12,9 @@
 #include "store/item_file.h"
 #include "ui/form_definitions.h"
 #include "ui/form_engine.h"
-#include "ui_fixture.h"
+#include "unit/ui_fixture.h"
 
-namespace telomira::uitest {
+namespace telomira::testing {
 namespace {
 
 struct Record {
@@ -173,7 +173,7 @@ TEST_F(FormEngine, FieldsAreDrawnByType) {
     expectText(7, 9, "( ) A", 14, 1);
     expectText(7, 19, "( ) ", 14, 1);  // an option's blank and label follow even when it is empty
     expectText(9, 9, "[ ]", 14, 1);
-    EXPECT_EQ(row(9, 12, 1), " ") << "an entry without a label ends at its bracket";
+    EXPECT_EQ(text(9, 12, 1), " ") << "an entry without a label ends at its bracket";
     EXPECT_EQ(backgroundAt(9, 12), 0);
     expectText(11, 9, "<ESC=CANCEL>", 14, 1);
     expectText(11, 29, "<", 14, 1);
@@ -246,7 +246,7 @@ TEST_F(FormEngine, FieldTextIsTheWholeWidthWithItsBlanks) {
     writeFieldValue(program, 1, "7");
     EXPECT_EQ(fieldText(program, 1), "7  ");
     writeFieldValue(program, 1, "12345");  // cut to the width: the bracket after it stays
-    EXPECT_EQ(row(5, 9, 5), "[123]");
+    EXPECT_EQ(text(5, 9, 5), "[123]");
     EXPECT_EQ(fieldText(program, 1), "123");
     EXPECT_EQ(foregroundAt(5, 10), 15);
 }
@@ -324,9 +324,9 @@ TEST_F(FormEngine, ErrorLineBeepsWaitsForAKeyAndIsBlankedAgain) {
         EXPECT_EQ(program.screen.beepCount(), beeps + 1);
         expectText(25, 1, "Bad value....Press Any Key", 15, 1);
     });
-    key(letter('k'));
+    press(letter('k'));
     showFormError(program, "Bad value....Press Any Key");
-    EXPECT_EQ(row(25, 1, 75), std::string(75, ' '));
+    EXPECT_EQ(text(25, 1, 75), std::string(75, ' '));
     EXPECT_EQ(program.screen.cursorRow(), 7);
     EXPECT_EQ(program.screen.cursorColumn(), 10);
     EXPECT_TRUE(sim.keys.empty());
@@ -345,7 +345,7 @@ TEST_F(FormEngine, ReadFormKeyGivesKeysAndTrappedArrows) {
 }
 
 TEST_F(FormEngine, ReadFormKeyTakesArrowsInTheNumLockShiftState) {
-    key(KeyEvent{std::string{'\0', static_cast<char>(77)}, 160});
+    press(KeyEvent{std::string{'\0', static_cast<char>(77)}, 160});
     readFormKey(program);
     EXPECT_EQ(program.s.keyText, "Rt");
 }
@@ -362,10 +362,10 @@ protected:
     std::vector<int> trace(int start, std::initializer_list<KeyEvent> ks, const FormRules& rules = {}) {
         std::vector<int> fields;
         for (const KeyEvent& k : ks) {
-            key(k);
+            press(k);
             probe([this, &fields] { fields.push_back(program.s.currentField); });
         }
-        key(ScriptedKeys::enter());
+        press(ScriptedKeys::enter());
         program.s.currentField = static_cast<Int>(start);
         runFormKeyLoop(program, rules);
         EXPECT_EQ(program.s.currentField, 7) << "ENTER confirms with field N";
@@ -393,18 +393,18 @@ TEST_F(FormKeyLoop, MovesBetweenFieldsAndWraps) {
 }
 
 TEST_F(FormKeyLoop, EscapeCancelsWithFieldNMinusOne) {
-    key(ScriptedKeys::tab());
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::tab());
+    press(ScriptedKeys::escape());
     program.s.currentField = 1;
     runFormKeyLoop(program, {});
     EXPECT_EQ(program.s.currentField, 6);
 }
 
 TEST_F(FormKeyLoop, UntrappedExtendedKeysAndUnusedKeysChangeNothing) {
-    key(ScriptedKeys::functionKey(2));
-    key(KeyEvent{std::string{'\0', static_cast<char>(71)}});  // Home
+    press(ScriptedKeys::functionKey(2));
+    press(KeyEvent{std::string{'\0', static_cast<char>(71)}});  // Home
     expectCursor(5, 20);
-    key(letter('q'));  // a check box with no field handling ignores it
+    press(letter('q'));  // a check box with no field handling ignores it
     expectCursor(5, 20);
     EXPECT_EQ(trace(2, {}), (Keys{}));
     EXPECT_EQ(readFieldMark(program, 2), 1);
@@ -418,12 +418,12 @@ TEST_F(FormKeyLoop, TypingOverwritesAndStopsAtTheLastColumn) {
     keys({ScriptedKeys::left(), ScriptedKeys::left(), letter('X')});
     expectCursor(5, 12);
     probe([this] { EXPECT_EQ(fieldText(program, 1), "aXc") << "no insert mode"; });
-    key(ScriptedKeys::backspace());
+    press(ScriptedKeys::backspace());
     expectCursor(5, 11);
     probe([this] { EXPECT_EQ(fieldText(program, 1), "a c"); });
     keys({ScriptedKeys::right(), ScriptedKeys::right()});
     probe([this] { EXPECT_EQ(program.s.currentField, 1); });
-    key(ScriptedKeys::right());  // at the right edge: on to field 2
+    press(ScriptedKeys::right());  // at the right edge: on to field 2
     probe([this] { EXPECT_EQ(program.s.currentField, 2); });
     EXPECT_EQ(trace(1, {}), (Keys{}));
     EXPECT_EQ(fieldText(program, 1), "a c");
@@ -449,19 +449,19 @@ TEST_F(FormKeyLoop, ValidationHoldsTheCursorInTheField) {
         ++checks;
         return fieldText(p, 1) != "bad";
     };
-    key(ScriptedKeys::tab());
+    press(ScriptedKeys::tab());
     probe([this] { EXPECT_EQ(program.s.currentField, 2); });
-    key(ScriptedKeys::backspace());  // off a text entry: no validation
+    press(ScriptedKeys::backspace());  // off a text entry: no validation
     type("bad");
     const KeyEvent tab = ScriptedKeys::tab(), up = ScriptedKeys::up(), dn = ScriptedKeys::down();
     const KeyEvent rt = ScriptedKeys::right(), enter = ScriptedKeys::enter();
     // The three Rt before the last one only move the cursor to the right edge.
     for (const KeyEvent& k : {tab, up, dn, rt, rt, rt, rt, enter}) {
-        key(k);
+        press(k);
         probe([this] { EXPECT_EQ(program.s.currentField, 1); });
     }
     expectCursor(5, 10);
-    key(ScriptedKeys::escape());
+    press(ScriptedKeys::escape());
     program.s.currentField = 1;
     runFormKeyLoop(program, rules);
     EXPECT_EQ(program.s.currentField, 6) << "ESC is never held";
@@ -496,7 +496,7 @@ TEST_F(FormKeyLoop, HooksReplaceTheEngineRules) {
 
 TEST_F(FormKeyLoop, F10InsideAFormEndsTheProgram) {
     type("12");
-    key(ScriptedKeys::functionKey(10));
+    press(ScriptedKeys::functionKey(10));
     program.s.currentField = 1;
     try {
         runFormKeyLoop(program, {});
@@ -505,7 +505,7 @@ TEST_F(FormKeyLoop, F10InsideAFormEndsTheProgram) {
         EXPECT_EQ(exit.status, 0);
     }
     EXPECT_EQ(program.s.cleanExitFlag, 1);
-    EXPECT_EQ(row(14, 22, 29), "Thank You for using Telomira!");
+    EXPECT_EQ(text(14, 22, 29), "Thank You for using Telomira!");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/log_path_dialog.h"
-#include "ui_phone_editor_fixture.h"
+#include "unit/ui_fixture.h"
 
 namespace telomira::testing {
 namespace {
@@ -13,7 +13,7 @@ std::string frameLine(char first, char interior, char last) {
     return std::string(1, first) + std::string(50, interior) + std::string(1, last);
 }
 
-using LogPathDialogTest = EditorTest;
+using LogPathDialogTest = UiTest;
 
 TEST_F(LogPathDialogTest, DrawsTheFrameTheFieldAndTheCurrentPath) {
     program.s.logPath = "C:\\LOGS\\";
@@ -21,8 +21,8 @@ TEST_F(LogPathDialogTest, DrawsTheFrameTheFieldAndTheCurrentPath) {
     program.screen.moveCursor(1, 2);
     program.screen.writeText("Log File:");
     auto opened = probe();
-    escape();
-    editLogPath(program);
+    press(escape);
+    run(editLogPath);
 
     EXPECT_EQ(text(1, 2, 9), "Log File:");
     EXPECT_EQ(text(5, 15, 52), frameLine('\xC9', '\xCD', '\xBB'));
@@ -39,15 +39,15 @@ TEST_F(LogPathDialogTest, DrawsTheFrameTheFieldAndTheCurrentPath) {
     EXPECT_EQ(text(11, 15, 52), buttons);
     EXPECT_EQ(text(12, 15, 52), frameLine('\xC8', '\xCD', '\xBC'));
 
-    EXPECT_EQ(colourAt(6, 18), whiteOnBlue);
-    EXPECT_EQ(colourAt(8, 18), yellowOnBlue);
-    EXPECT_EQ(colourAt(8, 19), whiteOnBlue);
-    EXPECT_EQ(colourAt(11, 40), yellowOnBlue);
-    EXPECT_EQ(colourAt(11, 56), yellowOnBlue);
-    EXPECT_EQ(colourAt(11, 57), whiteOnBlue);
-    EXPECT_EQ(colourAt(11, 65), yellowOnBlue);
-    EXPECT_EQ(colourAt(3, 1), yellowOnBlack);
-    EXPECT_EQ(colourAt(13, 40), yellowOnBlack);
+    EXPECT_EQ(attr(6, 18), whiteOnBlue);
+    EXPECT_EQ(attr(8, 18), yellowOnBlue);
+    EXPECT_EQ(attr(8, 19), whiteOnBlue);
+    EXPECT_EQ(attr(11, 40), yellowOnBlue);
+    EXPECT_EQ(attr(11, 56), yellowOnBlue);
+    EXPECT_EQ(attr(11, 57), whiteOnBlue);
+    EXPECT_EQ(attr(11, 65), yellowOnBlue);
+    EXPECT_EQ(attr(3, 1), yellowOnBlack);
+    EXPECT_EQ(attr(13, 40), yellowOnBlack);
     ASSERT_TRUE(opened->seen);
     EXPECT_EQ(opened->row, 8);
     EXPECT_EQ(opened->col, 27);
@@ -57,18 +57,18 @@ TEST_F(LogPathDialogTest, DrawsTheFrameTheFieldAndTheCurrentPath) {
 struct PathCase {
     std::string name;
     std::string before;
-    std::function<void(EditorTest&)> keys;
+    std::function<void(UiTest&)> keys;
     std::string after;
     unsigned beeps = 0;
 };
 
-class LogPathDialogEditing : public EditorTest, public ::testing::WithParamInterface<PathCase> {};
+class LogPathDialogEditing : public UiTest, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(LogPathDialogEditing, SetsTheTypedPath) {
     const PathCase& c = GetParam();
     program.s.logPath = c.before;
     c.keys(*this);
-    editLogPath(program);
+    run(editLogPath);
     EXPECT_EQ(program.s.logPath, c.after);
     EXPECT_EQ(program.screen.beepCount(), c.beeps);
 }
@@ -77,111 +77,111 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, LogPathDialogEditing,
     ::testing::Values(
         PathCase{"EscapeKeepsThePath", "C:\\OLD\\",
-                 [](EditorTest& t) {
-                     t.backspace(3);
+                 [](UiTest& t) {
+                     t.press(backspace, 3);
                      t.type("NEW");
-                     t.escape();
+                     t.press(escape);
                  },
                  "C:\\OLD\\"},
-        PathCase{"EnterOnAnUntouchedFieldKeepsThePath", "C:\\OLD\\", [](EditorTest& t) { t.enter(); },
+        PathCase{"EnterOnAnUntouchedFieldKeepsThePath", "C:\\OLD\\", [](UiTest& t) { t.press(enter); },
                  "C:\\OLD\\"},
         PathCase{"BackspaceToTheStartEmptiesIt", "AB",
-                 [](EditorTest& t) {
-                     t.backspace(2);
-                     t.enter();
+                 [](UiTest& t) {
+                     t.press(backspace, 2);
+                     t.press(enter);
                  },
                  ""},
         PathCase{"BlanksAreDropped", "",
-                 [](EditorTest& t) {
+                 [](UiTest& t) {
                      t.type("C:\\MY LOGS\\");
-                     t.enter();
+                     t.press(enter);
                  },
                  "C:\\MYLOGS\\"},
         PathCase{"Column50IsTheLastThatTakesACharacter", "",
-                 [](EditorTest& t) {
+                 [](UiTest& t) {
                      t.type(std::string(31, 'a') + "bc");
-                     t.enter();
+                     t.press(enter);
                  },
                  std::string(31, 'a') + "b"},
         PathCase{"UpAndDownChangeNothing", "AB",
-                 [](EditorTest& t) {
-                     t.up();
-                     t.down();
+                 [](UiTest& t) {
+                     t.press(up);
+                     t.press(down);
                      t.type("C");
-                     t.enter();
+                     t.press(enter);
                  },
                  "ABC"},
         PathCase{"LeftMovesBackWithoutErasing", "ABC",
-                 [](EditorTest& t) {
-                     t.left(2);
+                 [](UiTest& t) {
+                     t.press(left, 2);
                      t.type("X");
-                     t.enter();
+                     t.press(enter);
                  },
                  "AXC"},
         PathCase{"TabAndRightMoveForward", "ABCD",
-                 [](EditorTest& t) {
-                     t.left(4);
-                     t.tab();
-                     t.right();
+                 [](UiTest& t) {
+                     t.press(left, 4);
+                     t.press(tab);
+                     t.press(right);
                      t.type("X");
-                     t.enter();
+                     t.press(enter);
                  },
                  "ABXD"},
         PathCase{"RightStopsOnTheClosingBracket", "",
-                 [](EditorTest& t) {
-                     t.right(40);
+                 [](UiTest& t) {
+                     t.press(right, 40);
                      t.type("Z");
-                     t.left();
+                     t.press(left);
                      t.type("Y");
-                     t.enter();
+                     t.press(enter);
                  },
                  "Y"},
         PathCase{"BackspaceAndLeftStopAtTheFieldStart", "",
-                 [](EditorTest& t) {
-                     t.backspace();
-                     t.left();
+                 [](UiTest& t) {
+                     t.press(backspace);
+                     t.press(left);
                      t.type("A");
-                     t.enter();
+                     t.press(enter);
                  },
                  "A"},
         PathCase{"ExtendedKeysAreIgnored", "A",
-                 [](EditorTest& t) {
+                 [](UiTest& t) {
                      t.press(ScriptedKeys::functionKey(2));
                      t.press(KeyEvent{std::string{'\0', 'G'}});  // Home
                      t.type("B");
-                     t.enter();
+                     t.press(enter);
                  },
                  "AB"},
         PathCase{"ADoubleQuoteIsRefused", "",
-                 [](EditorTest& t) {
+                 [](UiTest& t) {
                      t.type("A\"B");
-                     t.enter();
+                     t.press(enter);
                  },
                  "AB", 1},
         PathCase{"ControlCharactersAreRefused", "",
-                 [](EditorTest& t) {
+                 [](UiTest& t) {
                      t.type("A\x01" "B\n");
-                     t.enter();
+                     t.press(enter);
                  },
                  "AB", 2}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 TEST_F(LogPathDialogTest, ReopeningShowsTheLastPathEntered) {
     type("D:\\X\\");
-    enter();
-    editLogPath(program);
-    escape();
-    editLogPath(program);
+    press(enter);
+    run(editLogPath);
+    press(escape);
+    run(editLogPath);
     EXPECT_EQ(text(8, 19, 6), "D:\\X\\ ");
     EXPECT_EQ(program.s.logPath, "D:\\X\\");
 }
 
 TEST_F(LogPathDialogTest, EnterAndEscapeLeaveTheirOutcomeInCurrentField) {
-    enter();
-    editLogPath(program);
+    press(enter);
+    run(editLogPath);
     EXPECT_EQ(program.s.currentField, 3);
-    escape();
-    editLogPath(program);
+    press(escape);
+    run(editLogPath);
     EXPECT_EQ(program.s.currentField, 2);
 }
 
@@ -189,8 +189,8 @@ TEST_F(LogPathDialogTest, F10EndsTheProgramAndLeavesThePath) {
     program.s.logPath = "OLD";
     type("NEW");
     press(ScriptedKeys::functionKey(10));
-    enter();
-    EXPECT_THROW(editLogPath(program), ExitProgram);
+    press(enter);
+    EXPECT_THROW(run(editLogPath), ExitProgram);
     EXPECT_EQ(program.s.logPath, "OLD");
 }
 

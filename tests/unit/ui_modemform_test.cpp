@@ -8,7 +8,7 @@
 #include "core/control.h"
 #include "ui/form_screen.h"
 #include "ui/modem_settings_editor.h"
-#include "ui_editors_b_support.h"
+#include "unit/ui_fixture.h"
 
 namespace telomira {
 namespace {
@@ -21,10 +21,10 @@ const std::string side = "\xBA" + std::string(60, ' ') + "\xBA";
 const std::string rule = "\xBA" + std::string(60, '\xC4') + "\xBA";
 const std::string bottom = "\xC8" + std::string(60, '\xCD') + "\xBC";
 
-class ModemForm : public FormTest {
+class ModemForm : public UiTest {
 protected:
     // From field 1 to field f by TAB (the values on the way are valid).
-    void toField(int f) { repeat(tab, f - 1); }
+    void toField(int f) { press(tab, f - 1); }
 };
 
 TEST_F(ModemForm, DrawsTheFrameTextsFieldsAndCurrentValues) {
@@ -60,7 +60,7 @@ TEST_F(ModemForm, DrawsTheFrameTextsFieldsAndCurrentValues) {
         EXPECT_EQ(program.screen.cursorRow(), 7);
         EXPECT_EQ(program.screen.cursorColumn(), 25);
     });
-    key(escape);
+    press(escape);
     run(editModemSettings);
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
 }
@@ -80,13 +80,13 @@ TEST_P(ModemFieldRejection, ShowsTheMessageAndKeepsTheCursorInTheField) {
     openChannel();
     toField(c.field);
     type(c.typed);
-    key(c.leave);
+    press(c.leave);
     std::string errorLine;
     captureErrorLine(errorLine);
     type("z");  // any key ends the error line
     expectFieldNow(c.field, "after the error line");
     probe([&] { EXPECT_EQ(text(25, 1, 80), std::string(80, ' ')); });
-    key(escape);
+    press(escape);
     run(editModemSettings);
     EXPECT_EQ(errorLine, c.message + std::string(75 - c.message.size(), ' '));
     EXPECT_EQ(program.screen.beepCount(), 1u);
@@ -124,7 +124,7 @@ TEST_P(ModemFieldAcceptance, EnterValidatesCorrectsAndStores) {
     openChannel();
     toField(c.field);
     type(c.typed);
-    key(enter);
+    press(enter);
     run(editModemSettings);
     EXPECT_EQ(program.s.*c.setting, c.stored);
     EXPECT_EQ(program.screen.beepCount(), 0u);
@@ -147,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModemForm, TabCorrectsALowerCaseParityOnTheScreenAndMovesOn) {
     toField(8);
     type("e");
-    key(tab);
+    press(tab);
     probe([&] { EXPECT_EQ(text(11, 38, 1), "E"); });
     expectFieldNow(9, "after TAB from the parity");
-    key(escape);
+    press(escape);
     run(editModemSettings);
     EXPECT_EQ(program.s.parity, "N");
 }
@@ -164,9 +164,9 @@ struct Move {
 class ModemFormMovement : public ModemForm, public ::testing::WithParamInterface<Move> {};
 
 TEST_P(ModemFormMovement, ReachesTheField) {
-    for (const auto& k : GetParam().keys) key(k);
+    for (const auto& k : GetParam().keys) press(k);
     expectFieldNow(GetParam().field, GetParam().what);
-    key(escape);
+    press(escape);
     run(editModemSettings);
 }
 
@@ -198,7 +198,7 @@ TEST_P(ModemSpeakerSelection, SelectsTheOptionOfItsGroupOnly) {
         EXPECT_EQ(text(7, 25, 1) + text(7, 34, 1) + text(7, 43, 1) + text(7, 55, 1), "  * ");
         EXPECT_EQ(text(9, 36, 1), "*");  // the port group keeps COM 2
     });
-    key(enter);
+    press(enter);
     run(editModemSettings);
     EXPECT_EQ(program.s.speakerLevel, 7);
     EXPECT_EQ(program.s.comPortNumber, 2);
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ModemSpeakerSelection, ::testing::Values(" ", "*"
 TEST_F(ModemForm, OtherKeysOnAnOptionChangeNothing) {
     openChannel();
     type("xq9");
-    key(enter);
+    press(enter);
     run(editModemSettings);
     EXPECT_EQ(program.s.speakerLevel, 6);
 }
@@ -218,15 +218,15 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
     openChannel();
     keys({right, right, right});
     type(" ");  // speaker High
-    key(down);
+    press(down);
     type(" ");  // COM 1
-    key(down);
+    press(down);
     type(" 2400");  // baud rate, with a leading blank
-    key(down);      // to the protocol
+    press(down);      // to the protocol
     type("X4");
     keys({down, down});  // past the dialing speed to Custom
     type("&C1");
-    key(enter);
+    press(enter);
     run(editModemSettings);
 
     const State& s = program.s;
@@ -244,8 +244,10 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
     ASSERT_EQ(sim.serial.openedWith.size(), 2u);
     EXPECT_EQ(sim.serial.openedWith.back(), "COM1:2400,N,8,1");
     EXPECT_TRUE(program.serial.isOpen());
-    ASSERT_FALSE(modem.lines.empty());
-    EXPECT_EQ(modem.lines.back(), "ATV0E0X4M1L3S7=15S11=70 &C1");
+    // The custom text goes on a line of its own after the initialisation line.
+    ASSERT_GE(modem.lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(modem.lines.end() - 2, modem.lines.end()),
+              (std::vector<std::string>{"ATV0E0X4M1L3S7=15S11=70 ", "AT&C1"}));
     EXPECT_EQ(program.armed, ErrorWindow::modemError);
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
 }
@@ -270,7 +272,7 @@ TEST_P(ModemWideBaudRate, IsKeptWholeUnlessItIsChanged) {
         toField(7);
         type("57600");
     }
-    key(enter);
+    press(enter);
     run(editModemSettings);
     const std::string baud = retyped ? "57600" : "115200";
     EXPECT_EQ(program.s.baudRate, baud);
@@ -283,9 +285,9 @@ TEST_P(ModemWideBaudRate, IsKeptWholeUnlessItIsChanged) {
 INSTANTIATE_TEST_SUITE_P(UntouchedAndRetyped, ModemWideBaudRate, ::testing::Bool());
 
 TEST_F(ModemForm, OpenedByTheModemErrorHandlingItSavesWithoutReopening) {
-    key(ScriptedKeys::functionKey(1));  // the not-responding dialog: set modem
+    press(ScriptedKeys::functionKey(1));  // the not-responding dialog: set modem
     type(" ");                          // speaker Off
-    key(enter);
+    press(enter);
     sim.waiter.endMs = nextKeyMs + 60'000;
     EXPECT_THROW(handleModemError(program, 5), RestartProgram);
     EXPECT_EQ(program.s.speakerLevel, 5);
@@ -299,11 +301,11 @@ TEST_F(ModemForm, OpenedByTheModemErrorHandlingItSavesWithoutReopening) {
 TEST_F(ModemForm, EscapeLeavesEverySettingTheFileAndTheModemAlone) {
     openChannel();
     type(" ");  // speaker Off
-    key(down);
+    press(down);
     type(" ");  // COM 1
-    key(down);
+    press(down);
     type("9600");
-    key(escape);
+    press(escape);
     run(editModemSettings);
     const State defaults;
     EXPECT_EQ(program.s.speakerLevel, defaults.speakerLevel);
@@ -319,7 +321,7 @@ TEST_F(ModemForm, EscapeLeavesEverySettingTheFileAndTheModemAlone) {
 TEST_F(ModemForm, F10EndsTheProgramWithoutSavingTheForm) {
     openChannel();
     type(" ");  // speaker Off, never confirmed
-    key(ScriptedKeys::functionKey(10));
+    press(ScriptedKeys::functionKey(10));
     EXPECT_THROW(run(editModemSettings), ExitProgram);
     EXPECT_EQ(program.s.speakerLevel, 6);
     EXPECT_FALSE(settingsFile().has_value());
@@ -345,7 +347,7 @@ TEST_P(ModemUnstorableKey, IsRefusedInTheTextsThatGoToTheSettingsFile) {
     captureErrorLine(errorLine);
     type("z");
     expectFieldNow(c.field, "after the refused key");
-    key(enter);
+    press(enter);
     run(editModemSettings);
     const std::string message(c.message);
     EXPECT_EQ(errorLine, message + std::string(75 - message.size(), ' '));

@@ -7,7 +7,7 @@
 #include "store/numbers_file.h"
 #include "store/settings_file.h"
 #include "ui/phone_numbers_editor.h"
-#include "ui_phone_editor_fixture.h"
+#include "unit/ui_fixture.h"
 
 namespace telomira::testing {
 namespace {
@@ -33,7 +33,7 @@ std::string numbersFileBytes(const std::vector<Entry>& entries, int count) {
 
 const std::string blankName(18, ' ');
 
-using PhoneEditorTest = EditorTest;
+using PhoneEditorTest = UiTest;
 
 TEST_F(PhoneEditorTest, DrawsTheFrameTheHeadingsAndTheStoredList) {
     State& s = program.s;
@@ -41,8 +41,8 @@ TEST_F(PhoneEditorTest, DrawsTheFrameTheHeadingsAndTheStoredList) {
     s.phoneNumbers[1] = {"5551234", "Bob Smith         "};
     // Texts longer than their fields (a hand-edited file) are cut to them.
     s.phoneNumbers[5] = {std::string(30, '9'), std::string(26, 'N')};
-    escape();
-    edit(editPhoneNumbers);
+    press(escape);
+    run(editPhoneNumbers);
 
     EXPECT_EQ(text(5, 11, 62), frameLine('\xC9', '\xCD', '\xBB'));
     std::string titleRow = frameLine('\xCC', '\xCD', '\xB9');
@@ -63,37 +63,37 @@ TEST_F(PhoneEditorTest, DrawsTheFrameTheHeadingsAndTheStoredList) {
     EXPECT_EQ(text(15, 11, 62), buttons);
     EXPECT_EQ(text(16, 11, 62), frameLine('\xC8', '\xCD', '\xBC'));
 
-    EXPECT_EQ(colourAt(5, 11), yellowOnBlue);
-    EXPECT_EQ(colourAt(6, 31), whiteOnBlue);
-    EXPECT_EQ(colourAt(8, 13), yellowOnBlue);
-    EXPECT_EQ(colourAt(9, 14), yellowOnBlue);
-    EXPECT_EQ(colourAt(9, 15), whiteOnBlue);
-    EXPECT_EQ(colourAt(9, 22), whiteOnBlue);
-    EXPECT_EQ(colourAt(9, 52), whiteOnBlue);
-    EXPECT_EQ(colourAt(15, 57), yellowOnBlue);
-    EXPECT_EQ(colourAt(15, 58), whiteOnBlue);
+    EXPECT_EQ(attr(5, 11), yellowOnBlue);
+    EXPECT_EQ(attr(6, 31), whiteOnBlue);
+    EXPECT_EQ(attr(8, 13), yellowOnBlue);
+    EXPECT_EQ(attr(9, 14), yellowOnBlue);
+    EXPECT_EQ(attr(9, 15), whiteOnBlue);
+    EXPECT_EQ(attr(9, 22), whiteOnBlue);
+    EXPECT_EQ(attr(9, 52), whiteOnBlue);
+    EXPECT_EQ(attr(15, 57), yellowOnBlue);
+    EXPECT_EQ(attr(15, 58), whiteOnBlue);
     // The rest of the area below the menu is cleared in yellow on black.
     for (int row : {3, 4, 17, 25}) {
         EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
-        EXPECT_EQ(colourAt(row, 40), yellowOnBlack) << "row " << row;
+        EXPECT_EQ(attr(row, 40), yellowOnBlack) << "row " << row;
     }
-    EXPECT_EQ(colourAt(9, 5), yellowOnBlack);
+    EXPECT_EQ(attr(9, 5), yellowOnBlack);
 }
 
 struct CursorCase {
     std::string name;
-    std::function<void(EditorTest&)> keys;
+    std::function<void(UiTest&)> keys;
     int row;
     int col;
 };
 
-class PhoneEditorCursor : public EditorTest, public ::testing::WithParamInterface<CursorCase> {};
+class PhoneEditorCursor : public UiTest, public ::testing::WithParamInterface<CursorCase> {};
 
 TEST_P(PhoneEditorCursor, LandsWhereTheZoneRulesSay) {
     GetParam().keys(*this);
     auto seen = probe();
-    escape();
-    edit(editPhoneNumbers);
+    press(escape);
+    run(editPhoneNumbers);
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->row, GetParam().row);
     EXPECT_EQ(seen->col, GetParam().col);
@@ -102,87 +102,87 @@ TEST_P(PhoneEditorCursor, LandsWhereTheZoneRulesSay) {
 INSTANTIATE_TEST_SUITE_P(
     Zones, PhoneEditorCursor,
     ::testing::Values(
-        CursorCase{"StartsOnTheMarkOfEntry1", [](EditorTest&) {}, 9, 15},
-        CursorCase{"UpOnEntry1GoesToEntry5", [](EditorTest& t) { t.up(); }, 13, 15},
-        CursorCase{"DownOnEntry5GoesToEntry1", [](EditorTest& t) { t.down(5); }, 9, 15},
-        CursorCase{"TabFromTheMarkToTheNumber", [](EditorTest& t) { t.tab(); }, 9, 22},
-        CursorCase{"RightFromTheMarkToTheNumber", [](EditorTest& t) { t.right(); }, 9, 22},
-        CursorCase{"BackspaceOnMark1GoesToTheNameOfEntry5", [](EditorTest& t) { t.backspace(); }, 13, 52},
+        CursorCase{"StartsOnTheMarkOfEntry1", [](UiTest&) {}, 9, 15},
+        CursorCase{"UpOnEntry1GoesToEntry5", [](UiTest& t) { t.press(up); }, 13, 15},
+        CursorCase{"DownOnEntry5GoesToEntry1", [](UiTest& t) { t.press(down, 5); }, 9, 15},
+        CursorCase{"TabFromTheMarkToTheNumber", [](UiTest& t) { t.press(tab); }, 9, 22},
+        CursorCase{"RightFromTheMarkToTheNumber", [](UiTest& t) { t.press(right); }, 9, 22},
+        CursorCase{"BackspaceOnMark1GoesToTheNameOfEntry5", [](UiTest& t) { t.press(backspace); }, 13, 52},
         CursorCase{"LeftOnMark3GoesToTheNameOfEntry2",
-                   [](EditorTest& t) {
-                       t.down(2);
-                       t.left();
+                   [](UiTest& t) {
+                       t.press(down, 2);
+                       t.press(left);
                    },
                    10, 52},
         CursorCase{"OtherKeysOnTheMarkAreIgnored",
-                   [](EditorTest& t) {
+                   [](UiTest& t) {
                        t.type("7");
                        t.press(ScriptedKeys::functionKey(2));
                    },
                    9, 15},
-        CursorCase{"TabFromTheNumberToTheName", [](EditorTest& t) { t.tab(2); }, 9, 52},
+        CursorCase{"TabFromTheNumberToTheName", [](UiTest& t) { t.press(tab, 2); }, 9, 52},
         CursorCase{"DownInTheNumberKeepsTheColumn",
-                   [](EditorTest& t) {
-                       t.tab();
-                       t.right(3);
-                       t.down();
+                   [](UiTest& t) {
+                       t.press(tab);
+                       t.press(right, 3);
+                       t.press(down);
                    },
                    10, 25},
         CursorCase{"LeftInsideTheNumber",
-                   [](EditorTest& t) {
-                       t.tab();
+                   [](UiTest& t) {
+                       t.press(tab);
                        t.type("123");
-                       t.left();
+                       t.press(left);
                    },
                    9, 24},
         CursorCase{"LeftAtTheNumberStartGoesToTheMark",
-                   [](EditorTest& t) {
-                       t.down();
-                       t.tab();
-                       t.left();
+                   [](UiTest& t) {
+                       t.press(down);
+                       t.press(tab);
+                       t.press(left);
                    },
                    10, 15},
         CursorCase{"BackspaceAtTheNumberStartGoesToTheMark",
-                   [](EditorTest& t) {
-                       t.tab();
-                       t.backspace();
+                   [](UiTest& t) {
+                       t.press(tab);
+                       t.press(backspace);
                    },
                    9, 15},
         CursorCase{"RightStopsOnColumn38ThenLeavesForTheName",
-                   [](EditorTest& t) {
-                       t.tab();
-                       t.right(17);
+                   [](UiTest& t) {
+                       t.press(tab);
+                       t.press(right, 17);
                    },
                    9, 52},
         CursorCase{"ASeventeenthCharacterLeavesTheCursorOn38",
-                   [](EditorTest& t) {
-                       t.tab();
+                   [](UiTest& t) {
+                       t.press(tab);
                        t.type("12345678901234567");
                    },
                    9, 38},
         CursorCase{"BackspaceAtTheNameStartGoesToTheNumber",
-                   [](EditorTest& t) {
-                       t.tab(2);
-                       t.backspace();
+                   [](UiTest& t) {
+                       t.press(tab, 2);
+                       t.press(backspace);
                    },
                    9, 22},
         CursorCase{"RightStopsOnColumn70ThenGoesToTheNextMark",
-                   [](EditorTest& t) {
-                       t.tab(2);
-                       t.right(19);
+                   [](UiTest& t) {
+                       t.press(tab, 2);
+                       t.press(right, 19);
                    },
                    10, 15},
         CursorCase{"TabInTheNameOfEntry5GoesToTheMarkOfEntry1",
-                   [](EditorTest& t) {
-                       t.up();
-                       t.tab(3);
+                   [](UiTest& t) {
+                       t.press(up);
+                       t.press(tab, 3);
                    },
                    9, 15},
         CursorCase{"UpInTheNameOfEntry1GoesToTheNameOfEntry5",
-                   [](EditorTest& t) {
-                       t.tab(2);
-                       t.right(4);
-                       t.up();
+                   [](UiTest& t) {
+                       t.press(tab, 2);
+                       t.press(right, 4);
+                       t.press(up);
                    },
                    13, 56}),
     [](const ::testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
@@ -195,34 +195,34 @@ TEST_F(PhoneEditorTest, EnterStoresTheScreenValuesAndWritesTheFile) {
     // Entry 1: "X", a number with blanks before, between and after its
     // digits, and a three-letter name.
     type("X");
-    tab();
+    press(tab);
     type(" 555 12 34 ");
-    tab();
+    press(tab);
     type("Bob");
     // Entry 2: "x" selects; the cursor moves right over untouched columns
     // before typing; Backspace erases the character before the cursor.
-    tab();
+    press(tab);
     type("x");
-    tab();
-    right(2);
+    press(tab);
+    press(right, 2);
     type("129");
-    backspace();
+    press(backspace);
     // Entry 3 was selected: a blank clears it. A seventeenth digit is
     // neither shown nor stored.
-    tab(2);
+    press(tab, 2);
     type(" ");
-    tab();
+    press(tab);
     type("12345678901234567");
     // Entry 4: the number field erased completely stores an empty number;
     // Backspace at its start reaches the mark, where a blank selects.
-    down();
-    backspace(17);
+    press(down);
+    press(backspace, 17);
     type(" ");
     // Entry 5 was selected: "x" keeps it selected.
-    down();
+    press(down);
     type("x");
-    enter();
-    edit(editPhoneNumbers);
+    press(enter);
+    run(editPhoneNumbers);
 
     EXPECT_EQ(text(11, 22, 17), "1234567890123456 ");
     const std::vector<Entry> expected = {{2, "5551234", "Bob" + std::string(15, ' ')},
@@ -241,8 +241,8 @@ TEST_F(PhoneEditorTest, EnterStoresTheScreenValuesAndWritesTheFile) {
 }
 
 TEST_F(PhoneEditorTest, AnEmptyListIsWrittenAsSixteenLines) {
-    enter();
-    edit(editPhoneNumbers);
+    press(enter);
+    run(editPhoneNumbers);
     const std::vector<Entry> empty(5, Entry{1, "", blankName});
     EXPECT_EQ(sim.files.content(numbersFileName), numbersFileBytes(empty, 0));
     EXPECT_EQ(program.s.numberSelected[0], 0);
@@ -257,8 +257,8 @@ TEST_F(PhoneEditorTest, OnlyAnUpperCaseXOnTheScreenSelects) {
         program.screen.moveCursor(9, 15);
         program.screen.writeText("x");
     });
-    enter();
-    edit(editPhoneNumbers);
+    press(enter);
+    run(editPhoneNumbers);
     EXPECT_EQ(program.s.numberSelected[1], 1);
     EXPECT_EQ(program.s.numberSelected[2], 2);
     EXPECT_EQ(program.s.numberSelected[0], 1);
@@ -271,18 +271,18 @@ TEST_F(PhoneEditorTest, EscapeLeavesStateAndFileUntouchedAndTheNextOpeningShowsT
     const State before = s;
     sim.files.put(numbersFileName, "old file");
     type(" ");
-    tab();
+    press(tab);
     type("999");
-    tab();
+    press(tab);
     type("Zed");
-    escape();
-    edit(editPhoneNumbers);
+    press(escape);
+    run(editPhoneNumbers);
     EXPECT_EQ(sim.files.content(numbersFileName), "old file");
     EXPECT_EQ(s.numberSelected, before.numberSelected);
     EXPECT_EQ(s.phoneNumbers, before.phoneNumbers);
 
-    escape();
-    edit(editPhoneNumbers);
+    press(escape);
+    run(editPhoneNumbers);
     EXPECT_EQ(text(9, 14, 57), "[X]    [5551234                   ]  [Bob               ]");
 }
 
@@ -290,11 +290,11 @@ TEST_F(PhoneEditorTest, F10EndsTheProgramWithoutSavingTheForm) {
     program.s.startupDone = 1;
     const State before = program.s;
     type("X");
-    tab();
+    press(tab);
     type("123");
     press(ScriptedKeys::functionKey(10));
-    enter();
-    EXPECT_THROW(edit(editPhoneNumbers), ExitProgram);
+    press(enter);
+    EXPECT_THROW(run(editPhoneNumbers), ExitProgram);
     // The exit sequence ran (it saves the settings with the clean-exit
     // mark), the phone numbers were not saved.
     EXPECT_TRUE(sim.files.exists(settingsFileName));
@@ -304,13 +304,13 @@ TEST_F(PhoneEditorTest, F10EndsTheProgramWithoutSavingTheForm) {
 }
 
 TEST_F(PhoneEditorTest, ADoubleQuoteIsRefusedWithABeepInNumbersAndNames) {
-    tab();
+    press(tab);
     type("55\"5");
     auto afterNumber = probe();
-    tab();
+    press(tab);
     type("A\"B");
-    enter();
-    edit(editPhoneNumbers);
+    press(enter);
+    run(editPhoneNumbers);
     ASSERT_TRUE(afterNumber->seen);
     EXPECT_EQ(afterNumber->col, 25);
     EXPECT_EQ(afterNumber->beeps, 1u);
@@ -322,12 +322,12 @@ TEST_F(PhoneEditorTest, ADoubleQuoteIsRefusedWithABeepInNumbersAndNames) {
 
 // Ctrl-U and Ctrl-K typed into a number would be stored and dialled.
 TEST_F(PhoneEditorTest, ControlCharactersAreRefusedWithABeepInNumbersAndNames) {
-    tab();
+    press(tab);
     type("55\x15\x0b" "5");
-    tab();
+    press(tab);
     type("A\x01" "B");
-    enter();
-    edit(editPhoneNumbers);
+    press(enter);
+    run(editPhoneNumbers);
     EXPECT_EQ(program.screen.beepCount(), 3u);
     EXPECT_EQ(program.s.phoneNumbers[1][0], "555");
     EXPECT_EQ(program.s.phoneNumbers[1][1], "AB" + std::string(16, ' '));
@@ -340,13 +340,13 @@ TEST_F(PhoneEditorTest, ValuesWiderThanTheirFieldsAreKeptWholeUnlessChanged) {
     State& s = program.s;
     s.phoneNumbers[1] = {std::string(20, '5'), std::string(25, 'N')};
     s.phoneNumbers[2] = {std::string(20, '6'), std::string(25, 'M')};
-    down();
-    tab();
+    press(down);
+    press(tab);
     type("7");  // the first column of the second number
-    tab();
+    press(tab);
     type("K");
-    enter();
-    edit(editPhoneNumbers);
+    press(enter);
+    run(editPhoneNumbers);
     EXPECT_EQ(s.phoneNumbers[1][0], std::string(20, '5'));
     EXPECT_EQ(s.phoneNumbers[1][1], std::string(25, 'N'));
     EXPECT_EQ(s.phoneNumbers[2][0], "7" + std::string(15, '6'));
@@ -359,7 +359,7 @@ struct GroupCase {
     long expectedRotation, expectedDialAll;
 };
 
-class PhoneEditorGroupModes : public EditorTest, public ::testing::WithParamInterface<GroupCase> {};
+class PhoneEditorGroupModes : public UiTest, public ::testing::WithParamInterface<GroupCase> {};
 
 TEST_P(PhoneEditorGroupModes, FollowTheSelectedCount) {
     const GroupCase& c = GetParam();
@@ -369,7 +369,7 @@ TEST_P(PhoneEditorGroupModes, FollowTheSelectedCount) {
     s.rotationMode = c.rotation;
     s.dialAllMode = c.dialAll;
     s.pickUpsPerCall = 1;
-    afterPhoneNumbersFromMenu(program);
+    run(afterPhoneNumbersFromMenu);
     EXPECT_EQ(s.rotationMode, c.expectedRotation);
     EXPECT_EQ(s.dialAllMode, c.expectedDialAll);
     EXPECT_EQ(s.pickUpsPerCall, 1);
@@ -389,8 +389,8 @@ TEST_F(PhoneEditorTest, OnTheFirstSetUpThePickUpEditorFollowsWithTheSelectedCoun
     s.rotationMode = 0;
     s.dialAllMode = 0;
     auto pickUpForm = probe();
-    escape();
-    afterPhoneNumbersFromMenu(program);
+    press(escape);
+    run(afterPhoneNumbersFromMenu);
     ASSERT_TRUE(pickUpForm->seen);
     EXPECT_NE(text(19, 1, 80).find("Dial Selected Numbers in Rotation"), std::string::npos);
     EXPECT_EQ(s.pickUpsPerCall, 3);

@@ -7,14 +7,14 @@
 
 #include "core/control.h"
 #include "ui/pickup_modes_editor.h"
-#include "ui_editors_b_support.h"
+#include "unit/ui_fixture.h"
 
 namespace telomira {
 namespace {
 
 using namespace telomira::testing;
 
-class PickUpForm : public FormTest {
+class PickUpForm : public UiTest {
 protected:
     void selectNumbers(int count) { program.s.numberSelected[0] = static_cast<Int>(count); }
     // The marks of fields 1, 2, 4, 5, 6 and 7 as shown.
@@ -44,7 +44,7 @@ TEST_F(PickUpForm, DrawsTheFormWithGroupDialingOffBelowTwoNumbers) {
         EXPECT_EQ(text(23, 39, 27), "<ESC=CANCEL>     <ENTER=OK>");
         EXPECT_EQ(text(24, 10, 62), "\xC8" + std::string(60, '\xCD') + "\xBC");
     });
-    key(escape);
+    press(escape);
     run(editPickUpModes);
 }
 
@@ -59,7 +59,7 @@ TEST_F(PickUpForm, ShowsTheStoredModesAndCount) {
         EXPECT_EQ(text(11, 27, 21), "[2] Pick Ups per Call");
         EXPECT_EQ(text(17, 12, 30), "Group Dialing Modes:          ");
     });
-    key(enter);  // saved untouched: both group options stay on
+    press(enter);  // saved untouched: both group options stay on
     run(editPickUpModes);
     EXPECT_EQ(program.s.rotationMode, 2);
     EXPECT_EQ(program.s.dialAllMode, 2);
@@ -77,9 +77,9 @@ class PickUpMovement : public PickUpForm, public ::testing::WithParamInterface<M
 
 TEST_P(PickUpMovement, ReachesTheField) {
     selectNumbers(GetParam().numbersSelected);
-    for (const auto& k : GetParam().keys) key(k);
+    for (const auto& k : GetParam().keys) press(k);
     expectFieldNow(GetParam().field, GetParam().what);
-    key(escape);
+    press(escape);
     run(editPickUpModes);
 }
 
@@ -101,11 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Move{2, {tab, tab, tab, tab, tab, down}, 7, "Down from Rotation"}));
 
 TEST_F(PickUpForm, AssumeWithACountOfThreeIsStoredAndShownNextTime) {
-    key(tab);
+    press(tab);
     type(" ");  // Assume
-    key(tab);
+    press(tab);
     type("3");
-    key(enter);
+    press(enter);
     run(editPickUpModes);
     EXPECT_EQ(program.s.pickUpMode, 1);
     EXPECT_EQ(program.s.pickUpsPerCall, 3);
@@ -114,7 +114,7 @@ TEST_F(PickUpForm, AssumeWithACountOfThreeIsStoredAndShownNextTime) {
     EXPECT_EQ(settingsLine(6), "0,0,3,1,0");
 
     probe([&] { EXPECT_EQ(text(11, 16, 32), "(*) Assume [3] Pick Ups per Call"); });
-    key(escape);
+    press(escape);
     run(editPickUpModes);
 }
 
@@ -124,7 +124,7 @@ TEST_P(PickUpCount, ABlankLetterOrZeroIsStoredAsOne) {
     program.s.pickUpsPerCall = 5;
     keys({tab, tab});
     type(GetParam());
-    key(enter);
+    press(enter);
     run(editPickUpModes);
     EXPECT_EQ(program.s.pickUpsPerCall, 1);
 }
@@ -142,7 +142,7 @@ TEST_F(PickUpForm, SelectingAPickUpModeLeavesTheGroupOptionsAlone) {
     keys({tab, tab, tab});
     type("8");  // Dial All
     probe([&] { EXPECT_EQ(marks(), "  *  *"); });
-    key(enter);
+    press(enter);
     run(editPickUpModes);
     EXPECT_EQ(program.s.pickUpMode, 2);
     EXPECT_EQ(program.s.rotationMode, 1);
@@ -154,7 +154,7 @@ TEST_F(PickUpForm, GroupOptionsAreSavedAsNotAvailableBelowTwoNumbers) {
     selectNumbers(1);
     program.s.rotationMode = 2;
     program.s.dialAllMode = 1;
-    key(enter);
+    press(enter);
     run(editPickUpModes);
     EXPECT_EQ(program.s.rotationMode, 0);
     EXPECT_EQ(program.s.dialAllMode, 0);
@@ -166,7 +166,7 @@ TEST_F(PickUpForm, EscapeChangesNothing) {
     type(" ");
     keys({tab, tab});
     type("7");
-    key(escape);
+    press(escape);
     run(editPickUpModes);
     EXPECT_EQ(program.s.pickUpMode, 2);
     EXPECT_EQ(program.s.pickUpsPerCall, 1);
@@ -175,7 +175,7 @@ TEST_F(PickUpForm, EscapeChangesNothing) {
 
 TEST_F(PickUpForm, F10EndsTheProgramWithoutSavingTheForm) {
     type(" ");
-    key(ScriptedKeys::functionKey(10));
+    press(ScriptedKeys::functionKey(10));
     EXPECT_THROW(run(editPickUpModes), ExitProgram);
     EXPECT_EQ(program.s.pickUpMode, 2);
     EXPECT_FALSE(settingsFile().has_value());

@@ -6,7 +6,7 @@
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
 #include "ui/reminder_editor.h"
-#include "ui_phone_editor_fixture.h"
+#include "unit/ui_fixture.h"
 
 namespace telomira::testing {
 namespace {
@@ -28,7 +28,7 @@ const std::string noMessage(13, ' ');
 const std::string badFormat =
     "Bad Format - Missing Colon (:) - Format = 2:00 PM or 14:00....Press Any Key";
 
-using ReminderEditorTest = EditorTest;
+using ReminderEditorTest = UiTest;
 
 TEST_F(ReminderEditorTest, DrawsTheFrameTheTextsAndTheStoredReminders) {
     State& s = program.s;
@@ -40,8 +40,8 @@ TEST_F(ReminderEditorTest, DrawsTheFrameTheTextsAndTheStoredReminders) {
     // Texts longer than their brackets (a hand-edited file) stay inside them.
     s.reminderTimes[5] = "12345678901";
     s.reminderMessages[5] = std::string(20, 'm');
-    escape();
-    edit(editReminders);
+    press(escape);
+    run(editReminders);
 
     std::string titleRow = frameLine('\xCC', '\xCD', '\xB9');
     titleRow.replace(18, 17, " Reminder Set Up ");
@@ -60,41 +60,41 @@ TEST_F(ReminderEditorTest, DrawsTheFrameTheTextsAndTheStoredReminders) {
     EXPECT_EQ(text(19, 15, 52), sideWith(20, "<ESC=Cancel>    <ENTER=OK>"));
     EXPECT_EQ(text(20, 15, 52), frameLine('\xC8', '\xCD', '\xBC'));
 
-    EXPECT_EQ(colourAt(5, 15), yellowOnBlue);
-    EXPECT_EQ(colourAt(6, 33), whiteOnBlue);
-    EXPECT_EQ(colourAt(9, 19), yellowOnBlue);
-    for (int col : {20, 29, 46}) EXPECT_EQ(colourAt(9, col), whiteOnBlue) << "column " << col;
-    EXPECT_EQ(colourAt(15, 46), whiteOnBlue);
-    EXPECT_EQ(colourAt(17, 20), whiteOnBlue);
-    EXPECT_EQ(colourAt(19, 51), yellowOnBlue);
-    EXPECT_EQ(colourAt(19, 52), whiteOnBlue);
+    EXPECT_EQ(attr(5, 15), yellowOnBlue);
+    EXPECT_EQ(attr(6, 33), whiteOnBlue);
+    EXPECT_EQ(attr(9, 19), yellowOnBlue);
+    for (int col : {20, 29, 46}) EXPECT_EQ(attr(9, col), whiteOnBlue) << "column " << col;
+    EXPECT_EQ(attr(15, 46), whiteOnBlue);
+    EXPECT_EQ(attr(17, 20), whiteOnBlue);
+    EXPECT_EQ(attr(19, 51), yellowOnBlue);
+    EXPECT_EQ(attr(19, 52), whiteOnBlue);
     for (int row : {3, 4, 21, 25}) {
         EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
-        EXPECT_EQ(colourAt(row, 40), yellowOnBlack) << "row " << row;
+        EXPECT_EQ(attr(row, 40), yellowOnBlack) << "row " << row;
     }
 }
 
 TEST_F(ReminderEditorTest, ThePagerModeMarkIsLeftBlankWhenOff) {
     program.s.reminderHashMode = 1;
-    escape();
-    edit(editReminders);
+    press(escape);
+    run(editReminders);
     EXPECT_EQ(text(17, 19, 3), "[ ]");
 }
 
 struct CursorCase {
     std::string name;
-    std::function<void(EditorTest&)> keys;
+    std::function<void(UiTest&)> keys;
     int row;
     int col;
 };
 
-class ReminderEditorCursor : public EditorTest, public ::testing::WithParamInterface<CursorCase> {};
+class ReminderEditorCursor : public UiTest, public ::testing::WithParamInterface<CursorCase> {};
 
 TEST_P(ReminderEditorCursor, LandsWhereTheZoneRulesSay) {
     GetParam().keys(*this);
     auto seen = probe();
-    escape();
-    edit(editReminders);
+    press(escape);
+    run(editReminders);
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->row, GetParam().row);
     EXPECT_EQ(seen->col, GetParam().col);
@@ -105,171 +105,171 @@ TEST_P(ReminderEditorCursor, LandsWhereTheZoneRulesSay) {
 INSTANTIATE_TEST_SUITE_P(
     Zones, ReminderEditorCursor,
     ::testing::Values(
-        CursorCase{"StartsOnTheMarkOfReminder1", [](EditorTest&) {}, 9, 20},
-        CursorCase{"MarkDownFromReminder5SkipsTheSeparator", [](EditorTest& t) { t.down(5); }, 15, 20},
-        CursorCase{"MarkDownFromPowerFailToPagerMode", [](EditorTest& t) { t.down(6); }, 17, 20},
-        CursorCase{"MarkDownFromPagerModeWrapsToReminder1", [](EditorTest& t) { t.down(7); }, 9, 20},
-        CursorCase{"MarkUpFromReminder1GoesToPagerMode", [](EditorTest& t) { t.up(); }, 17, 20},
-        CursorCase{"MarkUpFromPagerModeToPowerFail", [](EditorTest& t) { t.up(2); }, 15, 20},
-        CursorCase{"MarkUpFromPowerFailToReminder5", [](EditorTest& t) { t.up(3); }, 13, 20},
-        CursorCase{"MarkTabGoesToTheTime", [](EditorTest& t) { t.tab(); }, 9, 29},
-        CursorCase{"MarkRightGoesToTheTime", [](EditorTest& t) { t.right(); }, 9, 29},
+        CursorCase{"StartsOnTheMarkOfReminder1", [](UiTest&) {}, 9, 20},
+        CursorCase{"MarkDownFromReminder5SkipsTheSeparator", [](UiTest& t) { t.press(down, 5); }, 15, 20},
+        CursorCase{"MarkDownFromPowerFailToPagerMode", [](UiTest& t) { t.press(down, 6); }, 17, 20},
+        CursorCase{"MarkDownFromPagerModeWrapsToReminder1", [](UiTest& t) { t.press(down, 7); }, 9, 20},
+        CursorCase{"MarkUpFromReminder1GoesToPagerMode", [](UiTest& t) { t.press(up); }, 17, 20},
+        CursorCase{"MarkUpFromPagerModeToPowerFail", [](UiTest& t) { t.press(up, 2); }, 15, 20},
+        CursorCase{"MarkUpFromPowerFailToReminder5", [](UiTest& t) { t.press(up, 3); }, 13, 20},
+        CursorCase{"MarkTabGoesToTheTime", [](UiTest& t) { t.press(tab); }, 9, 29},
+        CursorCase{"MarkRightGoesToTheTime", [](UiTest& t) { t.press(right); }, 9, 29},
         CursorCase{"PowerFailMarkTabGoesToItsMessage",
-                   [](EditorTest& t) {
-                       t.down(5);
-                       t.tab();
+                   [](UiTest& t) {
+                       t.press(down, 5);
+                       t.press(tab);
                    },
                    15, 46},
         CursorCase{"PagerModeMarkTabWrapsToReminder1",
-                   [](EditorTest& t) {
-                       t.up();
-                       t.tab();
+                   [](UiTest& t) {
+                       t.press(up);
+                       t.press(tab);
                    },
                    9, 20},
-        CursorCase{"MarkBackspaceOnReminder1GoesToPagerMode", [](EditorTest& t) { t.backspace(); }, 17, 20},
+        CursorCase{"MarkBackspaceOnReminder1GoesToPagerMode", [](UiTest& t) { t.press(backspace); }, 17, 20},
         CursorCase{"MarkBackspaceGoesToTheMessageAbove",
-                   [](EditorTest& t) {
-                       t.down();
-                       t.backspace();
+                   [](UiTest& t) {
+                       t.press(down);
+                       t.press(backspace);
                    },
                    9, 46},
         CursorCase{"PowerFailMarkBackspaceGoesToReminder5Message",
-                   [](EditorTest& t) {
-                       t.down(5);
-                       t.backspace();
+                   [](UiTest& t) {
+                       t.press(down, 5);
+                       t.press(backspace);
                    },
                    13, 46},
         CursorCase{"PagerModeMarkLeftGoesToThePowerFailMessage",
-                   [](EditorTest& t) {
-                       t.up();
-                       t.left();
+                   [](UiTest& t) {
+                       t.press(up);
+                       t.press(left);
                    },
                    15, 46},
         CursorCase{"OtherKeysOnAMarkAreIgnored",
-                   [](EditorTest& t) {
+                   [](UiTest& t) {
                        t.type("7");
                        t.press(ScriptedKeys::functionKey(3));
                    },
                    9, 20},
         CursorCase{"TimeDownGoesToTheStartOfTheNextTime",
-                   [](EditorTest& t) {
-                       t.tab();
-                       t.right(3);
-                       t.down();
+                   [](UiTest& t) {
+                       t.press(tab);
+                       t.press(right, 3);
+                       t.press(down);
                    },
                    10, 29},
         CursorCase{"TimeDownFromReminder5GoesToThePowerFailMark",
-                   [](EditorTest& t) {
-                       t.down(4);
-                       t.tab();
-                       t.down();
+                   [](UiTest& t) {
+                       t.press(down, 4);
+                       t.press(tab);
+                       t.press(down);
                    },
                    15, 20},
         CursorCase{"TimeUpKeepsTheColumn",
-                   [](EditorTest& t) {
-                       t.down(2);
-                       t.tab();
-                       t.right(2);
-                       t.up();
+                   [](UiTest& t) {
+                       t.press(down, 2);
+                       t.press(tab);
+                       t.press(right, 2);
+                       t.press(up);
                    },
                    10, 31},
         CursorCase{"TimeUpFromReminder1GoesToPagerMode",
-                   [](EditorTest& t) {
-                       t.tab();
-                       t.up();
+                   [](UiTest& t) {
+                       t.press(tab);
+                       t.press(up);
                    },
                    17, 20},
-        CursorCase{"TimeTabGoesToTheMessage", [](EditorTest& t) { t.tab(2); }, 9, 46},
+        CursorCase{"TimeTabGoesToTheMessage", [](UiTest& t) { t.press(tab, 2); }, 9, 46},
         CursorCase{"TimeRightStopsOn37ThenGoesToTheMessage",
-                   [](EditorTest& t) {
-                       t.tab();
-                       t.right(9);
+                   [](UiTest& t) {
+                       t.press(tab);
+                       t.press(right, 9);
                    },
                    9, 46},
         CursorCase{"TimeTypingStopsOn37",
-                   [](EditorTest& t) {
-                       t.tab();
+                   [](UiTest& t) {
+                       t.press(tab);
                        t.type("123456789");
                    },
                    9, 37},
         CursorCase{"TimeLeftInsideTheField",
-                   [](EditorTest& t) {
-                       t.tab();
+                   [](UiTest& t) {
+                       t.press(tab);
                        t.type("12");
-                       t.left();
+                       t.press(left);
                    },
                    9, 30},
         CursorCase{"TimeBackspaceAtTheStartGoesToTheMark",
-                   [](EditorTest& t) {
-                       t.down();
-                       t.tab();
-                       t.backspace();
+                   [](UiTest& t) {
+                       t.press(down);
+                       t.press(tab);
+                       t.press(backspace);
                    },
                    10, 20},
         CursorCase{"MessageDownFromReminder5GoesToThePowerFailMessage",
-                   [](EditorTest& t) {
-                       t.down(4);
-                       t.tab(2);
-                       t.down();
+                   [](UiTest& t) {
+                       t.press(down, 4);
+                       t.press(tab, 2);
+                       t.press(down);
                    },
                    15, 46},
         CursorCase{"MessageDownFromPowerFailGoesToReminder1Message",
-                   [](EditorTest& t) {
-                       t.down(5);
-                       t.tab();
-                       t.right(2);
-                       t.down();
+                   [](UiTest& t) {
+                       t.press(down, 5);
+                       t.press(tab);
+                       t.press(right, 2);
+                       t.press(down);
                    },
                    9, 48},
         CursorCase{"MessageUpFromPowerFailGoesToReminder5Message",
-                   [](EditorTest& t) {
-                       t.down(5);
-                       t.tab();
-                       t.up();
+                   [](UiTest& t) {
+                       t.press(down, 5);
+                       t.press(tab);
+                       t.press(up);
                    },
                    13, 46},
         CursorCase{"MessageUpFromReminder1GoesToPagerMode",
-                   [](EditorTest& t) {
-                       t.tab(2);
-                       t.up();
+                   [](UiTest& t) {
+                       t.press(tab, 2);
+                       t.press(up);
                    },
                    17, 20},
-        CursorCase{"MessageTabGoesToTheNextMark", [](EditorTest& t) { t.tab(3); }, 10, 20},
+        CursorCase{"MessageTabGoesToTheNextMark", [](UiTest& t) { t.press(tab, 3); }, 10, 20},
         CursorCase{"MessageTabFromReminder5GoesToThePowerFailMark",
-                   [](EditorTest& t) {
-                       t.down(4);
-                       t.tab(3);
+                   [](UiTest& t) {
+                       t.press(down, 4);
+                       t.press(tab, 3);
                    },
                    15, 20},
         CursorCase{"MessageTabFromPowerFailGoesToPagerMode",
-                   [](EditorTest& t) {
-                       t.down(5);
-                       t.tab(2);
+                   [](UiTest& t) {
+                       t.press(down, 5);
+                       t.press(tab, 2);
                    },
                    17, 20},
         CursorCase{"MessageRightStopsOn59ThenGoesToTheNextMark",
-                   [](EditorTest& t) {
-                       t.tab(2);
-                       t.right(14);
+                   [](UiTest& t) {
+                       t.press(tab, 2);
+                       t.press(right, 14);
                    },
                    10, 20},
         CursorCase{"MessageTypingStopsOn59",
-                   [](EditorTest& t) {
-                       t.tab(2);
+                   [](UiTest& t) {
+                       t.press(tab, 2);
                        t.type("123456789012345");
                    },
                    9, 59},
         CursorCase{"MessageBackspaceAtTheStartGoesToTheTime",
-                   [](EditorTest& t) {
-                       t.tab(2);
-                       t.backspace();
+                   [](UiTest& t) {
+                       t.press(tab, 2);
+                       t.press(backspace);
                    },
                    9, 29},
         CursorCase{"PowerFailMessageBackspaceAtTheStartGoesToItsMark",
-                   [](EditorTest& t) {
-                       t.down(5);
-                       t.tab();
-                       t.backspace();
+                   [](UiTest& t) {
+                       t.press(down, 5);
+                       t.press(tab);
+                       t.press(backspace);
                    },
                    15, 20}),
     [](const ::testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
@@ -277,44 +277,44 @@ INSTANTIATE_TEST_SUITE_P(
 struct TimeCase {
     std::string name;
     std::string typed;
-    std::function<void(EditorTest&)> leave;
+    std::function<void(UiTest&)> leave;
     std::string shown;
 };
 
-class ReminderEditorTimeCheck : public EditorTest, public ::testing::WithParamInterface<TimeCase> {};
+class ReminderEditorTimeCheck : public UiTest, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(ReminderEditorTimeCheck, LeavingTheTimeShowsItNormalised) {
     const TimeCase& c = GetParam();
-    tab();
+    press(tab);
     type(c.typed);
     c.leave(*this);
-    escape();
-    edit(editReminders);
+    press(escape);
+    run(editReminders);
     EXPECT_EQ(text(9, 29, 8), c.shown);
     if (!c.typed.empty()) {
-        EXPECT_EQ(colourAt(9, 29), whiteOnBlue);
+        EXPECT_EQ(attr(9, 29), whiteOnBlue);
     }
     EXPECT_EQ(text(9, 37, 1), "]");
     EXPECT_EQ(text(25, 1, 80), std::string(80, ' '));
     EXPECT_EQ(program.screen.beepCount(), 0u);
 }
 
-const auto leaveDown = [](EditorTest& t) { t.down(); };
-const auto leaveTab = [](EditorTest& t) { t.tab(); };
+const auto leaveDown = [](UiTest& t) { t.press(down); };
+const auto leaveTab = [](UiTest& t) { t.press(tab); };
 
 INSTANTIATE_TEST_SUITE_P(
     Times, ReminderEditorTimeCheck,
     ::testing::Values(
         TimeCase{"TwentyFourHourByDown", "14:00", leaveDown, " 2:00 PM"},
-        TimeCase{"TwentyFourHourByUp", "14:00", [](EditorTest& t) { t.up(); }, " 2:00 PM"},
+        TimeCase{"TwentyFourHourByUp", "14:00", [](UiTest& t) { t.press(up); }, " 2:00 PM"},
         TimeCase{"TwentyFourHourByTab", "14:00", leaveTab, " 2:00 PM"},
         TimeCase{"TwentyFourHourByBackspaceAtTheStart", "14:00",
-                 [](EditorTest& t) {
-                     t.left(5);
-                     t.backspace();
+                 [](UiTest& t) {
+                     t.press(left, 5);
+                     t.press(backspace);
                  },
                  " 2:00 PM"},
-        TimeCase{"TwentyFourHourByRightAtTheEnd", "14:00", [](EditorTest& t) { t.right(4); }, " 2:00 PM"},
+        TimeCase{"TwentyFourHourByRightAtTheEnd", "14:00", [](UiTest& t) { t.press(right, 4); }, " 2:00 PM"},
         TimeCase{"ShortAfternoon", "2:00p", leaveTab, " 2:00 PM"},
         TimeCase{"LowerCasePm", "2:00pm", leaveTab, " 2:00 PM"},
         TimeCase{"AlreadyNormal", "2:00 PM", leaveTab, " 2:00 PM"},
@@ -331,23 +331,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BadFormatCase {
     std::string name;
-    std::function<void(EditorTest&)> moveThenLeave;
+    std::function<void(UiTest&)> moveThenLeave;
     int col;
 };
 
-class ReminderEditorBadFormat : public EditorTest, public ::testing::WithParamInterface<BadFormatCase> {};
+class ReminderEditorBadFormat : public UiTest, public ::testing::WithParamInterface<BadFormatCase> {};
 
 TEST_P(ReminderEditorBadFormat, KeepsTheCursorAndTheTextAndTheKeyDoesNothingMore) {
     State& s = program.s;
     const State before = s;
-    tab();
+    press(tab);
     type("1400");
     GetParam().moveThenLeave(*this);
     auto message = probe();
     type("z");
     auto afterKey = probe();
-    escape();
-    edit(editReminders);
+    press(escape);
+    run(editReminders);
 
     ASSERT_TRUE(message->seen);
     EXPECT_EQ(message->row25, badFormat + "     ");
@@ -365,17 +365,17 @@ TEST_P(ReminderEditorBadFormat, KeepsTheCursorAndTheTextAndTheKeyDoesNothingMore
 
 INSTANTIATE_TEST_SUITE_P(
     LeavingKeys, ReminderEditorBadFormat,
-    ::testing::Values(BadFormatCase{"Down", [](EditorTest& t) { t.down(); }, 33},
-                      BadFormatCase{"Up", [](EditorTest& t) { t.up(); }, 33},
-                      BadFormatCase{"Tab", [](EditorTest& t) { t.tab(); }, 33},
+    ::testing::Values(BadFormatCase{"Down", [](UiTest& t) { t.press(down); }, 33},
+                      BadFormatCase{"Up", [](UiTest& t) { t.press(up); }, 33},
+                      BadFormatCase{"Tab", [](UiTest& t) { t.press(tab); }, 33},
                       BadFormatCase{"BackspaceAtTheStart",
-                                    [](EditorTest& t) {
-                                        t.left(4);
-                                        t.backspace();
+                                    [](UiTest& t) {
+                                        t.press(left, 4);
+                                        t.press(backspace);
                                     },
                                     29},
-                      BadFormatCase{"RightAtTheEnd", [](EditorTest& t) { t.right(5); }, 37},
-                      BadFormatCase{"Enter", [](EditorTest& t) { t.enter(); }, 33}),
+                      BadFormatCase{"RightAtTheEnd", [](UiTest& t) { t.press(right, 5); }, 37},
+                      BadFormatCase{"Enter", [](UiTest& t) { t.press(enter); }, 33}),
     [](const ::testing::TestParamInfo<BadFormatCase>& info) { return info.param.name; });
 
 TEST_F(ReminderEditorTest, EnterStoresTheScreenAndWritesTheFile) {
@@ -384,28 +384,28 @@ TEST_F(ReminderEditorTest, EnterStoresTheScreenAndWritesTheFile) {
     s.reminderHashMode = 2;
     // Reminder 1: marked, a 24-hour time left by Tab, a short message.
     type("X");
-    tab();
+    press(tab);
     type("14:00");
-    tab();
+    press(tab);
     type("123");
-    tab();
+    press(tab);
     // Reminder 2 was on: a blank turns it off; a time left by Tab.
     type(" ");
-    tab();
+    press(tab);
     type("10:15");
-    tab(2);
+    press(tab, 2);
     // Reminder 3: "x" marks it; reminders 4 and 5 stay empty.
     type("x");
-    down(3);
+    press(down, 3);
     // Power failure: marked, with a message.
     type("X");
-    tab();
+    press(tab);
     type("55");
     // Pager mode: a blank turns it off.
-    tab();
+    press(tab);
     type(" ");
-    enter();
-    edit(editReminders);
+    press(enter);
+    run(editReminders);
 
     const std::array<Long, 7> selected{0, 2, 1, 2, 1, 1, 2};
     EXPECT_EQ(s.reminderSelected, selected);
@@ -427,10 +427,10 @@ TEST_F(ReminderEditorTest, EnterStoresTheScreenAndWritesTheFile) {
 }
 
 TEST_F(ReminderEditorTest, EnterChecksTheTimeTheCursorIsIn) {
-    tab();
+    press(tab);
     type("14:00");
-    enter();
-    edit(editReminders);
+    press(enter);
+    run(editReminders);
     EXPECT_EQ(program.s.reminderTimes[1], " 2:00 PM");
     EXPECT_EQ(program.screen.beepCount(), 0u);
     ASSERT_TRUE(sim.files.exists(remindersFileName));
@@ -445,14 +445,14 @@ TEST_F(ReminderEditorTest, EscapeLeavesStateAndFileUntouched) {
     const State before = s;
     sim.files.put(remindersFileName, "old file");
     type(" ");
-    tab();
+    press(tab);
     type("14:00");
-    tab();
+    press(tab);
     type("77");
-    down(4);
+    press(down, 4);
     type("X");
-    escape();
-    edit(editReminders);
+    press(escape);
+    run(editReminders);
     EXPECT_EQ(sim.files.content(remindersFileName), "old file");
     EXPECT_EQ(s.reminderSelected, before.reminderSelected);
     EXPECT_EQ(s.reminderTimes, before.reminderTimes);
@@ -464,11 +464,11 @@ TEST_F(ReminderEditorTest, F10EndsTheProgramWithoutSavingTheForm) {
     program.s.startupDone = 1;
     const State before = program.s;
     type("X");
-    tab();
+    press(tab);
     type("14:00");
     press(ScriptedKeys::functionKey(10));
-    enter();
-    EXPECT_THROW(edit(editReminders), ExitProgram);
+    press(enter);
+    EXPECT_THROW(run(editReminders), ExitProgram);
     EXPECT_TRUE(sim.files.exists(settingsFileName));
     EXPECT_FALSE(sim.files.exists(remindersFileName));
     EXPECT_EQ(program.s.reminderSelected, before.reminderSelected);
@@ -480,12 +480,12 @@ class ReminderRefusedKey : public ReminderEditorTest, public ::testing::WithPara
 // A double quote would cut a stored text short; a control character
 // (Ctrl-K, Ctrl-U) would be stored and dialled.
 TEST_P(ReminderRefusedKey, IsRefusedWithABeepInTimesAndMessages) {
-    tab();
+    press(tab);
     type("2:" + GetParam() + "00p");
-    tab();
+    press(tab);
     type("1" + GetParam() + "2");
-    enter();
-    edit(editReminders);
+    press(enter);
+    run(editReminders);
     EXPECT_EQ(program.screen.beepCount(), 2u);
     EXPECT_EQ(program.s.reminderTimes[1], " 2:00 PM");
     EXPECT_EQ(program.s.reminderMessages[1], "12" + std::string(11, ' '));
@@ -497,11 +497,11 @@ TEST_F(ReminderEditorTest, AMessageWiderThanItsFieldIsKeptWholeUnlessChanged) {
     program.s.reminderMessages[1] = std::string(20, '1');
     program.s.reminderMessages[2] = std::string(20, '2');
     program.s.reminderMessages[6] = std::string(15, '6');
-    down();
-    tab(2);
+    press(down);
+    press(tab, 2);
     type("9");
-    enter();
-    edit(editReminders);
+    press(enter);
+    run(editReminders);
     EXPECT_EQ(program.s.reminderMessages[1], std::string(20, '1'));
     EXPECT_EQ(program.s.reminderMessages[2], "9" + std::string(12, '2'));
     EXPECT_EQ(program.s.reminderMessages[6], std::string(15, '6'));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform_error.h"
@@ -14,6 +15,13 @@ void enterDataDirectory(const std::string& path) {
         const int error = errno;
         throw PlatformError("cannot use '" + path + "' as the data directory: " + std::strerror(error), error);
     }
+}
+
+std::string currentDirectory() {
+    char* here = ::getcwd(nullptr, 0);
+    const std::string directory = here != nullptr ? here : ".";
+    std::free(here);
+    return directory;
 }
 
 }  // namespace telomira

@@ -12,4 +12,7 @@ namespace telomira {
 // entered. Nothing is created.
 void enterDataDirectory(const std::string& path);
 
+// The current directory's absolute name, for messages; "." when it has none.
+std::string currentDirectory();
+
 }  // namespace telomira

@@ -7,7 +7,6 @@
 
 #include "platform/cp437.h"
 #include "platform/linux/real_curses.h"
-#include "platform/linux/real_terminal.h"
 
 namespace telomira {
 namespace {
@@ -112,12 +111,12 @@ std::optional<RealKeySource::Read> RealKeySource::next() {
     wint_t value = 0;
     const int status = wget_wch(stdscr, &value);
     if (status == ERR) return std::nullopt;
-    if (status == KEY_CODE_YES && value == KEY_RESIZE) terminal_.noteResize();
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) noteResize_();
     return Read{status == KEY_CODE_YES, static_cast<char32_t>(value)};
 }
 
 std::optional<KeyEvent> RealKeySource::readKey() {
-    if (!terminal_.active()) return std::nullopt;
+    if (!terminalActive_()) return std::nullopt;
     // Keys the program cannot use are skipped here, so that nothing stays
     // behind in curses' own buffer when this returns nothing.
     while (std::optional<Read> read = next()) {

@@ -7,13 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/platform.h"
 
 namespace telomira {
-
-class RealTerminal;
 
 // The key text of a curses key code (KEY_F(1), KEY_UP ...); nothing for a
 // key the program has no use for.
@@ -30,9 +30,15 @@ std::optional<KeyEvent> altChordOfChar(char32_t ch);
 // terminfo entry in use lacks (ESC O P for F1, ESC [ 11 ~ ...).
 void defineMissingKeySequences();
 
+// Reads the keys of the terminal that curses runs on; the terminal itself
+// is reached only through the two callbacks, so that it needs nothing of
+// this file but the key sequences.
 class RealKeySource : public KeySource {
 public:
-    explicit RealKeySource(RealTerminal& terminal) : terminal_(terminal) {}
+    // terminalActive: curses runs, so there are keys to read; noteResize:
+    // curses reported a new size (KEY_RESIZE).
+    RealKeySource(std::function<bool()> terminalActive, std::function<void()> noteResize)
+        : terminalActive_(std::move(terminalActive)), noteResize_(std::move(noteResize)) {}
     std::optional<KeyEvent> readKey() override;
 
 private:
@@ -44,7 +50,8 @@ private:
     std::optional<Read> next();
     std::optional<KeyEvent> afterEscape();
 
-    RealTerminal& terminal_;
+    std::function<bool()> terminalActive_;
+    std::function<void()> noteResize_;
     std::optional<Read> putBack_;  // read after an ESC, but a key of its own
 };
 

@@ -1,5 +1,8 @@
 #include "platform/linux/real_platform.h"
 
+#include <unistd.h>
+
+#include "platform/linux/data_directory.h"
 #include "platform/linux/real_clock.h"
 #include "platform/linux/real_events_file.h"
 #include "platform/linux/real_files.h"
@@ -7,6 +10,7 @@
 #include "platform/linux/real_processes.h"
 #include "platform/linux/real_serial.h"
 #include "platform/linux/real_signals.h"
+#include "platform/linux/real_system_log.h"
 #include "platform/linux/real_terminal.h"
 #include "platform/linux/real_waiter.h"
 
@@ -17,22 +21,36 @@ namespace telomira {
 // them) and are removed only after the terminal and the port are restored.
 // The one clock serves the program, the serial port and the waiter.
 struct RealPlatform::Parts {
-    explicit Parts(std::string commandLine)
-        : platform{terminal, keys, serial, clock, files, waiter, processes, eventsFile, std::move(commandLine)} {}
+    Parts(std::string commandLine, const MakeWaiter& makeWaiter)
+        : waiter(makeWaiter ? makeWaiter(signals) : std::make_unique<RealWaiter>(signals, terminal, serial, clock)),
+          platform{.display = terminal,
+                   .keys = keys,
+                   .serial = serial,
+                   .clock = clock,
+                   .files = files,
+                   .waiter = *waiter,
+                   .processes = processes,
+                   .eventsFile = eventsFile,
+                   .systemLog = systemLog,
+                   .commandLine = std::move(commandLine),
+                   .directory = currentDirectory(),
+                   .processId = static_cast<long>(::getpid())} {}
 
     RealSignals signals;
     RealTerminal terminal{signals};
-    RealKeySource keys{terminal};
+    RealKeySource keys{[this] { return terminal.active(); }, [this] { terminal.noteResize(); }};
     RealClock clock;
     RealSerialDevice serial{clock};
     RealFiles files;
-    RealWaiter waiter{signals, terminal, serial, clock};
     RealProcesses processes;
     RealEventsFile eventsFile;
+    RealSystemLog systemLog;
+    std::unique_ptr<Waiter> waiter;
     Platform platform;
 };
 
-RealPlatform::RealPlatform(std::string commandLine) : parts_(std::make_unique<Parts>(std::move(commandLine))) {}
+RealPlatform::RealPlatform(std::string commandLine, const MakeWaiter& makeWaiter)
+    : parts_(std::make_unique<Parts>(std::move(commandLine), makeWaiter)) {}
 
 RealPlatform::~RealPlatform() = default;
 

@@ -1,8 +1,9 @@
 // The real platform on Linux: the terminal through ncursesw, the serial
 // device through termios, the monotonic and local clocks, files in the
-// current directory, and the signals that end the program.
+// current directory, the signals that end the program and the system log.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,9 +11,15 @@
 
 namespace telomira {
 
+class RealSignals;
+
 class RealPlatform {
 public:
-    explicit RealPlatform(std::string commandLine);
+    // Makes the waiter in place of the product's (which blocks in poll()),
+    // from the signals that end the program; for a benchmark's comparison.
+    using MakeWaiter = std::function<std::unique_ptr<Waiter>(RealSignals& signals)>;
+
+    explicit RealPlatform(std::string commandLine, const MakeWaiter& makeWaiter = {});
     ~RealPlatform();
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;

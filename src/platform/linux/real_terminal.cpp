@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/platform_error.h"
+#include "platform/linux/curses_session.h"
 #include "platform/linux/real_curses.h"
 #include "platform/linux/real_keys.h"
 #include "platform/linux/real_signals.h"
@@ -69,14 +70,13 @@ void RealTerminal::setColourText80() {
         checkCapable();
         chooseColourDepth();
     } catch (...) {
-        endwin();
+        endCurses();
         closeCurses();
         throw;
     }
     defineMissingKeySequences();
     // Curses clears the terminal once; every later picture is the program's.
-    wclear(stdscr);
-    wrefresh(stdscr);
+    clearTerminalOnce();
     openOutput();
     sender_.emplace(terminalCodes(utf8_, depth_));
     sender_->attach(outFd_);
@@ -103,19 +103,11 @@ void RealTerminal::restoreSharedFlags() {
 
 void RealTerminal::start() {
     shellModesSaved_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
-    terminal_ = newterm(nullptr, stdout, stdin);
+    terminal_ = startCurses(escapeDelayMs);
     if (terminal_ == nullptr) {
         const char* type = std::getenv("TERM");
         throw PlatformError(std::string("unknown terminal type \"") + (type ? type : "") + "\"", ENOTTY);
     }
-    set_term(terminal_);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    set_escdelay(escapeDelayMs);
     lost_ = false;
     tooSmall_ = false;
     clearCode_ = capabilityText("clear");
@@ -216,7 +208,7 @@ void RealTerminal::showPlainMessage(const std::vector<std::string>& lines) {
     // second screen that leaving curses would bring back), where they also
     // stay after the program has ended.
     if (active()) {
-        endwin();
+        endCurses();
         closeCurses();
     }
     std::string text = clearCode_;
@@ -237,7 +229,7 @@ void RealTerminal::finish(bool keepScreen) {
     // Curses puts the cursor on the bottom row, brings back the normal
     // screen where the terminal has two, and restores the modes.
     restoreSharedFlags();
-    endwin();
+    endCurses();
     std::string last;
     if (keep) {
         // The picture stays where it was drawn, also on the normal screen,
@@ -261,7 +253,7 @@ void RealTerminal::restoreQuietly() {
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const int saved = ::dup(STDOUT_FILENO);
     if (nowhere >= 0 && saved >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0) {
-        endwin();
+        endCurses();
         ::dup2(saved, STDOUT_FILENO);
     }
     if (nowhere >= 0) ::close(nowhere);
@@ -273,7 +265,7 @@ void RealTerminal::restoreQuietly() {
 void RealTerminal::closeCurses() {
     if (!active()) return;
     restoreSharedFlags();
-    delscreen(terminal_);
+    freeCurses(terminal_);
     terminal_ = nullptr;
     sender_.reset();
     latest_.reset();

@@ -1,4 +1,4 @@
-#include "ui/follow_up.h"
+#include "app/carry_out.h"
 
 #include "core/program.h"
 #include "modem/init_string.h"

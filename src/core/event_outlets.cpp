@@ -1,0 +1,26 @@
+#include "core/event_outlets.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/program.h"
+
+namespace telomira {
+
+void serviceOutlets(Program& p) {
+    for (EventOutlet* outlet : p.outlets.all()) {
+        try {
+            outlet->service(p);
+        } catch (const std::exception& error) {
+            outlet->trouble.note(p, error.what());
+        }
+    }
+}
+
+std::int64_t outletsDeadlineMs(Program& p) {
+    std::int64_t next = noDeadline;
+    for (const EventOutlet* outlet : p.outlets.all()) next = std::min(next, outlet->deadlineMs());
+    return next;
+}
+
+}  // namespace telomira

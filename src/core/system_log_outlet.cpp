@@ -1,0 +1,84 @@
+#include "core/system_log_outlet.h"
+
+#include <exception>
+
+#include "core/program.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::int64_t minuteMs = 60'000;
+
+std::string withReason(std::string line, const std::string& reason) {
+    return reason.empty() ? line : line + ": " + reason;
+}
+
+std::string pageGivenUpLine(const Event& event) {
+    std::string line = event.dialled.empty() ? "page not sent" : "page to " + event.dialled + " given up";
+    if (event.callNumber) line += " (call " + std::to_string(*event.callNumber) + ")";
+    return withReason(line, event.result);
+}
+
+}  // namespace
+
+void SystemLogOutlet::take(Program& p, const Event& event) {
+    if (event.name == EventName::started) {
+        startPending_ = true;
+        startedMs_ = p.nowMs();
+        return;
+    }
+    if (startPending_) writeStartLine(p);
+    switch (event.name) {
+    case EventName::modemOffline: write(p, LogLevel::warning, withReason("modem off line", event.result)); break;
+    case EventName::modemBack: write(p, LogLevel::info, "modem back on line"); break;
+    case EventName::pageFailed:
+        if (event.givenUp) write(p, LogLevel::error, pageGivenUpLine(event));
+        break;
+    case EventName::ended: {
+        const bool clean = event.result == "exit status 0";
+        write(p, clean ? LogLevel::info : LogLevel::error, withReason("ended", event.result), true);
+        break;
+    }
+    default: break;
+    }
+}
+
+void SystemLogOutlet::service(Program& p) {
+    if (!startPending_) return;
+    if (p.serial.isOpen() || p.nowMs() >= startedMs_ + startLineWaitMs) {
+        try {
+            writeStartLine(p);
+        } catch (const std::exception& error) {
+            trouble.note(p, error.what());
+        }
+    }
+}
+
+std::int64_t SystemLogOutlet::deadlineMs() const { return startPending_ ? startedMs_ + startLineWaitMs : noDeadline; }
+
+void SystemLogOutlet::writeStartLine(Program& p) {
+    startPending_ = false;
+    const std::string device = p.serial.devicePath();
+    std::string line = "started in " + (p.platform.directory.empty() ? "." : p.platform.directory);
+    if (p.serial.isOpen())
+        line += ", modem on " + device;
+    else
+        line += device.empty() ? ", modem not yet open" : ", modem not open (" + device + ")";
+    write(p, LogLevel::info, line);
+}
+
+void SystemLogOutlet::write(Program& p, LogLevel level, std::string line, bool always) {
+    const std::int64_t now = p.nowMs();
+    while (!recentMs_.empty() && now - recentMs_.front() >= minuteMs) recentMs_.pop_front();
+    if (!always && recentMs_.size() >= linesPerMinute) {
+        ++leftOut_;
+        return;
+    }
+    if (leftOut_ > 0) line += " (" + std::to_string(leftOut_) + " lines left out before this)";
+    p.platform.systemLog.write(level, line);
+    recentMs_.push_back(now);
+    leftOut_ = 0;
+    trouble.clear();
+}
+
+}  // namespace telomira

@@ -1,0 +1,23 @@
+// The start-up and the end of curses on the terminal: the only place that
+// calls curses output (see real_curses.h). Curses sets the terminal's
+// modes up, decodes the keys and clears the terminal once; every picture
+// after that is the program's own (PictureSender).
+#pragma once
+
+struct screen;
+
+namespace telomira {
+
+// Starts curses on standard input and output with the modes the program
+// reads keys in (raw, no echo, keypad, no delay, the escape delay given);
+// nothing when the terminal type is unknown.
+::screen* startCurses(int escapeDelayMs);
+// Clears the terminal, the one picture curses paints.
+void clearTerminalOnce();
+// Gives the terminal back: the cursor to the bottom row, the normal screen
+// where there are two, the shell's modes.
+void endCurses();
+// Frees what startCurses made; after endCurses.
+void freeCurses(::screen* terminal);
+
+}  // namespace telomira

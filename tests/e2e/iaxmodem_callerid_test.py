@@ -1,0 +1,87 @@
+"""Caller ID from a real modem: iaxmodem (spandsp's V.250 interpreter, with
++VCID=1) rung by an IAX2 caller of the test's own whose NEW frame carries a
+calling number and a Latin-1 calling name. The modem sends its block as real
+modems do, before the first RING, "TAG=value" without blanks, with tags the
+program does not use and "<NONE>" values. The call is counted with its
+rings, the caller stands beside its entry, goes into the page
+(--page-caller-id) and into the call event with the name as UTF-8; no
+off-line recovery.
+
+Skipped (status 77) where iaxmodem is not installed or does not start."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import faults_support as fs  # noqa: E402
+import harness  # noqa: E402
+import iax2_caller  # noqa: E402
+import iaxmodem_test as iax  # noqa: E402
+
+CALLER = "5559876"
+NAME = "M\u00dcLLER Jos\u00e9"  # sent as Latin-1 bytes, as a telephone network does
+RINGS = 3
+# No retries: without a pager service the page ends at once.
+SETTINGS = {9: "0,30,2,11"}
+
+
+def sent_items(session):
+    """The items the modem sent to the program, in order."""
+    return iax.items("".join(text for tag, text in session.modem_log() if tag == "->"))
+
+
+class IaxModemCallerId(unittest.TestCase):
+    setUp = iax.IaxModem.setUp  # skips where iaxmodem cannot run
+
+    def test_a_call_with_caller_id_is_counted_shown_paged_and_reported(self):
+        args = ("FAST", "--page-caller-id", "--events", "events.jsonl")
+        with iax.IaxSession(args=args, files=fs.data_files(fs.settings_lines(SETTINGS))) as s:
+            s.wait_until_initialised(0)
+            self.assertEqual(s.tap.query("AT+VCID=1"), ["0"])
+            caller = iax2_caller.Iax2Caller(s.port, lambda text: s.tap.entry("**", text), CALLER, NAME)
+            try:
+                caller.call()
+                caller.wait_for("RINGING", 10)
+                s.wait_until(lambda: sent_items(s).count("2") >= RINGS, 30, f"{RINGS} rings")
+            finally:
+                caller.hang_up()
+                caller.close()
+
+            # What iaxmodem sent: the block, then the first RING right after it.
+            sent = sent_items(s)
+            start = next(i for i, item in enumerate(sent) if item.startswith("DATE="))
+            self.assertNotIn("2", sent[:start], "a RING before the block")
+            block = sent[start:sent.index("2", start)]
+            self.assertEqual([item.split("=")[0] for item in block],
+                             ["DATE", "TIME", "NAME", "NMBR", "ANID", "USER", "PASS", "CDID", "NDID"])
+            self.assertIn(f"NMBR={CALLER}", block)
+            self.assertTrue(block[2].startswith("NAME=M"), block)  # the log's encoding is the locale's
+            self.assertIn("ANID=<NONE>", block)
+
+            # Counted with its rings, the caller beside the entry from column 64.
+            def entry_with_caller():
+                rows = s.screen().split("\n")[7:24]
+                return [row for row in rows if re.match(rf"^ +1 +\d?\d:\d\d [AP]M +{RINGS} ", row)
+                        and row[63:].strip() == CALLER]
+            s.wait_until(entry_with_caller, 30, f"call 1 with {RINGS} rings and {CALLER} beside it")
+
+            # Paged with the caller's digits right after the call number.
+            dial = s.wait_for_line_since(0, "ATDT", timeout=30)
+            self.assertRegex(dial, rf"^ATDT{fs.NUMBER}@1\*{CALLER}\*\d\d:\d\d\*{RINGS}#;H0$")
+            with open(s.path("events.jsonl"), encoding="utf-8") as f:
+                events = f.read()
+            self.assertIn(f'"event":"call","call":1,"rings":{RINGS},"caller":"{CALLER}","name":"{NAME}"}}', events)
+
+            s.wait_for_text("Giving Up after 0 retries", timeout=120)
+            log = s.file_text("TL_LOG.DAT").splitlines()
+            self.assertEqual(len(log), 1, log)
+            self.assertRegex(log[0], rf"\t 1 \t\d\d:\d\d\t {RINGS} \t")
+            self.assertNotIn("off line", s.screen())
+            self.assertEqual(sum(line.startswith("ATV0E0") for line in s.received_lines()), 1,
+                             "the modem was initialised again")
+
+
+if __name__ == "__main__":
+    harness.main()

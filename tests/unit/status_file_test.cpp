@@ -1,0 +1,210 @@
+// The status file of a running program: the text it shows for the events of
+// a run, its writes (at once, or once the second of the last write is over,
+// never more often, without waking the wait for nothing; the end at once),
+// a write that fails, and what `telomira --status` makes of the file and
+// the lock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/status_report.h"
+#include "core/events.h"
+#include "core/program.h"
+#include "core/run_status.h"
+#include "sim/sim_platform.h"
+
+namespace telomira {
+namespace {
+
+const std::string t1 = "2026-12-20T14:00:07+01:00", t2 = "2026-12-20T14:05:07+01:00";
+
+Event at(const std::string& time, Event event) {
+    event.time = time;
+    return event;
+}
+
+Event callAt(const std::string& time, EventName name, long call, long rings, std::string result = {}) {
+    Event event = at(time, plainEvent(name, std::move(result)));
+    event.callNumber = call;
+    event.rings = rings;
+    return event;
+}
+
+Event pageAt(const std::string& time, EventName name, std::optional<long> call, std::string dialled,
+             std::string result = {}) {
+    Event event = at(time, plainEvent(name, std::move(result)));
+    event.callNumber = call;
+    event.dialled = std::move(dialled);
+    return event;
+}
+
+// The value of one key of the file's text.
+std::string valueOf(const std::string& text, const std::string& key) {
+    const std::size_t start = text.find("\n" + key + ": ");
+    if (start == std::string::npos) return "(missing)";
+    const std::size_t from = start + key.size() + 3;
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+TEST(StatusFile, ShowsTheStateTheLastCallAndTheLastPageFromTheEvents) {
+    Event caller = callAt(t2, EventName::call, 3, 4);
+    caller.caller = "5551234";
+    caller.callerName = "SMITH,\nJ\x82";  // a line break and an e acute from the modem
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::string state, lastCall, lastPage;
+    };
+    const Case cases[] = {
+        {"just started", {}, "starting", "none", "none"},
+        {"a call, then its page being dialled",
+         {at(t1, plainEvent(EventName::watching)), caller, pageAt(t2, EventName::dialling, 3, "5550100")},
+         "dialling 5550100 for call 3", t2 + " call 3, 4 rings, caller 5551234 SMITH, J\xC3\xA9", "none"},
+        {"the page sent: the line is watched again",
+         {pageAt(t2, EventName::dialling, 3, "5550100"),
+          pageAt(t2, EventName::pageSent, 3, "5550100", "Call Sent Successfully")},
+         "watching", "none", t2 + " call 3, 5550100: Call Sent Successfully"},
+        {"a reminder's page, busy",
+         {at(t1, plainEvent(EventName::watching)), at(t2, plainEvent(EventName::reminder)),
+          pageAt(t2, EventName::dialling, std::nullopt, "111"),
+          pageAt(t2, EventName::pageFailed, std::nullopt, "111", "Phone is Busy: Will Retry")},
+         "watching", "none", t2 + " reminder, 111: Phone is Busy: Will Retry"},
+        {"nothing to dial", {pageAt(t2, EventName::pageFailed, 1, "", "No Numbers Selected")}, "starting", "none",
+         t2 + " call 1: No Numbers Selected"},
+        {"a pick-up call", {callAt(t2, EventName::call, 1, 1), callAt(t2, EventName::pickUp, 1, 1, "Pick Up Call Detected")},
+         "starting", t2 + " call 1, 1 ring, Pick Up Call Detected", "none"},
+        {"off line while dialling",
+         {pageAt(t2, EventName::dialling, 3, "5550100"),
+          at(t2, plainEvent(EventName::modemOffline, "serial device /dev/ttyS1: Input/output error"))},
+         "off line: serial device /dev/ttyS1: Input/output error", "none", "none"},
+        {"back again", {at(t2, plainEvent(EventName::modemOffline)), at(t2, plainEvent(EventName::modemBack))},
+         "watching", "none", "none"},
+        {"the check failed",
+         {at(t2, plainEvent(EventName::modemNotResponding, "serial device /dev/ttyS1: no answer to ATV0"))},
+         "modem not responding: serial device /dev/ttyS1: no answer to ATV0", "none", "none"},
+        {"the end", {at(t1, plainEvent(EventName::watching)), at(t2, plainEvent(EventName::ended, "exit status 0"))},
+         "ended " + t2 + ": exit status 0", "none", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunStatus status;
+        status.processId = 4242;
+        EXPECT_TRUE(takeIntoStatus(status, at(t1, plainEvent(EventName::started))));
+        for (const Event& event : c.events) takeIntoStatus(status, event);
+        const std::string text = statusFileText(status, t2);
+        EXPECT_TRUE(text.starts_with("pid: 4242\nsince: " + t1 + "\nstate: ")) << text;
+        EXPECT_EQ(valueOf(text, "state"), c.state);
+        EXPECT_EQ(valueOf(text, "last call"), c.lastCall);
+        EXPECT_EQ(valueOf(text, "last page"), c.lastPage);
+        EXPECT_TRUE(text.ends_with("\nupdated: " + t2 + "\n")) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+    }
+    // Events that show nothing new ask for no write.
+    RunStatus status;
+    takeIntoStatus(status, at(t1, plainEvent(EventName::watching)));
+    EXPECT_FALSE(takeIntoStatus(status, at(t2, plainEvent(EventName::watching))));
+    EXPECT_FALSE(takeIntoStatus(status, at(t2, plainEvent(EventName::reminder))));
+}
+
+struct StatusWrites : ::testing::Test {
+    SimPlatform sim;
+    Program p{sim.platform};
+    std::int64_t start = 0;
+
+    void SetUp() override {
+        sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
+        sim.platform.processId = 4242;
+        start = p.nowMs();
+    }
+    std::string file() const { return sim.files.content(statusFileName).value_or("(none)"); }
+    // Emits the event when the virtual clock reaches start + ms.
+    void emitAt(std::int64_t ms, Event event) {
+        sim.waiter.at(start + ms, [this, event] { emitEvent(p, event); });
+    }
+    void lookAt(std::int64_t ms, std::function<void()> check) { sim.waiter.at(start + ms, std::move(check)); }
+};
+
+TEST_F(StatusWrites, ChangesWithinASecondWaitForItsEndAndAreWrittenOnce) {
+    emitEvent(p, plainEvent(EventName::started));
+    EXPECT_EQ(sim.files.replaceCount, 1) << "the first change is written at once";
+    EXPECT_EQ(valueOf("\n" + file(), "pid"), "4242");
+    emitAt(200, plainEvent(EventName::watching));
+    emitAt(400, callAt("", EventName::call, 1, 2));
+    lookAt(999, [this] {
+        EXPECT_EQ(sim.files.replaceCount, 1);
+        EXPECT_EQ(valueOf(file(), "state"), "starting");
+    });
+    lookAt(1001, [this] {
+        EXPECT_EQ(sim.files.replaceCount, 2) << "both changes in one write";
+        EXPECT_EQ(valueOf(file(), "state"), "watching");
+        EXPECT_NE(valueOf(file(), "last call"), "none");
+    });
+    const std::uint64_t waitsBefore = sim.waiter.waits;
+    p.waitUntil(start + 60'000);
+    EXPECT_EQ(sim.files.replaceCount, 2) << "nothing new, nothing written";
+    // Woken for the events, the write and the end of the wait; never spun.
+    EXPECT_LE(sim.waiter.waits - waitsBefore, 8u);
+
+    // A change a moment after a write waits; the end comes at once and
+    // takes the waiting change with it.
+    emitEvent(p, plainEvent(EventName::modemOffline, "cause"));
+    EXPECT_EQ(sim.files.replaceCount, 3);
+    emitEvent(p, plainEvent(EventName::modemBack));
+    EXPECT_EQ(sim.files.replaceCount, 3);
+    emitEvent(p, plainEvent(EventName::ended, "exit status 0"));
+    EXPECT_EQ(sim.files.replaceCount, 4);
+    EXPECT_TRUE(valueOf(file(), "state").starts_with("ended ")) << file();
+}
+
+TEST_F(StatusWrites, AWriteThatFailsIsDroppedWithoutANoticeAndTheNextChangeTriesAgain) {
+    sim.files.failWrites = true;
+    emitEvent(p, plainEvent(EventName::started));
+    emitEvent(p, callAt("", EventName::call, 1, 2));
+    p.waitUntil(start + 5'000);
+    EXPECT_FALSE(sim.files.exists(statusFileName));
+    EXPECT_EQ(p.s.statusLine, "");
+    sim.files.failWrites = false;
+    emitEvent(p, plainEvent(EventName::watching));
+    EXPECT_EQ(valueOf(file(), "state"), "watching");
+    EXPECT_NE(valueOf(file(), "last call"), "none") << "what was missed is in the next write";
+}
+
+TEST(StatusReport, TheLockSaysWhetherOneRunsAndTheFileWhatItDoes) {
+    const std::string dir = "/home/me/telomira";
+    const std::string working = "pid: 4242\nsince: " + t1 + "\nstate: watching\nlast call: none\n" +
+                                "last page: " + t2 + " call 3, 111: Call Sent Successfully\nupdated: " + t2 + "\n";
+    const std::string ended = "pid: 4242\nsince: " + t1 + "\nstate: ended " + t2 +
+                              ": exit status 0\nlast call: none\nlast page: none\nupdated: " + t2 + "\n";
+    struct Case {
+        const char* what;
+        bool running;
+        std::optional<std::string> file;
+        int exitStatus;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"running", true, working, 0, "running: yes\ndirectory: " + dir + "\n" + working},
+        {"running, no file", true, std::nullopt, 0,
+         "running: yes\ndirectory: " + dir + "\nstate: unknown (no status file)\n"},
+        {"never ran", false, std::nullopt, 3, "running: no\ndirectory: " + dir + "\n"},
+        {"ended by itself", false, ended, 3, "running: no\ndirectory: " + dir + "\n" + ended},
+        {"killed", false, working, 3,
+         "running: no\ndirectory: " + dir + "\npid: 4242\nsince: " + t1 +
+             "\nstate: stopped without ending (killed, or the machine stopped); it was watching at " + t2 +
+             "\nlast call: none\nlast page: " + t2 + " call 3, 111: Call Sent Successfully\nupdated: " + t2 + "\n"},
+        {"not a status file", false, "garbage\n", 3, "running: no\ndirectory: " + dir + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatusReport report = statusReport(dir, c.running, c.file);
+        EXPECT_EQ(report.exitStatus, c.exitStatus);
+        EXPECT_EQ(report.text, c.text);
+    }
+}
+
+}  // namespace
+}  // namespace telomira
