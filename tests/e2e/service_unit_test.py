@@ -206,8 +206,11 @@ class ServiceUnit(unittest.TestCase):
         harness.wait_until(lambda: main.poll() is not None or session_there(), 20, "the unit's tmux session")
         # The program runs under the pane's shell, which reports its status.
         shell = int(self.tmux("display-message", "-p", "-t", SESSION, "#{pane_pid}"))
-        with open(f"/proc/{shell}/task/{shell}/children") as f:
-            program = int(f.read().split()[0])
+        def child():
+            with open(f"/proc/{shell}/task/{shell}/children") as f:
+                return f.read().split()
+        harness.wait_until(child, 20, "the program under the pane's shell")
+        program = int(child()[0])
         self.program_pids.append(program)
         harness.wait_until(lambda: "Waiting" in self.tmux("capture-pane", "-p", "-t", SESSION), 20,
                            "the main screen")
