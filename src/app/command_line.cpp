@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cctype>
 #include <string_view>
 #include <variant>
 
@@ -74,6 +75,16 @@ void setOption(CommandLine& line, const OptionRow& row, const std::string& value
     else line.*std::get<bool CommandLine::*>(row.target) = true;
 }
 
+// FAST, in any case, is the only word the program takes.
+bool isFast(std::string_view word) {
+    constexpr std::string_view fast = "FAST";
+    if (word.size() != fast.size()) return false;
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(word[i])) != fast[i]) return false;
+    }
+    return true;
+}
+
 void addWord(CommandLine& line, const std::string& word) {
     if (!line.words.empty()) line.words += ' ';
     line.words += word;
@@ -106,6 +117,7 @@ CommandLineReading readCommandLine(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || !looksLikeOption(argument)) {
+            if (!isFast(argument)) return {std::nullopt, "unexpected word '" + argument + "' (only FAST is taken)"};
             addWord(line, argument);
             continue;
         }

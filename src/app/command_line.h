@@ -1,7 +1,7 @@
 // The command line of telomira: the options of one table (name, value,
-// help text, the field it sets), and the other words, which go to the
-// program as they are (FAST anywhere among them, in any case, skips the
-// title screen). Reading it is pure: it says what was asked or what is
+// help text, the field it sets), and the word FAST (anywhere, in any case),
+// which goes to the program and skips the title screen; any other word is
+// refused. Reading it is pure: it says what was asked or what is
 // wrong, and main acts on that before touching the terminal or any file.
 // A new option is one row of the table and one field: of Options when the
 // program uses it, of CommandLine when only main does.
@@ -21,7 +21,7 @@ struct CommandLine : Options {
     bool showVersion = false;
     bool showStatus = false;    // --status: tell whether one runs in the directory, and exit
     std::string dataDirectory;  // empty: the current directory
-    std::string words;          // the words that are not options, joined by blanks
+    std::string words;          // the FAST words, joined by blanks
 };
 
 struct CommandLineReading {
@@ -31,7 +31,7 @@ struct CommandLineReading {
 
 // Reads the arguments after the program's name. Options are "--name" (a
 // value as the next argument or after '='), "-h"; "--" ends the options;
-// "-" alone is a word.
+// "-" alone is a word (and refused, as every word but FAST).
 CommandLineReading readCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text: usage, every option of the table, FAST, the files, the

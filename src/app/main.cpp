@@ -5,7 +5,9 @@
 // program runs on the real platform. However the run ends, the terminal and
 // the serial port are given back in their original state; an error is
 // reported after that, on stderr.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -28,6 +30,14 @@ namespace {
 constexpr int failureStatus = 1;
 constexpr int usageStatus = 2;
 constexpr int directoryInUseStatus = 3;
+
+// The answer to --help or --version on stdout; an output that cannot be
+// written (a full disk, a closed pipe) is an error.
+int printAnswer(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "telomira: cannot write the output: %s\n", std::strerror(errno));
+    return failureStatus;
+}
 
 // A start refused before the run (the directory cannot be used, another
 // Telomira runs in it) has no events; with --syslog it is still a line of
@@ -69,6 +79,7 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
         platform.display.finish(false);
     }
     platform.serial.close();
+    if (end && !end->reason.empty()) std::fprintf(stderr, "telomira: %s\n", end->reason.c_str());
     if (end) return end->status;
     std::fprintf(stderr, "telomira: %s\n", failure.c_str());
     return failedWith;
@@ -110,14 +121,8 @@ int main(int argc, char** argv) {
         return usageStatus;
     }
     const telomira::CommandLine& line = *reading.options;
-    if (line.showHelp) {
-        std::fputs(telomira::helpText().c_str(), stdout);
-        return 0;
-    }
-    if (line.showVersion) {
-        std::printf("telomira %s\n", telomira::State{}.versionText.c_str());
-        return 0;
-    }
+    if (line.showHelp) return printAnswer(telomira::helpText());
+    if (line.showVersion) return printAnswer("telomira " + telomira::State{}.versionText + "\n");
     if (line.showStatus) return reportStatus(line.dataDirectory);
     try {
         if (!line.dataDirectory.empty()) telomira::enterDataDirectory(line.dataDirectory);

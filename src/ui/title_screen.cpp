@@ -51,17 +51,20 @@ void colourCheck(Program& p) {
         p.screen.setColours(Colour::black, Colour::black);
     } catch (const PlatformError& error) {
         // The four lines, then what the terminal lacked, so the user knows
-        // whether to enlarge the window or change the terminal type.
+        // whether to enlarge the window or change the terminal type; the
+        // first and the lack in one line on stderr too, for a log.
+        const std::string refusal = "This program requires a Color Monitor, CGA or higher";
+        const std::string lack = std::string("(") + error.what() + ")";
         p.platform.display.showPlainMessage({
             "",
-            "This program requires a Color Monitor, CGA or higher",
+            refusal,
             "If you do not have a Color Monitor, you may contact:",
             "Orvande as documented in the TLREADME.TXT file",
             "to inquire about availability of a Monochrome Version.",
             "",
-            std::string("(") + error.what() + ")",
+            lack,
         });
-        throw ExitProgram{1};
+        throw ExitProgram{1, true, refusal + " " + lack};
     }
 }
 

@@ -113,6 +113,14 @@ class Answers(unittest.TestCase):
         for word in ("FAST", "--dir DIR", "-h, --help", "--version", "Exit status"):
             self.assertIn(word, out)
 
+    def test_an_answer_that_cannot_be_written_is_an_error(self):
+        for arguments in (["--help"], ["--version"]):
+            with self.subTest(arguments=arguments), open("/dev/full", "wb") as full:
+                done = subprocess.run([harness.Session.telomira_path, *arguments], cwd=self.dir,
+                                      stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE, timeout=20)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stderr.decode(), "telomira: cannot write the output: No space left on device\n")
+
     def test_help_and_version_leave_the_terminal_alone(self):
         for arguments in (["--help"], ["--version"]):
             with self.subTest(arguments=arguments):
@@ -133,7 +141,9 @@ class Refusals(unittest.TestCase):
     def test_unknown_options_exit_2_with_the_usage(self):
         cases = ((["--bogus"], "unknown option '--bogus'"), (["FAST", "-x"], "unknown option '-x'"),
                  (["--dir"], "option '--dir' needs a value (DIR)"),
-                 (["--help=yes"], "option '--help' takes no value"))
+                 (["--help=yes"], "option '--help' takes no value"),
+                 (["FAST", "now"], "unexpected word 'now' (only FAST is taken)"),
+                 (["--", "--help"], "unexpected word '--help' (only FAST is taken)"))
         for arguments, problem in cases:
             with self.subTest(arguments=arguments):
                 status, out, err = run_with_pipes(arguments, self.dir)
@@ -151,6 +161,13 @@ class Refusals(unittest.TestCase):
                 self.assertEqual((status, out), (1, ""))
                 self.assertEqual(err, f"telomira: cannot use '{directory}' as the data directory: {reason}\n")
                 self.assertEqual(snapshot(self.dir), self.before)
+
+    def test_without_a_terminal_the_colour_message_and_one_line_on_stderr(self):
+        status, out, err = run_with_pipes(["FAST"], self.dir)
+        self.assertEqual(status, 1)
+        self.assertIn("This program requires a Color Monitor, CGA or higher\n", out)
+        self.assertEqual(err, "telomira: This program requires a Color Monitor, CGA or higher "
+                              "(80x25 colour text needs a terminal on standard input and output)\n")
 
     def test_refusals_leave_the_terminal_alone(self):
         for arguments in (["--bogus"], ["--dir", os.path.join(self.dir, "missing")]):

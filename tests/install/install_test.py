@@ -1,6 +1,8 @@
 """cmake --install into a fresh prefix: the program, the modem emulator, the
-manual page and the systemd user unit are in place, the installed program
-answers --version and the unit runs the installed program.
+manual page, the service script and the systemd user units are in place,
+the installed program answers --version, the script runs the installed
+program and both units (telomira.service, the template telomira@.service)
+run the installed script, each with its own name.
 
 usage: install_test.py CMAKE BUILD_DIR PREFIX SOURCE_DIR
 """
@@ -27,14 +29,23 @@ def main():
     with open(os.path.join(source, "doc", "telomira.1"), "rb") as f:
         if not os.path.exists(manual) or open(manual, "rb").read() != f.read():
             problems.append(f"the manual page is not installed as {manual}")
-    unit = os.path.join(prefix, "share", "systemd", "user", "telomira.service")
-    if not os.path.exists(unit):
-        problems.append(f"the systemd user unit is not installed as {unit}")
+    script = os.path.join(prefix, "bin", "telomira-service")
+    if not os.access(script, os.X_OK):
+        problems.append(f"the service script is not installed as {script}")
     else:
-        with open(unit) as f:
-            start = [line for line in f if line.startswith("ExecStart=")]
-        if len(start) != 1 or f"'{program}' --dir" not in start[0] or "@" in start[0]:
-            problems.append(f"the unit does not run the installed program: {start}")
+        with open(script) as f:
+            if f"program='{program}'\n" not in f.read():
+                problems.append(f"{script} does not run the installed program")
+    for unit, name in (("telomira.service", "telomira"), ("telomira@.service", "telomira-%i")):
+        path = os.path.join(prefix, "share", "systemd", "user", unit)
+        if not os.path.exists(path):
+            problems.append(f"the systemd user unit is not installed as {path}")
+            continue
+        with open(path) as f:
+            text = f.read()
+        start = [line for line in text.splitlines() if line.startswith("ExecStart=")]
+        if start != [f"ExecStart='{script}' start {name} %h/{name} --syslog"] or "@TELOMIRA" in text:
+            problems.append(f"{unit} does not run the installed script for {name}: {start}")
 
     if not problems:
         version = subprocess.run([program, "--version"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,

@@ -1,5 +1,7 @@
-"""systemd-analyze verify on the installed user unit (see install_test.py):
-no error and no warning, the manual page it names found under the prefix.
+"""systemd-analyze verify on the installed user units (see install_test.py),
+telomira.service, the template telomira@.service and an instance of it: no
+error and no warning, the script they run and the manual page they name
+found under the prefix.
 Skipped (status 77) where systemd-analyze is missing or cannot run.
 
 usage: unit_verify_test.py PREFIX
@@ -30,19 +32,27 @@ def main():
     if shutil.which("systemd-analyze") is None:
         print("SKIPPED: systemd-analyze is not installed")
         sys.exit(SKIP_STATUS)
-    unit = os.path.join(prefix, "share", "systemd", "user", "telomira.service")
-    status, output = verify(unit, prefix, user=True)
-    if "Failed to initialize manager" in output:
-        status, output = verify(unit, prefix, user=False)
-        if "Failed to initialize manager" in output:
-            print(f"SKIPPED: systemd-analyze cannot run here: {output}")
-            sys.exit(SKIP_STATUS)
-    # verify reports a setting it cannot read as a warning and still ends
-    # with 0: any output is a fault of the unit.
-    if status != 0 or output:
-        print(f"FAILED: systemd-analyze verify {unit} ended with {status}:\n{output}")
-        sys.exit(1)
-    print(f"{unit}: verified")
+    units = os.path.join(prefix, "share", "systemd", "user")
+    with tempfile.TemporaryDirectory(prefix="telomira-units-") as instances:
+        # An instance of the template, as "systemctl --user start telomira@line2" loads it.
+        instance = os.path.join(instances, "telomira@line2.service")
+        shutil.copy(os.path.join(units, "telomira@.service"), instance)
+        failed = False
+        for unit in (os.path.join(units, "telomira.service"), os.path.join(units, "telomira@.service"), instance):
+            status, output = verify(unit, prefix, user=True)
+            if "Failed to initialize manager" in output:
+                status, output = verify(unit, prefix, user=False)
+                if "Failed to initialize manager" in output:
+                    print(f"SKIPPED: systemd-analyze cannot run here: {output}")
+                    sys.exit(SKIP_STATUS)
+            # verify reports a setting it cannot read as a warning and still
+            # ends with 0: any output is a fault of the unit.
+            if status != 0 or output:
+                print(f"FAILED: systemd-analyze verify {unit} ended with {status}:\n{output}")
+                failed = True
+            else:
+                print(f"{unit}: verified")
+    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":

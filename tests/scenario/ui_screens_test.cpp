@@ -30,6 +30,8 @@ TEST_F(Screens, ColourCheckEndsTheRunOnADisplayWithoutColourText) {
         ADD_FAILURE() << "the run went on";
     } catch (const ExitProgram& exit) {
         EXPECT_EQ(exit.status, 1);
+        EXPECT_EQ(exit.reason,
+                  "This program requires a Color Monitor, CGA or higher (the display cannot show 80x25 colour text)");
     }
     const std::vector<std::string>& lines = sim.display.plainMessage;
     ASSERT_EQ(lines.size(), 7u);

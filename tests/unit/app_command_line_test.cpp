@@ -21,7 +21,7 @@ TEST(CommandLine, AcceptedLines) {
     const Case cases[] = {
         {{}, false, false, "", ""},
         {{"FAST"}, false, false, "", "FAST"},
-        {{"now", "Fast", "please"}, false, false, "", "now Fast please"},
+        {{"fast", "FAST", "fAsT"}, false, false, "", "fast FAST fAsT"},
         {{"--dir", "/srv/pager", "fast"}, false, false, "/srv/pager", "fast"},
         {{"fast", "--dir=data"}, false, false, "data", "fast"},
         // An option's value is not a word of the program, even when it looks like one.
@@ -33,9 +33,8 @@ TEST(CommandLine, AcceptedLines) {
         {{"-h", "FAST"}, true, false, "", "FAST"},
         {{"--version"}, false, true, "", ""},
         {{"--version", "--help"}, true, true, "", ""},
-        // "--" ends the options; "-" alone is a word.
-        {{"--", "--help", "-x"}, false, false, "", "--help -x"},
-        {{"-", "FAST"}, false, false, "", "- FAST"},
+        // "--" ends the options.
+        {{"--", "FAST"}, false, false, "", "FAST"},
     };
     for (const Case& c : cases) {
         const CommandLineReading reading = readCommandLine(c.arguments);
@@ -101,9 +100,17 @@ TEST(CommandLine, RefusedLinesSayWhatIsWrong) {
         {{"--events"}, "option '--events' needs a value (FILE)"},
         {{"--on-event"}, "option '--on-event' needs a value (CMD)"},
         {{"--page-caller-id=yes"}, "option '--page-caller-id' takes no value"},
+        // FAST is the only word taken, also after "--" and as "-".
+        {{"now", "FAST"}, "unexpected word 'now' (only FAST is taken)"},
+        {{"FASTER"}, "unexpected word 'FASTER' (only FAST is taken)"},
+        {{"--dir", "a", "b"}, "unexpected word 'b' (only FAST is taken)"},
+        {{"--", "--help"}, "unexpected word '--help' (only FAST is taken)"},
+        {{"-", "FAST"}, "unexpected word '-' (only FAST is taken)"},
+        {{"FAST", ""}, "unexpected word '' (only FAST is taken)"},
         {{"--syslog=daemon"}, "option '--syslog' takes no value"},
         // A problem anywhere refuses the line, --help before it included.
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
+        {{"--version", "please"}, "unexpected word 'please' (only FAST is taken)"},
     };
     for (const auto& [arguments, problem] : cases) {
         const CommandLineReading reading = readCommandLine(arguments);
