@@ -55,7 +55,7 @@ void countCallRings(Program& p) {
     } else {
         appendStatus(p, "Checking");
         showStatus(p);
-        countRings(p);
+        countRings(modemOf(p));
     }
     cutStatus(p, 10);
     appendStatus(p, ringCountColumn(s.ringCount));
@@ -76,7 +76,7 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
     showStatus(p);
     p.waitUntil(s.pickUpDeadline);
     cutStatus(p, watching.size());
-    if (!modemInputWaiting(p)) return std::nullopt;
+    if (!modemInputWaiting(modemOf(p))) return std::nullopt;
 
     appendStatus(p, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     showStatus(p);
@@ -89,7 +89,7 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
         appendMidCycleEntry(p);
         return CallStep::processNextCall;
     }
-    countRings(p);  // lets the call-back ring out
+    countRings(modemOf(p));  // lets the call-back ring out
     return CallStep::done;
 }
 
@@ -126,7 +126,7 @@ CallStep waitToDial(Program& p, bool restartDelay) {
     if (restartDelay && s.dialStartMode == 1 && s.simulateRequest == 0) s.deadline = secondsFromNow(p, s.beginDialDelay);
     s.newCallFlag = 0;
     while (p.nowMs() < s.deadline && s.newCallFlag == 0) {
-        if (!modemInputWaiting(p)) {
+        if (!modemInputWaiting(modemOf(p))) {
             p.waitStep(s.deadline);
             continue;
         }

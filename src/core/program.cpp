@@ -7,7 +7,7 @@
 
 namespace telomira {
 
-Program::Program(Platform& p) : platform(p), serial(p.serial) {}
+Program::Program(Platform& p) : platform(p) {}
 
 namespace {
 
@@ -38,7 +38,7 @@ bool Program::pumpInput() {
         tookIn = true;
         break;
     }
-    if (serial.pump(nowMs())) tookIn = true;
+    if (modemPart && modemPart->takeIn(nowMs())) tookIn = true;
     return tookIn;
 }
 
@@ -68,10 +68,6 @@ void Program::waitStep(std::int64_t deadlineMs) {
     serviceOutlets(*this);
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
-}
-
-void Program::waitUntil(std::int64_t deadlineMs) {
-    while (nowMs() < deadlineMs) waitStep(deadlineMs);
 }
 
 std::string Program::waitForKeyUntil(std::int64_t deadlineMs) {
