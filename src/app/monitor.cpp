@@ -39,7 +39,6 @@ void showAwaitedDevice(Program& p, const std::string& failure, std::string& show
     std::string text = shown;
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     addIndentedNotice(p, text);
-    showStatus(p);
 }
 
 // The clock of the current "Waiting" entry, as shown.
@@ -54,7 +53,7 @@ void showClock(Program& p) {
     const std::size_t tail = s.clockText.size() + waitingTailAfterClock;
     if (s.statusLine.size() < tail) return;
     s.statusLine.replace(s.statusLine.size() - tail, s.clockText.size(), s.clockText);
-    showStatus(p);
+    s.statusChanged = true;
 }
 
 // When the shown minute changes next: the idle wait wakes only then.
@@ -81,7 +80,6 @@ void waitForEvent(Program& p) {
             checkReminders(p);
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
-        if (s.statusNoticeUnshown) showStatus(p);
         if (waitIsOver(p)) break;
         p.waitStep(nextMinuteMs(p));
     }
@@ -155,7 +153,6 @@ void monitorLoop(Program& p) {
     s.pendingCalls = s.pendingCalls > 0 ? s.pendingCalls - 1 : 0;
     s.clockText = formattedClock(p);
     appendWaitingEntry(p, s.callCount + 1L);
-    showStatus(p);
     drainModemInput(modemOf(p));
     waitForEvent(p);
     // The waiting modem line itself is left for the ring counter.

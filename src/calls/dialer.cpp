@@ -182,7 +182,6 @@ CallStep dialCycle(Program& p, bool fromCall) {
         s.totalRingsText = std::to_string(s.totalRings);
     }
     replaceStateText(p, "Dialing..................");
-    showStatus(p);
     // An entry kept from an earlier cycle that is no longer selected gives
     // way to the next selected one.
     const bool keptEntryUsable = s.currentNumber >= 1 && s.currentNumber <= 5 &&
@@ -190,7 +189,6 @@ CallStep dialCycle(Program& p, bool fromCall) {
     if (!keptEntryUsable) s.currentNumber = nextSelectedNumber(s, s.currentNumber);
     if (s.currentNumber == 0) {
         replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
-        showStatus(p);
         appendToLog(p, "No Numbers Selected", true);
         emitEvent(p, pageGivenUpEvent(p, "", "No Numbers Selected"));
         return CallStep::done;
@@ -252,7 +250,6 @@ CallStep retryOrGiveUp(Program& p) {
         s.dialResult = noAnswerText(p, number);
     }
     replaceStateText(p, s.dialResult + s.lineBreak);
-    showStatus(p);
     emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
 
     s.deadline = p.nowMs() + static_cast<std::int64_t>(s.retryIntervalSeconds) * 1000;

@@ -54,6 +54,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
+    if (beforePresent) beforePresent();
     platform.display.present(screen);
     // A held key waits for its patience to run out (or for the keys before
     // it to be taken, which only the caller can do): the keys behind it stay

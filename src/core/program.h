@@ -61,6 +61,9 @@ public:
     // Runs at a step boundary once a signal asked the program to end
     // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
     std::function<void(int signal)> stopHandler;
+    // Runs at a step of the wait just before the picture is presented; the
+    // UI puts its painting of the status panel here (core draws nothing).
+    std::function<void()> beforePresent;
 
 private:
     // Takes in the keys and serial bytes that arrived; true when anything

@@ -42,7 +42,6 @@ void reportOffline(Program& p, std::string_view cause) {
         std::string notice = "    " + std::string(cause);
         addStatusNotice(p, notice.substr(0, rowWidth));
     }
-    showStatus(p);
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)),
                     "Modem off Line ??? - Reinitializing");
     emitEvent(p, plainEvent(EventName::modemOffline, std::string(cause)));
