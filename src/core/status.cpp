@@ -92,8 +92,7 @@ void addStatusNotice(Program& p, std::string_view text) {
 
 void addIndentedNotice(Program& p, std::string_view text) {
     const std::string indent(noticeIndent, ' ');
-    for (const std::string& row : breakIntoRows(text, noticeWidth))
-        addStatusNotice(p, indent + row);
+    for (const std::string& row : breakIntoRows(text, noticeWidth)) addStatusNotice(p, indent + row);
 }
 
 void markCurrentEntry(Program& p, std::string text) {
