@@ -20,16 +20,16 @@ bool saved(Program& p, const FileOutcome& outcome) {
 // The new port and serial parameters (comOpenString) take effect at once.
 // A failure goes to the modem-error handling.
 void reopenModemPort(Program& p) {
-    p.armed = ErrorWindow::modemError;
-    p.serial.closeSerial();
-    openModemChannel(p);
-    initialiseModem(p);
+    modemOf(p).armed = ErrorWindow::modemError;
+    modemOf(p).serial.closeSerial();
+    openModemChannel(modemOf(p));
+    initialiseModem(modemOf(p), p);
 }
 
 }  // namespace
 
 bool carryOut(Program& p, const FollowUp& followUp) {
-    if (followUp.reinitialiseModem) initialiseModem(p);
+    if (followUp.reinitialiseModem) initialiseModem(modemOf(p), p);
     bool allSaved = true;
     if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(p)) && allSaved;
     if (followUp.saveReminders) allSaved = saved(p, saveReminders(p)) && allSaved;

@@ -3,6 +3,7 @@
 #include "app/carry_out.h"
 #include "core/control.h"
 #include "core/program.h"
+#include "modem/modem.h"
 #include "ui/screens.h"
 
 namespace telomira {
@@ -13,7 +14,7 @@ void runExitSequence(Program& p) {
     // Before start-up has read the settings, saving would overwrite the
     // user's file with the defaults.
     if (s.startupDone > 0) carryOut(p, {.saveSettings = true});
-    p.serial.closeSerial();
+    modemOf(p).serial.closeSerial();
     showFarewell(p);
     // The caller of the run shows this last picture and keeps it on the display.
     throw ExitProgram{0};

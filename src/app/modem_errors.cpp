@@ -20,7 +20,7 @@ constexpr int choiceSetModem = 2, choiceQuit = 3;
 
 // A check that got no "0": what came instead, in printable characters.
 std::string noAnswerText(Program& p) {
-    const std::string device = "serial device " + p.serial.devicePath() + ": ";
+    const std::string device = "serial device " + modemOf(p).serial.devicePath() + ": ";
     const std::string& reply = p.s.modemLine;
     if (reply.empty()) return device + "no answer to ATV0";
     return device + "answered \"" + shownReply(reply) + "\" to ATV0, not \"0\"";
@@ -36,7 +36,9 @@ int askAboutModem(Program& p, std::string_view problem) {
 
 void handleModemError(Program& p, int errorNumber, std::string_view problem) {
     State& s = p.s;
-    p.armed = ErrorWindow::none;
+    modemOf(p).armed = ErrorWindow::none;
+    // The channel stays closed while the dialog is up and the user decides.
+    modemOf(p).serial.closeSerial();
     s.modemErrorCode = static_cast<Int>(errorNumber > 0 && errorNumber < 32768 ? errorNumber : 1);
     const int choice = askAboutModem(p, problem);
     if (choice == choiceSetModem) {
@@ -53,13 +55,14 @@ void handleModemError(Program& p, int errorNumber, std::string_view problem) {
 void checkModem(Program& p) {
     for (;;) {
         showModemCheckWindow(p);
-        buildComOpenString(p);
-        p.armed = ErrorWindow::modemError;
+        buildComOpenString(p.s);
+        modemOf(p).armed = ErrorWindow::modemError;
         try {
-            if (modemAnswersCheck(p)) {
-                p.armed = ErrorWindow::none;
+            if (modemAnswersCheck(modemOf(p))) {
+                modemOf(p).armed = ErrorWindow::none;
                 return;
             }
+            modemOf(p).serial.closeSerial();
             const int choice = askAboutModem(p, noAnswerText(p));
             if (choice == choiceSetModem) carryOut(p, editModemSettings(p));
             if (choice == choiceQuit) runExitSequence(p);

@@ -28,30 +28,18 @@ namespace {
 // 4 blanks and "Waiting".
 constexpr std::size_t waitingTailAfterClock = 11;
 
-// The recovery for a failure that reached the loop, or nothing when the
-// failure is not the modem's and no window covers it (the program ends).
-// Returns the cause to report with the off-line text ("" for none).
-std::optional<std::string> recoveryFor(Program& p, const PlatformError& e) {
-    if (p.armed == ErrorWindow::modemError) handleModemError(p, e.errorNumber(), e.what());
-    // A lost device or a modem that stopped answering is recovered from
-    // even where no window is armed (while waiting, during a simulated
-    // call): an unattended program must not stop because the modem hiccuped.
-    const bool modemGone = dynamic_cast<const ModemFailure*>(&e) != nullptr || !p.serial.isOpen();
-    if (p.armed != ErrorWindow::modemOffline && !modemGone) return std::nullopt;
-    p.armed = ErrorWindow::modemOffline;
-    return modemGone ? std::string("Modem failure: ") + e.what() : std::string();
-}
+// The off-line text's line on the cause of a failure of the modem itself.
+std::string modemFailureCause(const PlatformError& e) { return std::string("Modem failure: ") + e.what(); }
 
 // While the device is away or its path leads to another device, the status
 // panel says what the recovery waits for, once for each new text, indented
 // like the other notices in as many rows as it takes.
-void showAwaitedDevice(Program& p, const PlatformError& e, std::string& shown) {
-    if (!p.serial.awaitingDevice() || shown == e.what()) return;
-    shown = e.what();
+void showAwaitedDevice(Program& p, const std::string& failure, std::string& shown) {
+    if (!modemOf(p).serial.awaitingDevice() || shown == failure) return;
+    shown = failure;
     std::string text = shown;
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     addIndentedNotice(p, text);
-    showStatus(p);
 }
 
 // The clock of the current "Waiting" entry, as shown.
@@ -66,7 +54,7 @@ void showClock(Program& p) {
     const std::size_t tail = s.clockText.size() + waitingTailAfterClock;
     if (s.statusLine.size() < tail) return;
     s.statusLine.replace(s.statusLine.size() - tail, s.clockText.size(), s.clockText);
-    showStatus(p);
+    s.statusChanged = true;
 }
 
 // When the shown minute changes next: the idle wait wakes only then.
@@ -77,13 +65,13 @@ std::int64_t nextMinuteMs(const Program& p) {
 
 bool waitIsOver(Program& p) {
     const State& s = p.s;
-    return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(p);
+    return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(modemOf(p));
 }
 
 // Until modem input is waiting, a reminder is due or F5 was pressed.
 void waitForEvent(Program& p) {
     State& s = p.s;
-    s.modemLine.clear();
+    forgetModemReply(modemOf(p));
     s.reminderToSend = 0;
     s.reminderLabel = "Reminder";
     while (!waitIsOver(p)) {
@@ -95,7 +83,6 @@ void waitForEvent(Program& p) {
             writeWaitingLogRecords(p);
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
-        if (s.statusNoticeUnshown) showStatus(p);
         if (waitIsOver(p)) break;
         p.waitStep(nextMinuteMs(p));
     }
@@ -104,30 +91,47 @@ void waitForEvent(Program& p) {
 }  // namespace
 
 void runMonitoring(Program& p) {
+    Modem& modem = modemOf(p);
+    // The cause to report with the off-line text ("" for none) once a
+    // failure reached the loop.
     std::optional<std::string> recovering;
-    std::string awaitedShown;
+    std::string failure, awaitedShown;
     for (;;) {
         try {
-            if (recovering) handleModemOffline(p, *recovering);
+            if (recovering) handleModemOffline(modem, p, *recovering);
             enterMonitoring(p);
             recovering.reset();
             awaitedShown.clear();
             for (;;) monitorLoop(p);
+        } catch (const ModemFailure& e) {
+            // A lost device or a modem that stopped answering is recovered
+            // from even where no window is armed (while waiting, during a
+            // simulated call): an unattended program must not stop because
+            // the modem hiccuped.
+            if (modem.armed == ErrorWindow::modemError) handleModemError(p, e.errorNumber(), e.what());
+            failure = e.what();
+            recovering = modemFailureCause(e);
         } catch (const PlatformError& e) {
-            recovering = recoveryFor(p, e);
-            if (!recovering) throw;
-            showAwaitedDevice(p, e, awaitedShown);
+            if (modem.armed == ErrorWindow::modemError) handleModemError(p, e.errorNumber(), e.what());
+            // Another failure is the modem's when it broke the channel or
+            // the off-line window covers it; otherwise the program ends.
+            const bool channelBroken = !modem.serial.isOpen();
+            if (modem.armed != ErrorWindow::modemOffline && !channelBroken) throw;
+            failure = e.what();
+            recovering = channelBroken ? modemFailureCause(e) : std::string();
         }
+        modem.armed = ErrorWindow::modemOffline;
+        showAwaitedDevice(p, failure, awaitedShown);
     }
 }
 
 void enterMonitoring(Program& p) {
     State& s = p.s;
-    if (!p.serial.isOpen()) {
-        p.serial.closeSerial();
-        openModemChannel(p);
+    if (!modemOf(p).serial.isOpen()) {
+        modemOf(p).serial.closeSerial();
+        openModemChannel(modemOf(p));
     }
-    initialiseModem(p);
+    initialiseModem(modemOf(p), p);
     emitEvent(p, plainEvent(s.modemOffline == 1 ? EventName::modemBack : EventName::watching));
     bindMenuBarKeys(p);
     drawMainScreen(p);
@@ -137,23 +141,22 @@ void enterMonitoring(Program& p) {
 
 void monitorLoop(Program& p) {
     State& s = p.s;
-    if (s.modemOffline == 1) s.modemOffline = 0;
-    p.armed = ErrorWindow::none;
+    markModemOnLine(modemOf(p));
+    modemOf(p).armed = ErrorWindow::none;
     s.retriesLeft = s.retryCount;
     s.simulateRequest = 0;
     s.callNumberIndent = static_cast<Int>(s.callCount > 8 ? 4 : 5);
     if (s.pageAfterFault) {
         // The page a modem fault cut short goes out before anything else;
         // its cycle takes the place of the one the fault ended.
-        drainModemInput(p);
+        drainModemInput(modemOf(p));
         pageAgain(p);
         return;
     }
     s.pendingCalls = s.pendingCalls > 0 ? s.pendingCalls - 1 : 0;
     s.clockText = formattedClock(p);
     appendWaitingEntry(p, s.callCount + 1L);
-    showStatus(p);
-    drainModemInput(p);
+    drainModemInput(modemOf(p));
     waitForEvent(p);
     // The waiting modem line itself is left for the ring counter.
     if (s.reminderToSend > 0)

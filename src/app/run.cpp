@@ -7,6 +7,7 @@
 #include "core/control.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "modem/modem.h"
 #include "store/call_log.h"
 
 namespace telomira {
@@ -19,15 +20,15 @@ ExitProgram runUntilExit(Program& p) {
             // start-up again from its first step.
             resetToDefaults(p.s);
             p.keyTraps.reset();
-            p.armed = ErrorWindow::none;
-            p.serial.closeSerial();
+            modemOf(p).armed = ErrorWindow::none;
+            modemOf(p).serial.closeSerial();
             // After the reset, so that a notice of a failed outlet stays.
             if (first) emitEvent(p, plainEvent(EventName::started));
             startProgram(p);
         } catch (const RestartProgram&) {
             continue;
         } catch (const ExitProgram& exit) {
-            p.serial.closeSerial();
+            modemOf(p).serial.closeSerial();
             return exit;
         }
     }

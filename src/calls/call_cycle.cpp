@@ -8,6 +8,7 @@
 #include "calls/cycle_texts.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "modem/modem.h"
 #include "core/text_values.h"
 #include "platform/platform_error.h"
 #include "store/call_log.h"
@@ -99,7 +100,7 @@ void pageAgain(Program& p) {
 
     const bool call = s.reminderToSend < 1;
     // A call's cycle has the off-line recovery armed throughout, as before.
-    if (call) p.armed = ErrorWindow::modemOffline;
+    if (call) modemOf(p).armed = ErrorWindow::modemOffline;
     // A reminder's entry shows the number of the call to come, as before.
     const Long shown = call ? s.callCount : s.callCount + 1;
     s.callNumberIndent = static_cast<Int>(shown > 9 ? 4 : 5);

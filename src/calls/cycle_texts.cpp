@@ -21,7 +21,6 @@ void appendLabelledEntry(Program& p, Long callNumber, const std::string& label, 
     appendStatus(p, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
                         signedText(callNumber) + std::string(6, ' ') + s.clockText +
                         ringCountPadding(s.ringCount, 3) + label + std::string(5, ' ') + stateText);
-    showStatus(p);
 }
 
 Long nextSelectedNumber(const State& s, Long from) {

@@ -44,7 +44,7 @@ bool mayBeConnected(const std::string& line) {
 // Reads replies until `done` holds for the last one. A modem that babbles
 // on without ever giving a result meets the same time limit as a silent one.
 void readRepliesUntil(Program& p, bool (*done)(const std::string&)) {
-    readReplyUntil(p, done, p.nowMs() + replyTimeLimitMs(p.s));
+    readReplyUntil(modemOf(p), done, p.nowMs() + replyTimeLimitMs(p.s));
 }
 
 void replaceStateText(Program& p, const std::string& text) {
@@ -90,7 +90,7 @@ bool sendDialCommand(Program& p, Sending& sending, const std::string& command) {
     const std::vector<std::string> pieces = splitDialCommand(dialLine(sending, command), s.maxDialCommandLength);
     bool pieceTaken = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        sendModemCommand(p, pieces[i]);
+        sendModemCommand(modemOf(p), pieces[i]);
         if (i + 1 == pieces.size()) break;
         readRepliesUntil(p, isResultCode);
         if (s.modemLine != "0") break;
@@ -127,7 +127,7 @@ bool stillInCall(Program& p, Sending& sending) {
 // but "0" (or a result code of the retry rules) was never dialled.
 void dialThenSendMessage(Program& p, Sending& sending, const std::string& number) {
     State& s = p.s;
-    sendModemCommand(p, dialLine(sending, "ATDT" + number + ";"));
+    sendModemCommand(modemOf(p), dialLine(sending, "ATDT" + number + ";"));
     readRepliesUntil(p, isResultCode);
     if (!stillInCall(p, sending)) return;
     sending.lineHeld = true;
@@ -182,7 +182,6 @@ CallStep dialCycle(Program& p, bool fromCall) {
         s.totalRingsText = std::to_string(s.totalRings);
     }
     replaceStateText(p, "Dialing..................");
-    showStatus(p);
     // An entry kept from an earlier cycle that is no longer selected gives
     // way to the next selected one.
     const bool keptEntryUsable = s.currentNumber >= 1 && s.currentNumber <= 5 &&
@@ -190,7 +189,6 @@ CallStep dialCycle(Program& p, bool fromCall) {
     if (!keptEntryUsable) s.currentNumber = nextSelectedNumber(s, s.currentNumber);
     if (s.currentNumber == 0) {
         replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
-        showStatus(p);
         appendToLog(p, "No Numbers Selected", true);
         emitEvent(p, pageGivenUpEvent(p, "", "No Numbers Selected"));
         return CallStep::done;
@@ -208,17 +206,16 @@ CallStep dialAttempt(Program& p) {
     if (isRefusal(s.modemLine) && !sending.strict) {
         // The modem takes only plain dial strings: the same message once
         // more in the strict form, and every dial line after it so too.
-        if (sending.lineHeld) hangUpModem(p);
+        if (sending.lineHeld) hangUpModem(modemOf(p));
         sending = Sending{};
         goStrict(p, sending);
         sendMessage(p, sending, number);
     }
-    if (const std::string result = s.modemLine; mayBeConnected(result)) {
+    if (mayBeConnected(s.modemLine)) {
         // Nothing the far end of a data connection sends is a call, and no
         // later command may go to it as data: the line goes on hook now.
-        leaveDataConnection(p);
+        leaveDataConnection(modemOf(p));  // keeps the result in modemLine
         sending.lineHeld = false;
-        s.modemLine = result;
     }
     s.dialResult.clear();
     s.dialFailureText.clear();
@@ -230,7 +227,7 @@ CallStep dialAttempt(Program& p) {
         return CallStep::hangUpAndNext;
     }
     // A retry waits with the line free; giving up hangs up anyway.
-    if (sending.lineHeld && s.retriesLeft > 0) hangUpModem(p);
+    if (sending.lineHeld && s.retriesLeft > 0) hangUpModem(modemOf(p));
     return CallStep::retryOrGiveUp;
 }
 
@@ -254,7 +251,6 @@ CallStep retryOrGiveUp(Program& p) {
         s.dialResult = noAnswerText(p, number);
     }
     replaceStateText(p, s.dialResult + s.lineBreak);
-    showStatus(p);
     emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
 
     s.deadline = p.nowMs() + static_cast<std::int64_t>(s.retryIntervalSeconds) * 1000;
@@ -267,7 +263,7 @@ CallStep retryOrGiveUp(Program& p) {
 
 CallStep hangUpAndNext(Program& p) {
     State& s = p.s;
-    hangUpModem(p);
+    hangUpModem(modemOf(p));
     if (s.rotationMode == 2) {
         s.currentNumber = nextSelectedNumber(s, s.currentNumber);
         return CallStep::finishCycle;

@@ -30,7 +30,6 @@ void appendMidCycleEntry(Program& p) {
     if (p.s.callCount > 8) p.s.callNumberIndent = 2;
     p.s.clockText = formattedClock(p);
     appendWaitingEntry(p, p.s.callCount + 1);
-    showStatus(p);
 }
 
 // Closes the current entry with a pick-up result (the loop start shows it).
@@ -48,21 +47,18 @@ void countCallRings(Program& p) {
     if (s.simulateRequest > 0) {
         s.callerId = {};  // a simulated call has no caller
         appendStatus(p, "Testing ");
-        showStatus(p);
         p.waitUntil(secondsFromNow(p, simulatedCallSeconds));
         s.ringCount = s.callCount + 1;
         s.deadline = secondsFromNow(p, simulatedCallSeconds);
     } else {
         appendStatus(p, "Checking");
-        showStatus(p);
-        countRings(p);
+        countRings(modemOf(p));
     }
     cutStatus(p, 10);
     appendStatus(p, ringCountColumn(s.ringCount));
     // Who called, beside the entry, when the modem said; the screen shows
     // code page 437.
     if (std::string caller = callerText(s.callerId); !caller.empty()) markCurrentEntry(p, latin1ToCp437(caller));
-    showStatus(p);
 }
 
 // A one-ring call in pick-up code mode: does the line ring again within the
@@ -73,13 +69,11 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
     s.pickUpDeadline = secondsFromNow(p, s.pickUpWindowSeconds);
     const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
     appendStatus(p, watching);
-    showStatus(p);
     p.waitUntil(s.pickUpDeadline);
     cutStatus(p, watching.size());
-    if (!modemInputWaiting(p)) return std::nullopt;
+    if (!modemInputWaiting(modemOf(p))) return std::nullopt;
 
     appendStatus(p, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
-    showStatus(p);
     emitEvent(p, callEvent(p, EventName::pickUp, "Pick Up Call Detected"));
     s.callCount -= 1;
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), "Pick Up Call Detected");
@@ -89,7 +83,7 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
         appendMidCycleEntry(p);
         return CallStep::processNextCall;
     }
-    countRings(p);  // lets the call-back ring out
+    countRings(modemOf(p));  // lets the call-back ring out
     return CallStep::done;
 }
 
@@ -105,7 +99,6 @@ CallStep processNextCall(Program& p) {
     }
     s.totalRings += s.ringCount;
     appendStatus(p, std::string(8, ' ') + waitingToDial);
-    showStatus(p);
     appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
     if (s.ringCount < 4 && s.pickUpMode == 3 && s.callCount > 1 && s.pendingCalls == 0) {
@@ -126,7 +119,7 @@ CallStep waitToDial(Program& p, bool restartDelay) {
     if (restartDelay && s.dialStartMode == 1 && s.simulateRequest == 0) s.deadline = secondsFromNow(p, s.beginDialDelay);
     s.newCallFlag = 0;
     while (p.nowMs() < s.deadline && s.newCallFlag == 0) {
-        if (!modemInputWaiting(p)) {
+        if (!modemInputWaiting(modemOf(p))) {
             p.waitStep(s.deadline);
             continue;
         }

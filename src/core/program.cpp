@@ -7,7 +7,7 @@
 
 namespace telomira {
 
-Program::Program(Platform& p) : platform(p), serial(p.serial) {}
+Program::Program(Platform& p) : platform(p) {}
 
 namespace {
 
@@ -38,7 +38,7 @@ bool Program::pumpInput() {
         tookIn = true;
         break;
     }
-    if (serial.pump(nowMs())) tookIn = true;
+    if (modemPart && modemPart->takeIn(nowMs())) tookIn = true;
     return tookIn;
 }
 
@@ -54,6 +54,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
     if (tookIn || nowMs() >= deadlineMs || moreKeysMayWait_) return;
+    if (beforePresent) beforePresent();
     platform.display.present(screen);
     // A held key waits for its patience to run out (or for the keys before
     // it to be taken, which only the caller can do): the keys behind it stay
@@ -68,10 +69,6 @@ void Program::waitStep(std::int64_t deadlineMs) {
     serviceOutlets(*this);
     if (keyTraps.serviceTraps()) return;
     serviceStopRequest();
-}
-
-void Program::waitUntil(std::int64_t deadlineMs) {
-    while (nowMs() < deadlineMs) waitStep(deadlineMs);
 }
 
 std::string Program::waitForKeyUntil(std::int64_t deadlineMs) {

@@ -1,5 +1,5 @@
-// The program: its state, the virtual screen, the key traps, the modem
-// channel and the platform services, plus the one wait that every waiting
+// The program: its state, the virtual screen, the key traps, the modem and
+// the platform services, plus the one wait that every waiting
 // loop of the program goes through. The procedures of the subsystems are
 // free functions taking the Program (store/, modem/, calls/, ui/, app/);
 // the run itself (start-up, restarts, the end) is app/run.h.
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,17 +15,14 @@
 #include "core/log_backlog.h"
 #include "core/options.h"
 #include "core/state.h"
+#include "core/step_waits.h"
 #include "platform/key_traps.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
-#include "platform/serial_channel.h"
 
 namespace telomira {
 
-// The error-trap window armed at a time (at most one).
-enum class ErrorWindow { none, modemError, modemOffline };
-
-class Program {
+class Program : public StepWaits {
 public:
     explicit Program(Platform& platform);
     Program(const Program&) = delete;
@@ -35,16 +33,14 @@ public:
     // otherwise blocks until input arrives or the monotonic clock reaches
     // the deadline. Callers loop on their own condition around it; it never
     // spins.
-    void waitStep(std::int64_t deadlineMs);
-    // Waits with the traps live until the deadline has passed.
-    void waitUntil(std::int64_t deadlineMs);
+    void waitStep(std::int64_t deadlineMs) override;
     void waitSeconds(double seconds) { waitUntil(nowMs() + static_cast<std::int64_t>(seconds * 1000.0)); }
     // The next keystroke from the keyboard buffer, waiting for it.
     std::string waitForKey() { return waitForKeyUntil(noDeadline); }
     // The same, or "" once the monotonic clock has reached the deadline.
     std::string waitForKeyUntil(std::int64_t deadlineMs);
 
-    std::int64_t nowMs() const { return platform.clock.monotonicMs(); }
+    std::int64_t nowMs() const override { return platform.clock.monotonicMs(); }
     LocalTime localTime() const { return platform.clock.localTime(); }
     // "MM-DD-YYYY", "HH:MM:SS", and the first five characters of the latter.
     std::string dateText() const;
@@ -56,8 +52,9 @@ public:
     State s;
     Screen screen;
     KeyTraps keyTraps;
-    SerialChannel serial;
-    ErrorWindow armed = ErrorWindow::none;
+    // The modem (modem/modem.h: modemOf), put here by the modem layer on
+    // first use; every step of the wait takes in what its channel received.
+    std::unique_ptr<StepInput> modemPart;
     // The command line's extras and the outlets of the events; both outlive
     // restarts.
     Options options;
@@ -68,6 +65,9 @@ public:
     // Runs at a step boundary once a signal asked the program to end
     // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
     std::function<void(int signal)> stopHandler;
+    // Runs at a step of the wait just before the picture is presented; the
+    // UI puts its painting of the status panel here (core draws nothing).
+    std::function<void()> beforePresent;
 
 private:
     // Takes in the keys and serial bytes that arrived; true when anything

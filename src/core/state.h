@@ -143,8 +143,11 @@ struct State {
     };
     std::vector<EntryMark> entryMarks;
     std::int64_t droppedEntries = 0;
-    // A notice went into statusLine since it was last shown.
-    bool statusNoticeUnshown = false;
+    // statusLine or its marks changed since the panel was last painted, and
+    // whether the panel is in view (the main screen is up): the UI paints
+    // a changed panel in view once per step of the wait.
+    bool statusChanged = false;
+    bool statusInView = false;
     std::string lineBreak = "\r";
     std::string clockText;
     Int callNumberIndent = 5;

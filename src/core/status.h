@@ -1,19 +1,20 @@
 // The status panel of the main screen: the entries from row 8 down, one per
 // call, reminder or notice, kept as one growing text (statusLine) whose
 // newest rows stay in view. Everything that reports a status goes through
-// these few operations; none of them waits or reads a key.
+// these few operations; none of them waits, reads a key or draws: each marks
+// the text changed (statusChanged), and the UI paints the panel once per
+// step of the wait (ui/status_panel.h).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace telomira {
 
 class Program;
-
-// Prints statusLine from row 8 inside the text window of rows 8-25.
-void showStatus(Program& p);
+struct State;
 
 // The status text operations of the call handling: cut the last n
 // characters, append a text.
@@ -23,8 +24,7 @@ void appendStatus(Program& p, std::string_view text);
 // the clock, 4 blanks and "Waiting".
 void appendWaitingEntry(Program& p, long callNumber);
 // A finished line of its own placed just before the current entry, for
-// notices that are not part of a call (a log that cannot be written). It is
-// shown with the next showStatus.
+// notices that are not part of a call (a log that cannot be written).
 void addStatusNotice(Program& p, std::string_view text);
 // The same for a text that may be long: in as many rows as it takes, each
 // indented by four blanks like the other notices.
@@ -35,6 +35,8 @@ void addIndentedNotice(Program& p, std::string_view text);
 // entry's own text is not touched, so the cuts of the call handling stay as
 // they are.
 void markCurrentEntry(Program& p, std::string text);
+// The number of the current (last) entry, counted from the run's first.
+std::int64_t currentEntry(const State& s);
 // The first five characters of the system time through normalizeTime.
 std::string formattedClock(Program& p);
 

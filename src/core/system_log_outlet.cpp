@@ -45,7 +45,7 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
 
 void SystemLogOutlet::service(Program& p) {
     if (!startPending_) return;
-    if (p.serial.isOpen() || p.nowMs() >= startedMs_ + startLineWaitMs) {
+    if (p.platform.serial.isOpen() || p.nowMs() >= startedMs_ + startLineWaitMs) {
         try {
             writeStartLine(p);
         } catch (const std::exception& error) {
@@ -58,9 +58,9 @@ std::int64_t SystemLogOutlet::deadlineMs() const { return startPending_ ? starte
 
 void SystemLogOutlet::writeStartLine(Program& p) {
     startPending_ = false;
-    const std::string device = p.serial.devicePath();
+    const std::string device = p.platform.serial.path();
     std::string line = "started in " + (p.platform.directory.empty() ? "." : p.platform.directory);
-    if (p.serial.isOpen())
+    if (p.platform.serial.isOpen())
         line += ", modem on " + device;
     else
         line += device.empty() ? ", modem not yet open" : ", modem not open (" + device + ")";

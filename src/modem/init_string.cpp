@@ -22,12 +22,12 @@ std::string speakerPart(Long speakerLevel) {
 // meanwhile may send.
 bool isSetUpAnswer(const std::string& line) { return isResultCode(line) && line != "2"; }
 
-void sendSetUpLine(Program& p, const std::string& line) {
-    State& s = p.s;
+void sendSetUpLine(Modem& m, Program& p, const std::string& line) {
+    State& s = m.s;
     s.modemCommand = line;
-    writeModemLine(p, line);
+    writeModemLine(m, line);
     s.modemLine.clear();
-    readReplyUntil(p, isSetUpAnswer, p.nowMs() + initReplyLimitMs);
+    readReplyUntil(m, isSetUpAnswer, m.nowMs() + initReplyLimitMs);
     if (s.modemLine != "0")
         addIndentedNotice(p, "Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " +
                                  line + ", not \"0\"");
@@ -47,11 +47,10 @@ std::vector<std::string> buildModemInitLines(const State& s) {
     return lines;
 }
 
-void initialiseModem(Program& p) {
-    State& s = p.s;
-    const std::vector<std::string> lines = buildModemInitLines(s);
-    s.modemInitString = lines.front();
-    for (const std::string& line : lines) sendSetUpLine(p, line);
+void initialiseModem(Modem& m, Program& p) {
+    const std::vector<std::string> lines = buildModemInitLines(m.s);
+    m.s.modemInitString = lines.front();
+    for (const std::string& line : lines) sendSetUpLine(m, p, line);
 }
 
 }  // namespace telomira

@@ -6,6 +6,7 @@
 
 namespace telomira {
 
+class Modem;
 class Program;
 struct State;
 
@@ -19,7 +20,8 @@ std::vector<std::string> buildModemInitLines(const State& s);
 // Sends the set-up lines one after the other, each answered before the next
 // goes out; modemInitString holds the first. A line answered with a result
 // other than "0" is reported on the status panel (the answer and the line)
-// and the set-up goes on; no answer at all is a ModemFailure.
-void initialiseModem(Program& p);
+// and the set-up goes on; no answer at all is a ModemFailure. Reports go to
+// the program's status panel.
+void initialiseModem(Modem& m, Program& p);
 
 }  // namespace telomira

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/caller_id.h"
-#include "core/program.h"
 #include "core/text_values.h"
 
 namespace telomira {
@@ -38,33 +37,33 @@ auto onChannel(Operation operation) -> decltype(operation()) {
 
 // One item, complete or (after a quiet second) partial, or nothing by the
 // deadline.
-std::optional<std::string> readItemBefore(Program& p, std::int64_t deadlineMs) {
+std::optional<std::string> readItemBefore(Modem& m, std::int64_t deadlineMs) {
     for (;;) {
-        if (auto item = onChannel([&] { return p.serial.takeItem(false); })) return item;
+        if (auto item = onChannel([&] { return m.serial.takeItem(false); })) return item;
         std::int64_t wakeAt = deadlineMs;
-        if (onChannel([&] { return p.serial.serialInputWaiting(); })) {
-            const std::int64_t quietEnd = p.serial.lastReceiveMs() + partialItemQuietMs;
-            if (p.nowMs() >= quietEnd) return onChannel([&] { return p.serial.takeItem(true); });
+        if (onChannel([&] { return m.serial.serialInputWaiting(); })) {
+            const std::int64_t quietEnd = m.serial.lastReceiveMs() + partialItemQuietMs;
+            if (m.nowMs() >= quietEnd) return onChannel([&] { return m.serial.takeItem(true); });
             wakeAt = std::min(wakeAt, quietEnd);
         }
-        if (p.nowMs() >= deadlineMs) return std::nullopt;
-        p.waitStep(wakeAt);
+        if (m.nowMs() >= deadlineMs) return std::nullopt;
+        m.waits.waitStep(wakeAt);
     }
 }
 
-std::string itemBefore(Program& p, std::int64_t deadlineMs) {
-    if (auto item = readItemBefore(p, deadlineMs)) return *item;
+std::string itemBefore(Modem& m, std::int64_t deadlineMs) {
+    if (auto item = readItemBefore(m, deadlineMs)) return *item;
     throw ModemFailure("the modem did not answer", ETIMEDOUT);
 }
 
 // The rest of the line after an item that ended at a comma, or what has
 // arrived of it once the line has been quiet for partialItemQuietMs.
-std::string restOfLine(Program& p) {
+std::string restOfLine(Modem& m) {
     for (;;) {
-        if (auto rest = onChannel([&] { return p.serial.takeRestOfLine(false); })) return *rest;
-        const std::int64_t quietEnd = p.serial.lastReceiveMs() + partialItemQuietMs;
-        if (p.nowMs() >= quietEnd) return *onChannel([&] { return p.serial.takeRestOfLine(true); });
-        p.waitStep(quietEnd);
+        if (auto rest = onChannel([&] { return m.serial.takeRestOfLine(false); })) return *rest;
+        const std::int64_t quietEnd = m.serial.lastReceiveMs() + partialItemQuietMs;
+        if (m.nowMs() >= quietEnd) return *onChannel([&] { return m.serial.takeRestOfLine(true); });
+        m.waits.waitStep(quietEnd);
     }
 }
 
@@ -73,10 +72,10 @@ std::string restOfLine(Program& p) {
 // holding commas (a NAME such as "SMITH, JOHN") arrives as several items,
 // so the rest of its line is read in one piece. False for anything else
 // (left in modemLine).
-bool takeCallerIdLine(Program& p) {
-    State& s = p.s;
+bool takeCallerIdLine(Modem& m) {
+    State& s = m.s;
     if (!isCallerIdLine(s.modemLine)) return false;
-    if (p.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) s.modemLine += "," + restOfLine(p);
+    if (m.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) s.modemLine += "," + restOfLine(m);
     return addCallerIdLine(s.callerId, s.modemLine);
 }
 
@@ -88,10 +87,19 @@ std::string withoutControlCodes(const std::string& raw) {
     return line;
 }
 
+// Runs the reads and leaves modemLine and modemRawLine as they were.
+template <class Reads>
+void keepingReply(Modem& m, Reads reads) {
+    const std::string raw = m.s.modemRawLine, line = m.s.modemLine;
+    reads();
+    m.s.modemRawLine = raw;
+    m.s.modemLine = line;
+}
+
 // modemRawLine as read, modemLine filtered.
-void keepReply(Program& p, std::string raw) {
-    p.s.modemRawLine = std::move(raw);
-    p.s.modemLine = withoutControlCodes(p.s.modemRawLine);
+void keepReply(Modem& m, std::string raw) {
+    m.s.modemRawLine = std::move(raw);
+    m.s.modemLine = withoutControlCodes(m.s.modemRawLine);
 }
 
 }  // namespace
@@ -102,56 +110,62 @@ std::int64_t replyTimeLimitMs(const State& s) {
     return static_cast<std::int64_t>((60.0 + 2.0 * carrierWait + 10.0 * static_cast<double>(pauses)) * 1000.0);
 }
 
-void buildComOpenString(Program& p) {
-    State& s = p.s;
+void buildComOpenString(State& s) {
     s.comOpenString = s.comPort + s.baudRate + "," + s.parity + "," + s.dataBits + "," + s.stopBits;
 }
 
-void openModemChannel(Program& p) {
-    onChannel([&] { p.serial.openSerial(p.s.comOpenString); });
+void openModemChannel(Modem& m) {
+    onChannel([&] { m.serial.openSerial(m.s.comOpenString); });
 }
 
-void writeModemBytes(Program& p, const std::string& bytes) {
-    onChannel([&] { p.serial.serialWrite(bytes); });
+void writeModemBytes(Modem& m, const std::string& bytes) {
+    onChannel([&] { m.serial.serialWrite(bytes); });
 }
 
-void writeModemLine(Program& p, const std::string& line) {
+void writeModemLine(Modem& m, const std::string& line) {
     // A line written while replies to the last one still come would get
     // them as its own; they are read out while the line is still unsent.
-    drainModemInput(p);
-    writeModemBytes(p, line + "\r");
+    drainModemInput(m);
+    writeModemBytes(m, line + "\r");
 }
 
-void sendModemCommand(Program& p, const std::string& command) {
+std::string sendModemCommand(Modem& m, const std::string& command) {
     std::string line = command;  // the caller may pass modemCommand itself
-    p.s.modemCommand = line;
-    writeModemLine(p, line);
-    readModemReply(p);
+    m.s.modemCommand = line;
+    writeModemLine(m, line);
+    return readModemReply(m);
 }
 
-void readModemReplyBefore(Program& p, std::int64_t deadlineMs) { keepReply(p, itemBefore(p, deadlineMs)); }
+std::string readModemReplyBefore(Modem& m, std::int64_t deadlineMs) {
+    keepReply(m, itemBefore(m, deadlineMs));
+    return m.s.modemLine;
+}
 
-bool readModemReplyIfAny(Program& p, std::int64_t deadlineMs) {
-    std::optional<std::string> item = readItemBefore(p, deadlineMs);
-    if (item) keepReply(p, std::move(*item));
+bool readModemReplyIfAny(Modem& m, std::int64_t deadlineMs) {
+    std::optional<std::string> item = readItemBefore(m, deadlineMs);
+    if (item) keepReply(m, std::move(*item));
     return item.has_value();
 }
 
-void readModemReply(Program& p) { readModemReplyBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }
+std::string readModemReply(Modem& m) { return readModemReplyBefore(m, m.nowMs() + replyTimeLimitMs(m.s)); }
 
-void readReplyUntil(Program& p, bool (*isReply)(const std::string&), std::int64_t deadlineMs) {
-    while (!isReply(p.s.modemLine)) readModemReplyBefore(p, deadlineMs);
-    discardFollowingItems(p);
+void readReplyUntil(Modem& m, bool (*isReply)(const std::string&), std::int64_t deadlineMs) {
+    while (!isReply(m.s.modemLine)) readModemReplyBefore(m, deadlineMs);
+    discardFollowingItems(m);
 }
 
-void discardFollowingItems(Program& p, std::int64_t quietMs) {
-    State& s = p.s;
-    const std::string raw = s.modemRawLine, line = s.modemLine;
-    // Bytes the device holds already count as arrived.
-    p.serial.pump(p.nowMs());
-    while (readModemReplyIfAny(p, p.nowMs() + quietMs)) p.serial.pump(p.nowMs());
-    s.modemRawLine = raw;
-    s.modemLine = line;
+void discardFollowingItems(Modem& m, std::int64_t quietMs) {
+    keepingReply(m, [&] {
+        // Bytes the device holds already count as arrived.
+        m.serial.pump(m.nowMs());
+        while (readModemReplyIfAny(m, m.nowMs() + quietMs)) m.serial.pump(m.nowMs());
+    });
+}
+
+void forgetModemReply(Modem& m) { m.s.modemLine.clear(); }
+
+void markModemOnLine(Modem& m) {
+    if (m.s.modemOffline == 1) m.s.modemOffline = 0;
 }
 
 bool isResultCode(const std::string& line) {
@@ -165,59 +179,67 @@ std::string shownReply(const std::string& reply) {
     return shown;
 }
 
-std::string readRawItem(Program& p) { return itemBefore(p, p.nowMs() + replyTimeLimitMs(p.s)); }
+std::string readRawItem(Modem& m) { return itemBefore(m, m.nowMs() + replyTimeLimitMs(m.s)); }
 
-bool modemInputWaiting(Program& p) {
-    return onChannel([&] { return p.serial.serialInputWaiting(); });
+bool modemInputWaiting(Modem& m) {
+    return onChannel([&] { return m.serial.serialInputWaiting(); });
 }
 
-void drainModemInput(Program& p) {
-    const std::int64_t until = p.nowMs() + drainLimitMs;
-    p.serial.pump(p.nowMs());  // what the device holds already is waiting too
-    while (modemInputWaiting(p) && p.nowMs() < until) readModemReply(p);
+void drainModemInput(Modem& m) {
+    const std::int64_t until = m.nowMs() + drainLimitMs;
+    m.serial.pump(m.nowMs());  // what the device holds already is waiting too
+    while (modemInputWaiting(m) && m.nowMs() < until) readModemReply(m);
 }
 
-void modemPause(Program& p) {
-    p.s.deadline = p.nowMs() + pauseMs;
-    p.waitUntil(p.s.deadline);
+void modemPause(Modem& m) {
+    m.s.deadline = m.nowMs() + pauseMs;
+    m.waits.waitUntil(m.s.deadline);
 }
 
-void hangUpModem(Program& p) {
-    sendModemCommand(p, "ATH");
-    modemPause(p);
-    drainModemInput(p);
+void hangUpModem(Modem& m) {
+    sendModemCommand(m, "ATH");
+    modemPause(m);
+    drainModemInput(m);
 }
 
-void leaveDataConnection(Program& p) {
-    p.waitUntil(p.nowMs() + escapeGuardMs);
-    writeModemBytes(p, "+++");
-    const std::int64_t escapedMs = p.nowMs();
-    p.waitUntil(escapedMs + escapeGuardMs);
-    if (!modemInputWaiting(p)) readModemReplyIfAny(p, escapedMs + escapeAnswerMs);
-    writeModemLine(p, "ATH");
-    const std::int64_t limitMs = p.nowMs() + hangUpAnswerMs;
+namespace {
+
+void escapeAndHangUp(Modem& m) {
+    m.waits.waitUntil(m.nowMs() + escapeGuardMs);
+    writeModemBytes(m, "+++");
+    const std::int64_t escapedMs = m.nowMs();
+    m.waits.waitUntil(escapedMs + escapeGuardMs);
+    if (!modemInputWaiting(m)) readModemReplyIfAny(m, escapedMs + escapeAnswerMs);
+    writeModemLine(m, "ATH");
+    const std::int64_t limitMs = m.nowMs() + hangUpAnswerMs;
     bool answered = false;
-    while (!answered && readModemReplyIfAny(p, limitMs)) answered = isResultCode(p.s.modemLine);
+    while (!answered && readModemReplyIfAny(m, limitMs)) answered = isResultCode(m.s.modemLine);
     // NO CARRIER of the call may come with OK of the ATH a moment later.
-    if (answered) discardFollowingItems(p, hangUpSettleMs);
+    if (answered) discardFollowingItems(m, hangUpSettleMs);
 }
 
-void countRings(Program& p) {
-    State& s = p.s;
+}  // namespace
+
+void leaveDataConnection(Modem& m) {
+    keepingReply(m, [&] { escapeAndHangUp(m); });
+}
+
+void countRings(Modem& m) {
+    State& s = m.s;
     s.ringCount = 0;
     s.callerId = {};
-    p.armed = ErrorWindow::modemOffline;
-    s.pickUpDeadline = p.nowMs() + ringWindowMs;
-    while (p.nowMs() < s.pickUpDeadline) {
-        if (!modemInputWaiting(p)) {
-            p.waitStep(s.pickUpDeadline);
+    m.armed = ErrorWindow::modemOffline;
+    s.pickUpDeadline = m.nowMs() + ringWindowMs;
+    while (m.nowMs() < s.pickUpDeadline) {
+        if (!modemInputWaiting(m)) {
+            m.waits.waitStep(s.pickUpDeadline);
             continue;
         }
-        s.modemLine = readRawItem(p);
+        s.modemLine = readRawItem(m);
         if (numericValue(s.modemLine) == 2) {
             ++s.ringCount;
-            s.pickUpDeadline = p.nowMs() + ringWindowMs;  // the window restarts with every ring
-        } else if (!takeCallerIdLine(p)) {
+            s.pickUpDeadline = m.nowMs() + ringWindowMs;  // the window restarts with every ring
+        } else if (!takeCallerIdLine(m)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }
     }

@@ -1,19 +1,18 @@
-// The modem command layer: the only code that talks to the modem. Hayes
-// command lines ended by one carriage return, numeric result codes read back
-// as short items. Every wait here goes through Program::waitStep, so the key
-// traps stay live, and every wait for the modem has a time limit, so a
+// The modem command layer: the only code that talks to the modem, every
+// operation on one Modem. Hayes command lines ended by one carriage return,
+// numeric result codes read back as short items. Every wait here goes
+// through the Modem's StepWaits (in the program Program::waitStep, so the
+// key traps stay live), and every wait for the modem has a time limit, so a
 // silent or broken modem never holds an unattended program.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "modem/modem.h"
 #include "platform/platform_error.h"
 
 namespace telomira {
-
-class Program;
-struct State;
 
 // The modem channel failed (device lost, write or open refused) or the modem
 // did not answer within its time limit. A PlatformError, so the armed error
@@ -37,36 +36,40 @@ constexpr std::int64_t drainLimitMs = 5000;
 std::int64_t replyTimeLimitMs(const State& s);
 
 // comOpenString = comPort + baudRate + "," + parity + "," + dataBits + "," + stopBits.
-void buildComOpenString(Program& p);
+void buildComOpenString(State& s);
 // Opens the channel with comOpenString; failures throw ModemFailure.
-void openModemChannel(Program& p);
+void openModemChannel(Modem& m);
 // Writes the bytes as they are (no carriage return).
-void writeModemBytes(Program& p, const std::string& bytes);
+void writeModemBytes(Modem& m, const std::string& bytes);
 // Writes the text and one carriage return, without reading a reply. Every
 // reply still waiting is read out and discarded first: whatever came before
 // a command is not its reply (a second result of the last command, text of a
 // far end), so each command is paired with its own reply.
-void writeModemLine(Program& p, const std::string& line);
+void writeModemLine(Modem& m, const std::string& line);
 // modemCommand = command; writes it and a carriage return, then readModemReply.
-void sendModemCommand(Program& p, const std::string& command);
+std::string sendModemCommand(Modem& m, const std::string& command);
 // Waits for one item: modemRawLine unfiltered, modemLine without the
 // characters whose code is below 20. Gives up after replyTimeLimitMs with a
-// ModemFailure (the armed recovery decides what follows).
-void readModemReply(Program& p);
+// ModemFailure (the armed recovery decides what follows). Returns modemLine.
+std::string readModemReply(Modem& m);
 // The same with an explicit monotonic deadline.
-void readModemReplyBefore(Program& p, std::int64_t deadlineMs);
+std::string readModemReplyBefore(Modem& m, std::int64_t deadlineMs);
 // The same, but a deadline that passes without an item is no failure:
 // false, and modemLine is left as it was.
-bool readModemReplyIfAny(Program& p, std::int64_t deadlineMs);
+bool readModemReplyIfAny(Modem& m, std::int64_t deadlineMs);
 // Reads replies (modemLine first, as sendModemCommand left it) until
 // `isReply` holds for one, or throws ModemFailure at deadlineMs; then the
 // results that followed it at once are read out and discarded (a modem that
 // hung up out of a data call answers ATH with NO CARRIER and OK), so the
 // command's own reply stays in modemLine and no other is left behind.
-void readReplyUntil(Program& p, bool (*isReply)(const std::string&), std::int64_t deadlineMs);
+void readReplyUntil(Modem& m, bool (*isReply)(const std::string&), std::int64_t deadlineMs);
 // Reads out and discards the items that arrive within quietMs of each other
 // (with 0, those already received), keeping modemLine and modemRawLine.
-void discardFollowingItems(Program& p, std::int64_t quietMs = 0);
+void discardFollowingItems(Modem& m, std::int64_t quietMs = 0);
+// modemLine emptied: what the modem said before is no reply to wait for.
+void forgetModemReply(Modem& m);
+// modemOffline back to 0 at the start of the loop.
+void markModemOnLine(Modem& m);
 // A numeric result code: one to three digits. The echo of a command, noise
 // and other text are not; pieces of an echoed dial line that holds commas
 // may be numbers, but longer ones or with other characters.
@@ -74,29 +77,30 @@ bool isResultCode(const std::string& line);
 // A reply in printable characters, at most 20 of them, for a message.
 std::string shownReply(const std::string& reply);
 // True when received characters are waiting; a lost device throws ModemFailure.
-bool modemInputWaiting(Program& p);
+bool modemInputWaiting(Modem& m);
 // Reads and discards every item waiting (for at most drainLimitMs).
-void drainModemInput(Program& p);
+void drainModemInput(Modem& m);
 // The fixed pause of about 2 seconds, traps live.
-void modemPause(Program& p);
+void modemPause(Modem& m);
 // "ATH", the pause, then every waiting reply discarded.
-void hangUpModem(Program& p);
+void hangUpModem(Modem& m);
 // Puts a line that may be in a data connection on hook: silence, "+++",
 // silence, "ATH" (a modem in command mode takes "+++ATH" as ATH), the answer
 // within a time limit, and whatever follows it discarded, text of the far
 // end included. A modem that answers nothing is left to the next command.
-void leaveDataConnection(Program& p);
+// modemLine and modemRawLine keep the reply that led here.
+void leaveDataConnection(Modem& m);
 // Counts RING results until 8 seconds pass without one (ringCount); arms
 // the off-line recovery. Caller-ID lines, before the first RING or between
 // RINGs, are part of the call (kept in callerId, not counted, whatever they
 // hold); they do not restart the window, so a modem sending them without end
 // cannot hold the count, and each overwrites what an earlier one said, so
 // they take no room. Any other item is a modem failure.
-void countRings(Program& p);
+void countRings(Modem& m);
 
 // Reads one raw item from the channel, waiting for it with the traps live
 // (used by the check and the ring counter, which keep items unfiltered).
 // Throws ModemFailure when none arrives within replyTimeLimitMs.
-std::string readRawItem(Program& p);
+std::string readRawItem(Modem& m);
 
 }  // namespace telomira

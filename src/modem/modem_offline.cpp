@@ -42,7 +42,6 @@ void reportOffline(Program& p, std::string_view cause) {
         std::string notice = "    " + std::string(cause);
         addStatusNotice(p, notice.substr(0, rowWidth));
     }
-    showStatus(p);
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)),
                     "Modem off Line ??? - Reinitializing");
     emitEvent(p, plainEvent(EventName::modemOffline, std::string(cause)));
@@ -50,15 +49,14 @@ void reportOffline(Program& p, std::string_view cause) {
 
 }  // namespace
 
-void handleModemOffline(Program& p, std::string_view cause) {
-    State& s = p.s;
-    if (s.modemOffline == 0) reportOffline(p, cause);
-    s.modemOffline = 1;
+void handleModemOffline(Modem& m, Program& p, std::string_view cause) {
+    if (m.s.modemOffline == 0) reportOffline(p, cause);
+    m.s.modemOffline = 1;
     // A device that failed is closed here and reopened by the loop entry;
     // while it stays away every try costs the pause, never a busy loop.
-    if (!p.serial.isOpen()) p.serial.closeSerial();
-    modemPause(p);
-    if (p.serial.isOpen()) leaveDataConnection(p);
+    if (!m.serial.isOpen()) m.serial.closeSerial();
+    modemPause(m);
+    if (m.serial.isOpen()) leaveDataConnection(m);
 }
 
 }  // namespace telomira

@@ -7,19 +7,21 @@
 
 namespace telomira {
 
+class Modem;
 class Program;
 
 // One round of the start-up check: the channel (re)opened with
 // comOpenString, "ATV0", the pause, then the items already received until
 // one is "0". True when the modem answered "0"; a channel that cannot be
 // opened or fails throws ModemFailure.
-bool modemAnswersCheck(Program& p);
+bool modemAnswersCheck(Modem& m);
 // One report per episode on the status line and in the log, the pause, and
 // on an open channel the escape and ATH that end a data connection the
 // modem may still be in; the caller then resumes at the monitoring loop
 // entry. A non-empty cause (a lost device, a modem that stopped answering)
 // is added to the report as a line of its own. A broken channel is closed
-// so that the loop entry reopens it.
-void handleModemOffline(Program& p, std::string_view cause = {});
+// so that the loop entry reopens it. The report goes to the program's
+// status panel, log and events.
+void handleModemOffline(Modem& m, Program& p, std::string_view cause = {});
 
 }  // namespace telomira

@@ -7,6 +7,7 @@
 #include "core/text_values.h"
 #include "ui/form_engine.h"
 #include "ui/frames.h"
+#include "ui/status_panel.h"
 
 namespace telomira {
 
@@ -22,6 +23,7 @@ void writeFrameLine(Program& p, int row, const std::string& line) {
 }  // namespace
 
 void clearFormArea(Program& p) {
+    statusPanelCovered(p);
     p.screen.setTextWindow(4);
     p.screen.setColours(Colour::yellow, Colour::black);
     p.screen.clearWindow();

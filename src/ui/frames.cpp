@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "ui/status_panel.h"
 
 namespace telomira {
 namespace {
@@ -28,6 +29,7 @@ void buildFrameLines(State& s) {
 }
 
 void clearBelowMenu(Program& p, int firstRow) {
+    statusPanelCovered(p);
     p.screen.setTextWindow(3);
     p.screen.setColours(Colour::yellow, Colour::black);
     p.screen.clearWindow();
@@ -35,6 +37,7 @@ void clearBelowMenu(Program& p, int firstRow) {
 }
 
 void drawCentredWindow(Program& p) {
+    statusPanelCovered(p);
     State& s = p.s;
     Screen& screen = p.screen;
     screen.setTextWindow(2);

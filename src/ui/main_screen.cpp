@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/program.h"
-#include "core/status.h"
 #include "ui/frames.h"
 #include "ui/screens.h"
+#include "ui/status_panel.h"
 #include "ui/trap_handlers.h"
 
 namespace telomira {
@@ -24,6 +24,7 @@ void drawMainScreen(Program& p) {
     p.screen.setColours(Colour::yellow, Colour::magenta);
     drawMenuBar(p);
     drawLogPanel(p);
+    statusPanelInView(p);
 }
 
 void drawMenuBar(Program& p) {
@@ -65,7 +66,8 @@ void drawLogPanel(Program& p) {
 void returnToMainScreen(Program& p) {
     drawMenuBar(p);
     drawLogPanel(p);
-    showStatus(p);
+    statusPanelInView(p);
+    paintStatus(p);
     functionKeyTrapsOn(p);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/modem_settings_editor.h"
 #include "ui/phone_numbers_editor.h"
 #include "ui/pickup_modes_editor.h"
+#include "ui/status_panel.h"
 #include "ui/reminder_editor.h"
 #include "ui/trap_handlers.h"
 
@@ -42,6 +43,7 @@ Long toggledLogSwitch(Long value) { return switchValue(value == Switch::off); }
 // colours in force), the cursor hidden.
 void drawMenuRows(Program& p) {
     Screen& screen = p.screen;
+    statusPanelCovered(p);
     functionKeyTrapsOff(p);
     screen.setColours(menuText, Colour::blue);
     screen.setTextWindow(1);

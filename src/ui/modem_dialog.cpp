@@ -73,7 +73,6 @@ int modemNotRespondingDialog(Program& p, std::string_view problem) {
     p.screen.beep();
     drawDialog(p);
     showProblem(p, problem);
-    p.serial.closeSerial();
     std::array<bool, lastMenuTrap + 1> wasOn{};
     for (int t = firstMenuTrap; t <= lastMenuTrap; ++t) {
         wasOn[static_cast<std::size_t>(t)] = p.keyTraps.isOn(t);

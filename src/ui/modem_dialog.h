@@ -17,7 +17,7 @@ constexpr std::int64_t modemRecheckAfterMs = 30'000;
 // The centred window with "Checking Modem".
 void showModemCheckWindow(Program& p);
 // Shows the dialog with the problem (the device tried and why it failed) on
-// the line below its window, closes the channel, returns dialogChoice 1
+// the line below its window, returns dialogChoice 1
 // ENTER, 2 F1, 3 ESC; 1 also when no key came for modemRecheckAfterMs.
 int modemNotRespondingDialog(Program& p, std::string_view problem = {});
 

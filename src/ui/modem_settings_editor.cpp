@@ -124,7 +124,7 @@ FollowUp storeModemSettings(Program& p) {
     s.parity = fieldValue(p, parityField, s.parity);
     s.dataBits = fieldValue(p, dataBitsField, s.dataBits);
     s.stopBits = fieldValue(p, stopBitsField, s.stopBits);
-    buildComOpenString(p);
+    buildComOpenString(p.s);
     return {.saveSettings = true, .reopenModemPort = true};
 }
 

@@ -8,6 +8,9 @@ platform/linux, the only code that calls the operating system, may include
 itself and platform; only app (which builds the real platform) includes it,
 and only it includes system headers (<unistd.h>, <curses.h> ...).
 Nothing in ui calls a save or a modem command: app carries those out.
+Nothing below ui draws on the screen (core keeps the status panel's text,
+ui paints it): core, store, modem and calls call none of the Screen's
+drawing operations.
 
 Curses output only at start-up and the end: only platform/linux/real_curses.h
 includes <curses.h>, and only platform/linux/curses_session.cpp (the start
@@ -162,14 +165,32 @@ def carried_out_in_ui(src):
     if not effects:
         return []
     call = re.compile(r"\b(" + "|".join(sorted(effects)) + r")\s*\(")
-    found = []
-    for path in sorted((src / UI_LAYER).rglob("*")):
+    return [f"{path}:{number}: ui calls {name}, which {effects[name]}; app carries out what ui asks for"
+            for path, number, name in calls_in(src / UI_LAYER, call)]
+
+
+def calls_in(folder, call):
+    """(file, line number, name) of each match of `call` in the code (not the
+    comments) of the sources below the folder."""
+    for path in sorted(folder.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             for name in call.findall(COMMENT.sub("", line)):
-                found.append(f"{path}:{number}: ui calls {name}, which {effects[name]}; app carries out what ui asks for")
-    return found
+                yield path, number, name
+
+
+# Lower layers report, ui draws: the Screen's operations that change the
+# picture (platform/screen.h), called from a layer between platform and ui.
+SCREEN_DRAWING = ("setTextWindow clearWindow setColours moveCursor showCursor writeText newLine scrollWindow").split()
+SCREEN_DRAWING_CALL = re.compile(r"[.>](" + "|".join(SCREEN_DRAWING) + r")\s*\(")
+DRAWS_NOTHING = ["core", "store", "modem", "calls"]
+
+
+def drawing_below_ui(src):
+    """Each call of a Screen drawing operation in a layer below ui, as file:line."""
+    return [f"{path}:{number}: {layer} draws on the screen ({name}); ui paints what it reports"
+            for layer in DRAWS_NOTHING for path, number, name in calls_in(src / layer, SCREEN_DRAWING_CALL)]
 
 
 def graph(src):
@@ -194,7 +215,7 @@ def main():
     if args.graph:
         graph(src)
         return 0
-    found = problems(src) + curses_output_problems(src) + carried_out_in_ui(src)
+    found = problems(src) + curses_output_problems(src) + carried_out_in_ui(src) + drawing_below_ui(src)
     for problem in found:
         print(problem)
     if found:

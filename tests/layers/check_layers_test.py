@@ -141,6 +141,25 @@ class UiCarriesOutNothing(unittest.TestCase):
         })
         self.assertEqual((status, lines), (0, []))
 
+    def test_only_ui_and_app_draw_on_the_screen(self):
+        status, lines = self.run_check({
+            "core/status.cpp": "void f(Program& p) {\n"
+                               "    p.s.statusLine += \"x\";  // ui's screen.writeText(...) paints it\n"
+                               "    p.screen.writeText(p.s.statusLine, true);\n"
+                               "}\n",
+            "calls/pickup.cpp": "void g(Program& p) { p.screen.setColours(a, b); p.screen.beep(); }\n",
+            "modem/modem.cpp": "void h(Screen* screen) { screen->moveCursor (8, 1); }\n",
+            "ui/status_panel.cpp": "void paintStatus(Program& p) { p.screen.clearWindow(); }\n",
+            "app/main.cpp": "void k(Program& p) { p.screen.showCursor(false); }\n",
+        })
+        self.assertEqual(status, 1)
+        tail = "; ui paints what it reports"
+        self.assertEqual(lines, [
+            "core/status.cpp:3: core draws on the screen (writeText)" + tail,
+            "modem/modem.cpp:1: modem draws on the screen (moveCursor)" + tail,
+            "calls/pickup.cpp:1: calls draws on the screen (setColours)" + tail,
+        ])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -24,13 +24,13 @@ struct ModemCheck : modemtest::ScriptedModem {
 TEST_F(ModemCheck, PassesOnZeroWithinThePauseWhateverTheEchoOrFraming) {
     const std::string answers[] = {"0\r", "ATV0\r0\r", "\r\n0\r\n", "ATV0\r\n\r\n0\r\n"};
     for (const std::string& bytes : answers) {
-        p.serial.closeSerial();
+        modemOf(p).serial.closeSerial();
         peer.received.clear();
         answerCheck(bytes, 300);
         checkModem(p);
         EXPECT_EQ(p.s.modemLine, "0") << ::testing::PrintToString(bytes);
-        EXPECT_EQ(p.armed, ErrorWindow::none);
-        EXPECT_TRUE(p.serial.isOpen());
+        EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
+        EXPECT_TRUE(modemOf(p).serial.isOpen());
         EXPECT_EQ(peer.received, "ATV0\r");
     }
     EXPECT_EQ(sim.serial.openedWith.back(), "COM2:1200,N,8,1");
@@ -43,7 +43,7 @@ TEST_F(ModemCheck, ALateZeroFailsAndEnterRunsTheCheckAgain) {
     answerCheck("0\r", 2500);  // after the 2-second pause
     sim.waiter.at(start + 2100, [&] {
         EXPECT_EQ(p.screen.text(6, 27, 28), "The Modem is not responding!");
-        EXPECT_FALSE(p.serial.isOpen());
+        EXPECT_FALSE(modemOf(p).serial.isOpen());
         answerCheck("0\r", 100);  // the modem recovers before the second round
     });
     sim.keys.at(start + 3000, ScriptedKeys::enter());
@@ -51,7 +51,7 @@ TEST_F(ModemCheck, ALateZeroFailsAndEnterRunsTheCheckAgain) {
     EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0"}));
     EXPECT_EQ(peer.connections.size(), 2u);
     EXPECT_EQ(p.screen.beepCount(), 1u);
-    EXPECT_EQ(p.armed, ErrorWindow::none);
+    EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
 }
 
 TEST_F(ModemCheck, OtherItemsThanZeroFail) {
@@ -115,7 +115,7 @@ TEST_F(ModemCheck, AChannelThatCannotBeOpenedShowsTheDialogAndEnterRestarts) {
 TEST_F(ModemCheck, AChannelLeftOpenByTheSettingsEditorIsReopenedNotAnError) {
     answerCheck("0\r", 100);
     p.s.comOpenString = "COM2:2400,N,8,1";
-    openModemChannel(p);
+    openModemChannel(modemOf(p));
     p.s.baudRate = "9600";
     checkModem(p);
     EXPECT_EQ(sim.serial.openedWith.back(), "COM2:9600,N,8,1");
@@ -138,9 +138,9 @@ TEST_F(ModemCheck, F1InTheDialogOpensTheModemSettingsBeforeTheNextRound) {
 
 struct NotRespondingDialog : ModemCheck {};
 
-TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndClosesTheChannel) {
-    buildComOpenString(p);
-    openModemChannel(p);
+TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndLeavesTheChannelToTheCaller) {
+    buildComOpenString(p.s);
+    openModemChannel(modemOf(p));
     sim.waiter.at(start + 100, [&] {
         const Screen& screen = p.screen;
         EXPECT_EQ(screen.charAt(5, 15), 0xC9);
@@ -162,7 +162,7 @@ TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndClosesTheChannel) {
         EXPECT_EQ(screen.attributeAt(8, 48), 0x1E);
         EXPECT_EQ(screen.attributeAt(3, 1), 0x0E);    // rows 3-4 cleared 14 on 0
         EXPECT_FALSE(screen.cursorVisible());
-        EXPECT_FALSE(p.serial.isOpen());
+        EXPECT_TRUE(modemOf(p).serial.isOpen()) << "the check and the error handling close it";
         EXPECT_EQ(p.s.dialogChoice, 0);
     });
     sim.keys.at(start + 200, ScriptedKeys::enter());
@@ -238,9 +238,14 @@ TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {
 }
 
 TEST_F(ModemCheck, ModemErrorHandlingRestartsQuitsOrEditsFirst) {
-    sim.keys.press(ScriptedKeys::enter());
+    buildComOpenString(p.s);
+    openModemChannel(modemOf(p));
+    bool openInDialog = true;
+    sim.waiter.at(p.nowMs() + 100, [&] { openInDialog = modemOf(p).serial.isOpen(); });
+    sim.keys.at(p.nowMs() + 200, ScriptedKeys::enter());
     EXPECT_THROW(handleModemError(p, 5), RestartProgram);
     EXPECT_EQ(p.s.modemErrorCode, 0);
+    EXPECT_FALSE(openInDialog) << "the channel is closed while the dialog is up";
 
     sim.keys.press(ScriptedKeys::escape());
     EXPECT_THROW(handleModemError(p, 5), ExitProgram);

@@ -24,18 +24,18 @@ TEST_F(ModemCommands, DeviceStringIsBuiltFromTheSerialSettings) {
     p.s.parity = "E";
     p.s.dataBits = "7";
     p.s.stopBits = "2";
-    buildComOpenString(p);
+    buildComOpenString(p.s);
     EXPECT_EQ(p.s.comOpenString, "COM1:9600,E,7,2");
     EXPECT_EQ(sim.serial.openedWith.front(), "COM2:1200,N,8,1");
 }
 
 TEST_F(ModemCommands, AnOpenThatFailsIsAModemFailure) {
-    p.serial.closeSerial();
+    modemOf(p).serial.closeSerial();
     p.s.comOpenString = "COM2:12X0,N,8,1";
-    EXPECT_THROW(openModemChannel(p), ModemFailure);
+    EXPECT_THROW(openModemChannel(modemOf(p)), ModemFailure);
     sim.serial.deviceMissing = true;
-    buildComOpenString(p);
-    EXPECT_THROW(openModemChannel(p), ModemFailure);
+    buildComOpenString(p.s);
+    EXPECT_THROW(openModemChannel(modemOf(p)), ModemFailure);
 }
 
 TEST_F(ModemCommands, SendWritesTheLineAndOneCarriageReturnAndReadsTheFirstItem) {
@@ -44,11 +44,11 @@ TEST_F(ModemCommands, SendWritesTheLineAndOneCarriageReturnAndReadsTheFirstItem)
         peer.sendAt(t + 20, line + "\r");
         peer.sendAt(t + 150, "0\r");
     };
-    sendModemCommand(p, "ATDT123@3*14:05*2#;H0");
+    sendModemCommand(modemOf(p), "ATDT123@3*14:05*2#;H0");
     EXPECT_EQ(peer.received, "ATDT123@3*14:05*2#;H0\r");
     EXPECT_EQ(p.s.modemCommand, "ATDT123@3*14:05*2#;H0");
     EXPECT_EQ(p.s.modemLine, "ATDT123@3*14:05*2#;H0");
-    readModemReply(p);
+    readModemReply(modemOf(p));
     EXPECT_EQ(p.s.modemLine, "0");
     EXPECT_EQ(now(), start + 150);
 }
@@ -69,33 +69,33 @@ TEST_F(ModemCommands, ReplyFilterDropsCodesBelowTwentyOnly) {
     };
     for (const Case& c : cases) {
         peer.sendAt(now() + 10, c.bytes);
-        readModemReply(p);
+        readModemReply(modemOf(p));
         EXPECT_EQ(p.s.modemRawLine, c.raw) << "bytes " << ::testing::PrintToString(c.bytes);
         EXPECT_EQ(p.s.modemLine, c.line) << "bytes " << ::testing::PrintToString(c.bytes);
-        drainModemInput(p);
+        drainModemInput(modemOf(p));
     }
 }
 
 TEST_F(ModemCommands, ItemsEndAtACommaAndAPartialItemIsTakenAfterASecondOfQuiet) {
     peer.sendAt(start + 10, "7,8\r9");
-    readModemReply(p);
+    readModemReply(modemOf(p));
     EXPECT_EQ(p.s.modemLine, "7");
-    readModemReply(p);
+    readModemReply(modemOf(p));
     EXPECT_EQ(p.s.modemLine, "8");
-    readModemReply(p);
+    readModemReply(modemOf(p));
     EXPECT_EQ(p.s.modemLine, "9");
     EXPECT_EQ(now(), start + 10 + partialItemQuietMs);
 }
 
 TEST_F(ModemCommands, ASilentModemEndsTheReadAfterTheTimeLimit) {
-    EXPECT_THROW(readModemReply(p), ModemFailure);
+    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
     EXPECT_EQ(now(), start + replyTimeLimitMs(p.s));
     // The traps stay live during the wait: F10's handler can still run.
     int handled = 0;
     p.keyTraps.setHandler(10, [&] { ++handled; });
     p.keyTraps.trapOn(10);
     sim.keys.at(now() + 5000, ScriptedKeys::functionKey(10));
-    EXPECT_THROW(readModemReply(p), ModemFailure);
+    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
     EXPECT_EQ(handled, 1);
 }
 
@@ -122,20 +122,20 @@ TEST(ModemReplyLimit, ExceedsEveryLegitimateDialWait) {
 
 TEST_F(ModemCommands, ADeviceLostWhileWaitingIsAModemFailureNotAHang) {
     sim.waiter.at(start + 3000, [&] { sim.serial.deviceLost = true; });
-    EXPECT_THROW(readModemReply(p), ModemFailure);
+    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
     EXPECT_LT(now(), start + 4000);
-    EXPECT_FALSE(p.serial.isOpen());
-    EXPECT_THROW(modemInputWaiting(p), ModemFailure);
+    EXPECT_FALSE(modemOf(p).serial.isOpen());
+    EXPECT_THROW(modemInputWaiting(modemOf(p)), ModemFailure);
 }
 
 TEST_F(ModemCommands, DrainDiscardsWhatIsWaitingButDoesNotWaitForMore) {
     peer.sendAt(start + 100, "2\r2\r3\r");
     peer.sendAt(start + 3000, "9\r");
     p.waitUntil(start + 500);
-    drainModemInput(p);
+    drainModemInput(modemOf(p));
     EXPECT_EQ(p.s.modemLine, "3");
     EXPECT_EQ(now(), start + 500);
-    EXPECT_FALSE(modemInputWaiting(p));
+    EXPECT_FALSE(modemInputWaiting(modemOf(p)));
 }
 
 TEST_F(ModemCommands, PauseLastsTwoSecondsWithTrapsLiveAcrossMidnight) {
@@ -144,7 +144,7 @@ TEST_F(ModemCommands, PauseLastsTwoSecondsWithTrapsLiveAcrossMidnight) {
     p.keyTraps.setHandler(5, [&] { ++handled; });
     p.keyTraps.trapOn(5);
     sim.keys.at(start + 700, ScriptedKeys::functionKey(5));
-    modemPause(p);
+    modemPause(modemOf(p));
     EXPECT_EQ(now(), start + 2000);
     EXPECT_EQ(p.s.deadline, start + 2000);
     EXPECT_EQ(handled, 1);
@@ -156,10 +156,10 @@ TEST_F(ModemCommands, HangUpSendsAthPausesAndDiscardsLateReplies) {
         peer.sendAt(t + 100, "0\r");
         peer.sendAt(t + 900, "3\r");
     };
-    hangUpModem(p);
+    hangUpModem(modemOf(p));
     EXPECT_EQ(peer.received, "ATH\r");
     EXPECT_EQ(now(), start + 100 + 2000);
-    EXPECT_FALSE(modemInputWaiting(p));
+    EXPECT_FALSE(modemInputWaiting(modemOf(p)));
     EXPECT_EQ(p.s.modemLine, "3");
 }
 
@@ -170,14 +170,14 @@ TEST_F(ModemCommands, HangUpSendsAthPausesAndDiscardsLateReplies) {
 TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
     struct Case {
         const char* what;
-        std::function<void(Program&)> before;  // what leaves replies behind
+        std::function<void(Modem&)> before;  // what leaves replies behind
         std::string leftOver;                  // sent before the command that follows
     };
     const Case cases[] = {
-        {"an ATH answered NO CARRIER, then OK a moment later", [](Program& q) { leaveDataConnection(q); }, ""},
-        {"a result waiting from before", [](Program&) {}, "0\r7\r"},
+        {"an ATH answered NO CARRIER, then OK a moment later", [](Modem& q) { leaveDataConnection(q); }, ""},
+        {"a result waiting from before", [](Modem&) {}, "0\r7\r"},
         {"results that came with the last one",
-         [](Program& q) {
+         [](Modem& q) {
              sendModemCommand(q, "ATDT111;");
              readReplyUntil(q, isResultCode, q.nowMs() + 1000);
          },
@@ -195,11 +195,11 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
                 peer.sendAt(t + 300, "8\r");
             }
         };
-        c.before(p);
+        c.before(modemOf(p));
         if (!c.leftOver.empty()) peer.sendAt(p.nowMs(), c.leftOver);
         p.waitUntil(p.nowMs() + 10);
         const std::int64_t sent = p.nowMs();
-        sendModemCommand(p, "ATDT222;");
+        sendModemCommand(modemOf(p), "ATDT222;");
         EXPECT_EQ(p.s.modemLine, "8");
         EXPECT_EQ(p.nowMs(), sent + 300) << "the command's own reply, not one left over";
     }
@@ -208,29 +208,29 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
 TEST_F(ModemCommands, RingsAreCountedInAnEightSecondWindowThatEachRingRestarts) {
     for (int i = 0; i < 4; ++i) peer.sendAt(start + 10 + i * 7900, i % 2 ? "\r\n2\r\n" : "2\r");
     peer.sendAt(start + 10 + 3 * 7900 + 8500, "2\r");  // too late: the next call's ring
-    countRings(p);
+    countRings(modemOf(p));
     EXPECT_EQ(p.s.ringCount, 4);
     EXPECT_EQ(now(), start + 10 + 3 * 7900 + 8000);
     EXPECT_EQ(p.s.pickUpDeadline, now());
-    EXPECT_EQ(p.armed, ErrorWindow::modemOffline);
+    EXPECT_EQ(modemOf(p).armed, ErrorWindow::modemOffline);
 }
 
 TEST_F(ModemCommands, NoRingWithinTheWindowCountsZero) {
-    countRings(p);
+    countRings(modemOf(p));
     EXPECT_EQ(p.s.ringCount, 0);
     EXPECT_EQ(now(), start + 8000);
 }
 
 TEST_F(ModemCommands, AnythingButRingWhileCountingIsAModemFailure) {
     for (const char* item : {"3", "0", "ATV0", "12"}) {
-        drainModemInput(p);
-        p.armed = ErrorWindow::none;
+        drainModemInput(modemOf(p));
+        modemOf(p).armed = ErrorWindow::none;
         peer.sendAt(now() + 10, "2\r");
         peer.sendAt(now() + 6010, std::string(item) + "\r");
-        EXPECT_THROW(countRings(p), PlatformError) << item;
+        EXPECT_THROW(countRings(modemOf(p)), PlatformError) << item;
         EXPECT_EQ(p.s.ringCount, 1) << item;
         EXPECT_EQ(p.s.modemLine, item);
-        EXPECT_EQ(p.armed, ErrorWindow::modemOffline);
+        EXPECT_EQ(modemOf(p).armed, ErrorWindow::modemOffline);
     }
 }
 

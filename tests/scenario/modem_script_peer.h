@@ -81,8 +81,8 @@ struct ScriptedModem : ::testing::Test {
 struct OpenChannel : ScriptedModem {
     void SetUp() override {
         ScriptedModem::SetUp();
-        buildComOpenString(p);
-        openModemChannel(p);
+        buildComOpenString(p.s);
+        openModemChannel(modemOf(p));
         start = p.nowMs();
     }
 };

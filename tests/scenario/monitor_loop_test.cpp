@@ -56,8 +56,8 @@ struct Monitoring : ::testing::Test {
         fillMenuTexts(p.s);
         functionKeyTrapsOn(p);
         p.s.startupDone = 1;
-        buildComOpenString(p);
-        openModemChannel(p);
+        buildComOpenString(p.s);
+        openModemChannel(modemOf(p));
         start = p.nowMs();
     }
     // Runs the piece until the virtual time `untilMs`.
@@ -118,13 +118,13 @@ TEST_F(Monitoring, LoopStartResetsTheCycleAndKeepsTheNumbersRightEdgeInColumn7) 
         p.s.pendingCalls = 2;
         p.s.retriesLeft = 0;
         p.s.modemOffline = 1;
-        p.armed = ErrorWindow::modemOffline;
+        modemOf(p).armed = ErrorWindow::modemOffline;
         runUntil(p.nowMs() + 10 * second, [&] { monitorLoop(p); });
         EXPECT_EQ(p.screen.text(row, 1, 32), c.number + "       2:00 PM    Waiting");
         EXPECT_EQ(p.s.pendingCalls, 1);
         EXPECT_EQ(p.s.retriesLeft, p.s.retryCount);
         EXPECT_EQ(p.s.modemOffline, 0);
-        EXPECT_EQ(p.armed, ErrorWindow::none);
+        EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
         p.s.statusLine += p.s.lineBreak;  // as if the cycle had closed it
         ++row;
     }
@@ -146,7 +146,7 @@ TEST_F(Monitoring, InputWaitingAtTheLoopStartIsDiscardedOnlyLaterInputEndsTheWai
     enterMonitoring(p);
     peer.sendAt(start + 100, "2\r");
     p.waitUntil(start + 500);
-    ASSERT_TRUE(modemInputWaiting(p));
+    ASSERT_TRUE(modemInputWaiting(modemOf(p)));
     peer.sendAt(start + 30 * second, "2\r");
     std::string before, after;
     sim.waiter.at(start + 29 * second, [&] { before = tail(7); });
@@ -213,7 +213,7 @@ TEST_F(Monitoring, AnOffLineEpisodeIsReportedOnceEvenWhenTheReinitialisationFail
     EXPECT_EQ(sim.files.content("TL_LOG.DAT"),
               "12-20-2026\t 1 \t14:00\t 1 \tModem off Line ??? - Reinitializing\r\n");
     EXPECT_EQ(p.s.modemOffline, 0);
-    EXPECT_EQ(p.armed, ErrorWindow::none);
+    EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
     EXPECT_EQ(p.s.callCount, 0);
     EXPECT_EQ(p.screen.text(8, 1, 71),
               "      1       2:00 PM    Checking    Modem off line??? - Reinitializing");
@@ -297,8 +297,8 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
 TEST_F(Monitoring, FailuresGoToTheArmedWindow) {
     // The modem-error handling armed (a settings save reopening the port):
     // its dialog, then the restart.
-    p.armed = ErrorWindow::modemError;
-    p.serial.closeSerial();
+    modemOf(p).armed = ErrorWindow::modemError;
+    modemOf(p).serial.closeSerial();
     sim.serial.deviceMissing = true;
     sim.keys.at(start + second, ScriptedKeys::enter());
     sim.waiter.endMs = start + minute;
@@ -310,7 +310,7 @@ TEST_F(Monitoring, AFailureOutsideTheModemEndsTheProgramUnlessTheOffLineWindowIs
     const auto failing = [this](ErrorWindow window) {
         sim.waiter.at(p.nowMs() + 5 * second, [this, window] {
             p.keyTraps.setHandler(4, [this, window] {
-                p.armed = window;
+                modemOf(p).armed = window;
                 throw PlatformError("cannot write TL_STNGS.dat: No space left on device", 28);
             });
         });

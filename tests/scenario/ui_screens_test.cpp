@@ -162,10 +162,10 @@ TEST_F(ExitSequence, SavesTheCleanExitOnlyAfterStartUp) {
 }
 
 TEST_F(ExitSequence, ClosesThePortAndLeavesTheFarewellWindow) {
-    program.serial.openSerial("COM2:1200,N,8,1");
+    modemOf(program).serial.openSerial("COM2:1200,N,8,1");
     program.screen.setTextWindow(8);
     EXPECT_EQ(runExit(), 0);
-    EXPECT_FALSE(program.serial.isOpen());
+    EXPECT_FALSE(modemOf(program).serial.isOpen());
     EXPECT_EQ(program.screen.charAt(13, 20), 201);
     EXPECT_EQ(program.screen.charAt(15, 61), 188);
     expectText(14, 22, "Thank You for using Telomira!", 14, 1);

@@ -2,6 +2,7 @@
 
 #include "core/program.h"
 #include "core/status.h"
+#include "ui/status_panel.h"
 #include "sim/sim_platform.h"
 
 namespace telomira {
@@ -74,7 +75,7 @@ TEST_F(StatusText, ShowsTheNewest17EntriesWithRow25Blank) {
     p.screen.moveCursor(7, 1);
     p.screen.writeText("panel bottom");
     for (int i = 1; i <= 20; ++i) p.s.statusLine += "entry " + std::to_string(i) + (i < 20 ? "\r" : "");
-    showStatus(p);
+    paintStatus(p);
     EXPECT_EQ(p.screen.text(7, 1, 12), "panel bottom");
     EXPECT_EQ(p.screen.text(8, 1, 8), "entry 4 ");
     EXPECT_EQ(p.screen.text(24, 1, 8), "entry 20");
@@ -84,7 +85,7 @@ TEST_F(StatusText, ShowsTheNewest17EntriesWithRow25Blank) {
 
 TEST_F(StatusText, FewEntriesStartAtRow8) {
     p.s.statusLine = "one\rtwo";
-    showStatus(p);
+    paintStatus(p);
     EXPECT_EQ(p.screen.text(8, 1, 3), "one");
     EXPECT_EQ(p.screen.text(9, 1, 3), "two");
     EXPECT_EQ(p.screen.cursorRow(), 10);
@@ -112,7 +113,7 @@ TEST_F(StatusText, StaysBoundedWithoutChangingWhatTheScreenShows) {
     EXPECT_LE(p.s.statusLine.size(), 101u * 80u);
     EXPECT_EQ(std::count(p.s.statusLine.begin(), p.s.statusLine.end(), '\r'), 100);
     EXPECT_TRUE(unbounded.ends_with(p.s.statusLine));
-    showStatus(p);
+    paintStatus(p);
     Screen reference;
     reference.setTextWindow(8);
     reference.moveCursor(8, 1);

@@ -6,6 +6,7 @@
 
 #include "core/control.h"
 #include "core/program.h"
+#include "modem/modem.h"
 #include "sim/sim_platform.h"
 
 namespace telomira {
@@ -160,9 +161,9 @@ TEST_F(ProgramWait, AReplyAlreadyOnTheDeviceEndsTheWaitAtOnce) {
     sim.serial.attach(&peer);
     sim.serial.open("COM2:1200,N,8,1");
     peer.due = "0\r";
-    while (!p.serial.serialInputWaiting()) p.waitStep(start + 10'000);
+    while (!modemOf(p).serial.serialInputWaiting()) p.waitStep(start + 10'000);
     EXPECT_EQ(p.nowMs(), start);
-    EXPECT_EQ(p.serial.takeItem(false), "0");
+    EXPECT_EQ(modemOf(p).serial.takeItem(false), "0");
 }
 
 TEST_F(ProgramWait, AKeyAlreadyTypedEndsTheWaitAtOnce) {

@@ -7,6 +7,7 @@
 
 #include "core/program.h"
 #include "core/status.h"
+#include "ui/status_panel.h"
 #include "sim/sim_platform.h"
 
 namespace telomira {
@@ -26,17 +27,17 @@ protected:
 TEST_F(StatusMarks, AMarkFollowsItsEntryUpThePanelUntilItScrollsOff) {
     appendStatus(p, "    1  caller's call");
     markCurrentEntry(p, "5551234");
-    showStatus(p);
+    paintStatus(p);
     EXPECT_EQ(p.screen.text(8), std::string("    1  caller's call").append(43, ' ') + "5551234" + std::string(10, ' '));
     appendStatus(p, "\r");
     // The panel shows 17 entries, the last (here an empty one) on row 24:
     // with 15 more the marked one is at the top.
     for (int i = 2; i <= 16; ++i) finished("    " + std::to_string(i));
-    showStatus(p);
+    paintStatus(p);
     EXPECT_EQ(besideRow(8), "5551234          ");
     for (int row = 9; row <= 25; ++row) EXPECT_EQ(besideRow(row), std::string(17, ' ')) << row;
     finished("    17");
-    showStatus(p);
+    paintStatus(p);
     for (int row = 8; row <= 25; ++row) EXPECT_EQ(besideRow(row), std::string(17, ' ')) << row;
 }
 
@@ -45,7 +46,7 @@ TEST_F(StatusMarks, ANoticePutBeforeTheMarkedEntryMovesTheMarkWithIt) {
     appendStatus(p, "    2  current");
     markCurrentEntry(p, "Private");
     addStatusNotice(p, "    Cannot write TL_LOG.DAT: No space left on device");
-    showStatus(p);
+    paintStatus(p);
     EXPECT_EQ(besideRow(8), std::string(17, ' '));
     EXPECT_EQ(besideRow(9), std::string(17, ' '));
     EXPECT_EQ(p.screen.text(10, 1, 14), "    2  current");
@@ -62,7 +63,7 @@ TEST_F(StatusMarks, MarksKeepTheirEntriesWhenOldEntriesAreDropped) {
         appendStatus(p, "\r");
     }
     ASSERT_EQ(p.s.entryMarks.size(), 1u) << "the mark of a dropped entry is dropped with it";
-    showStatus(p);
+    paintStatus(p);
     // Entry 140 is the eleventh from the end: row 24 holds the empty current one.
     EXPECT_EQ(p.screen.text(13, 1, 7), "    140");
     EXPECT_EQ(besideRow(13), "5559876          ");
@@ -96,7 +97,7 @@ TEST_F(StatusMarks, AMarkNeverCoversTheEntrysTextAndIsCutAtTheRowsEnd) {
         appendStatus(rig, c.entryText);
         markCurrentEntry(rig, c.mark);
         appendStatus(rig, "\r    2");
-        showStatus(rig);
+        paintStatus(rig);
         std::string expected = c.entryText.substr(0, 80);
         expected.resize(80, ' ');
         if (c.column > 0) expected.replace(static_cast<std::size_t>(c.column - 1), c.shown.size(), c.shown);

@@ -22,6 +22,7 @@
 #include "app/key_handlers.h"
 #include "core/control.h"
 #include "core/program.h"
+#include "modem/modem.h"
 #include "sim/sim_platform.h"
 #include "store/settings_file.h"
 #include "ui/follow_up.h"
@@ -96,7 +97,7 @@ public:
     }
 
     // The modem channel as the running program has it.
-    void openChannel() { program.serial.openSerial(program.s.comPort + "1200,N,8,1"); }
+    void openChannel() { modemOf(program).serial.openSerial(program.s.comPort + "1200,N,8,1"); }
 
     void press(const KeyEvent& k, int times = 1) {
         for (int i = 0; i < times; ++i) sim.keys.at(nextKeyMs += keyGapMs, k);
