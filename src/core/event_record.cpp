@@ -55,6 +55,7 @@ std::string eventJsonLine(const Event& event) {
     addField(json, "name", latin1ToUtf8(event.callerName));
     addField(json, "dialled", cp437TextToUtf8(event.dialled));
     addField(json, "result", cp437TextToUtf8(event.result));
+    addField(json, "waiting", event.waiting);
     return json + "}\n";
 }
 
@@ -68,6 +69,7 @@ std::vector<std::pair<std::string, std::string>> eventEnvironment(const Event& e
         {"TELOMIRA_NAME", environmentValue(latin1ToUtf8(event.callerName))},
         {"TELOMIRA_DIALLED", environmentValue(cp437TextToUtf8(event.dialled))},
         {"TELOMIRA_RESULT", environmentValue(cp437TextToUtf8(event.result))},
+        {"TELOMIRA_WAITING", numberText(event.waiting)},
     };
 }
 

@@ -30,6 +30,7 @@ enum class EventName {
     powerFailure,  // the power-failure page is due
     modemOffline,  // the modem went off line (result: the cause, when known)
     modemBack,     // the modem answers again after being off line
+    pagesWaiting,  // the pages waiting changed (waiting: how many; the first's call, dialled: its numbers, result: when)
 };
 
 // "started", "call", "page-sent" ...: the name in the events file and in
@@ -48,6 +49,7 @@ struct Event {
     std::string result;      // the result text, trailing blanks dropped
     std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
     bool givenUp = false;    // a failed page that is not tried again
+    std::optional<long> waiting;  // pages waiting to be sent (pages-waiting)
 };
 
 // An event with only its name and, where given, its result.

@@ -23,6 +23,10 @@ void switchOutletsOn(CallRig& rig) {
     rig.program.options.eventCommand = "notify";
 }
 
+// The pages-waiting events, which come with every page, are left out here;
+// the tests of the pending file (calls_restart_test.cpp) check them.
+bool pagesWaiting(const std::string& line) { return line.find(R"("event":"pages-waiting")") != std::string::npos; }
+
 std::vector<std::string> eventLines(const CallRig& rig) {
     std::vector<std::string> lines;
     const auto found = rig.sim.eventsFile.files.find(eventsFile);
@@ -33,7 +37,7 @@ std::vector<std::string> eventLines(const CallRig& rig) {
             line += c;
             continue;
         }
-        lines.push_back(line);
+        if (!pagesWaiting(line)) lines.push_back(line);
         line.clear();
     }
     EXPECT_TRUE(line.empty()) << "a line without its end: " << line;
@@ -66,6 +70,14 @@ std::string commandEvent(const SimProcesses::Command& command) {
     return SimProcesses::environmentValue(command, "TELOMIRA_EVENT");
 }
 
+// The commands run, but for the pages-waiting events.
+std::vector<SimProcesses::Command> commandsOf(const CallRig& rig) {
+    std::vector<SimProcesses::Command> commands;
+    for (const SimProcesses::Command& c : rig.sim.processes.commands)
+        if (commandEvent(c) != "pages-waiting") commands.push_back(c);
+    return commands;
+}
+
 TEST(CallEvents, EachEventOfACallReachesBothOutletsAndThePagingStaysTheSame) {
     CallRig plain, withOutlets;
     switchOutletsOn(withOutlets);
@@ -92,7 +104,7 @@ TEST(CallEvents, EachEventOfACallReachesBothOutletsAndThePagingStaysTheSame) {
               R"(,"event":"page-sent","call":1,"rings":4,"caller":"5551234","name":"SMITH, JOHN","dialled":"111","result":"Call Sent Successfully"})");
     EXPECT_GE(timeOf(lines[2]), "2026-03-05T13:03:21");
 
-    const auto& commands = withOutlets.sim.processes.commands;
+    const auto commands = commandsOf(withOutlets);
     ASSERT_EQ(commands.size(), 3u);
     const char* names[] = {"started", "call", "page-sent"};
     for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -256,7 +268,7 @@ TEST(CallEvents, CommandsThatHangAreEndedAfterAMinuteAndNotedOnceWhileThePagingG
 
     // started, call, page-sent, call, page-sent: each asked to end after
     // 60 seconds and forced 5 seconds later.
-    const auto& commands = hanging.sim.processes.commands;
+    const auto commands = commandsOf(hanging);
     ASSERT_EQ(commands.size(), 5u);
     for (const auto& c : commands) {
         ASSERT_EQ(c.stops.size(), 2u) << commandEvent(c);
