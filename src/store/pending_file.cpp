@@ -174,11 +174,12 @@ public:
 
 private:
     // The next whole line; false at the end (or at a last line without its
-    // line end, a write cut short, which is not ended_).
+    // line end, a write cut short, which is not ended_). The line number
+    // counts the line asked for, so a missing line is named too.
     bool next() {
+        ++lineNumber_;
         if (rest_.empty()) return false;
         const std::size_t end = rest_.find('\n');
-        ++lineNumber_;
         if (end == std::string_view::npos) {
             ended_ = false;
             return false;
