@@ -38,9 +38,8 @@ void keepCutPage(Program& p, bool secondAttempt) {
         recordNoCyclePage(p);
         return;
     }
-    s.pageAfterFault = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime,
-                                      s.reminderToSend, s.messageDigits,   s.simulateRequest,
-                                      s.callerId,       s.currentNumber};
+    s.pageAfterFault = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime,     s.reminderToSend,
+                                      s.messageDigits, s.simulateRequest, s.callerId,  s.currentNumber};
 }
 
 // The page kept for sending once more goes back into the state, with an

@@ -98,7 +98,8 @@ void reportPagesWaiting(Program& p, const std::vector<WaitingPage>& pages) {
         }
         for (const NumberToDial& number : first.toDial)
             event.dialled += (event.dialled.empty() ? "" : " ") + number.number;
-        event.result = first.attempt + ", due " + isoTime(localTimeAt(first.dueAtSeconds, p.localTime().utcOffsetSeconds));
+        event.result =
+            first.attempt + ", due " + isoTime(localTimeAt(first.dueAtSeconds, p.localTime().utcOffsetSeconds));
     }
     // The attempt and its time change with every step; what waits does not.
     std::string said = std::to_string(*event.waiting) + "|" + event.dialled;
@@ -151,8 +152,8 @@ void recordCyclePage(Program& p, CallStep step) {
     if (step == CallStep::finishCycle || step == CallStep::done || nothingToDial) return recordNoCyclePage(p);
     if (s.cyclePageSinceSeconds == 0) s.cyclePageSinceSeconds = wallNowSeconds(p);
     WaitingPage w;
-    w.page = PageAfterFault{s.callCount, s.totalRings, s.ringCount,      s.callTime, s.reminderToSend,
-                            s.messageDigits, s.simulateRequest, s.callerId, first};
+    w.page = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime, s.reminderToSend,
+                            s.messageDigits, s.simulateRequest, s.callerId,  first};
     w.callAtSeconds = s.cyclePageSinceSeconds;
     w.dueAtSeconds = dueAtSeconds(p, step);
     w.attempt = attemptText(step);

@@ -73,6 +73,9 @@ void EventCommandOutlet::startWaiting(Program& p) {
 }
 
 void EventCommandOutlet::take(Program& p, const Event& event) {
+    // A command for each change of what waits would double the commands of
+    // every page and fill the slots sooner; the events file has them.
+    if (event.name == EventName::pagesWaiting) return;
     CommandRequest request{p.options.eventCommand, eventEnvironment(event), outputFileFor(p.s)};
     if (running.size() < mostRunningEventCommands) {
         launch(p, request);

@@ -69,7 +69,6 @@ std::vector<std::pair<std::string, std::string>> eventEnvironment(const Event& e
         {"TELOMIRA_NAME", environmentValue(latin1ToUtf8(event.callerName))},
         {"TELOMIRA_DIALLED", environmentValue(cp437TextToUtf8(event.dialled))},
         {"TELOMIRA_RESULT", environmentValue(cp437TextToUtf8(event.result))},
-        {"TELOMIRA_WAITING", numberText(event.waiting)},
     };
 }
 

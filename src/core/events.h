@@ -30,7 +30,7 @@ enum class EventName {
     powerFailure,  // the power-failure page is due
     modemOffline,  // the modem went off line (result: the cause, when known)
     modemBack,     // the modem answers again after being off line
-    pagesWaiting,  // the pages waiting changed (waiting: how many; the first's call, dialled: its numbers, result: when)
+    pagesWaiting,  // what waits to be sent changed (waiting: how many; of the first: call, dialled, result)
 };
 
 // "started", "call", "page-sent" ...: the name in the events file and in

@@ -99,8 +99,7 @@ PageField withheldField(std::string_view key, CallerId::Unavailable CallerId::*m
 }
 
 PageField momentField(std::string_view key, std::int64_t WaitingPage::*member) {
-    return {key,
-            [member](const WaitingPage& w, int offset) { return isoTime(localTimeAt(w.*member, offset)); },
+    return {key, [member](const WaitingPage& w, int offset) { return isoTime(localTimeAt(w.*member, offset)); },
             [member](WaitingPage& w, std::string_view v) {
                 const auto seconds = epochSecondsOfIso(v);
                 if (seconds) w.*member = *seconds;

@@ -24,7 +24,8 @@ void switchOutletsOn(CallRig& rig) {
 }
 
 // The pages-waiting events, which come with every page, are left out here;
-// the tests of the pending file (calls_restart_test.cpp) check them.
+// the tests of the pending file (calls_restart_test.cpp) check them. They
+// run no event command.
 bool pagesWaiting(const std::string& line) { return line.find(R"("event":"pages-waiting")") != std::string::npos; }
 
 std::vector<std::string> eventLines(const CallRig& rig) {
@@ -70,14 +71,6 @@ std::string commandEvent(const SimProcesses::Command& command) {
     return SimProcesses::environmentValue(command, "TELOMIRA_EVENT");
 }
 
-// The commands run, but for the pages-waiting events.
-std::vector<SimProcesses::Command> commandsOf(const CallRig& rig) {
-    std::vector<SimProcesses::Command> commands;
-    for (const SimProcesses::Command& c : rig.sim.processes.commands)
-        if (commandEvent(c) != "pages-waiting") commands.push_back(c);
-    return commands;
-}
-
 TEST(CallEvents, EachEventOfACallReachesBothOutletsAndThePagingStaysTheSame) {
     CallRig plain, withOutlets;
     switchOutletsOn(withOutlets);
@@ -104,7 +97,7 @@ TEST(CallEvents, EachEventOfACallReachesBothOutletsAndThePagingStaysTheSame) {
               R"(,"event":"page-sent","call":1,"rings":4,"caller":"5551234","name":"SMITH, JOHN","dialled":"111","result":"Call Sent Successfully"})");
     EXPECT_GE(timeOf(lines[2]), "2026-03-05T13:03:21");
 
-    const auto commands = commandsOf(withOutlets);
+    const auto& commands = withOutlets.sim.processes.commands;
     ASSERT_EQ(commands.size(), 3u);
     const char* names[] = {"started", "call", "page-sent"};
     for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -268,7 +261,7 @@ TEST(CallEvents, CommandsThatHangAreEndedAfterAMinuteAndNotedOnceWhileThePagingG
 
     // started, call, page-sent, call, page-sent: each asked to end after
     // 60 seconds and forced 5 seconds later.
-    const auto commands = commandsOf(hanging);
+    const auto& commands = hanging.sim.processes.commands;
     ASSERT_EQ(commands.size(), 5u);
     for (const auto& c : commands) {
         ASSERT_EQ(c.stops.size(), 2u) << commandEvent(c);

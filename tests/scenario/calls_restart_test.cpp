@@ -89,17 +89,48 @@ TEST(Restart, APageKilledAtAnyMomentIsSentOnceMoreAfterTheStart) {
     const auto atOnce = [](const Restart&) { return std::int64_t{0}; };
     const auto retried = [](Restart& rig) { return rig.program.s.retriesLeft < rig.program.s.retryCount; };
     const Case cases[] = {
-        {"during the begin-dial delay, started again within it", {1}, {},
-         [](Restart& rig) { rig.killAt(13, 2); }, 30'000, "waiting to dial", {message, "ATH"}, delayEnd, false},
-        {"during the begin-dial delay, started again after it", {1}, {},
-         [](Restart& rig) { rig.killAt(13, 2); }, 180'000, "waiting to dial", {message, "ATH"}, delayEnd, false},
-        {"between two numbers", {1, 2}, {DialOutcome::result(0)},
-         [](Restart& rig) { rig.killWhen(rig.at(13, 3), [&rig] { return rig.receivedAt("ATH") > 0; }, 1000); },
-         10'000, "waiting for the next number", {"ATDT222@1*13:01*2#;H0", "ATH"}, atOnce, false},
-        {"during the retries", {1}, {DialOutcome::result(7)},
-         [retried](Restart& rig) { rig.killWhen(rig.at(13, 3), [&rig, retried] { return retried(rig); }, 5000); },
-         10'000, "waiting to redial", {message, "ATH"},
-         [](const Restart& rig) { return rig.killedMs - 5000 + 30'000; }, true},
+        {"during the begin-dial delay, started again within it",
+         {1},
+         {},
+         [](Restart& rig) { rig.killAt(13, 2); },
+         30'000,
+         "waiting to dial",
+         {message, "ATH"},
+         delayEnd,
+         false},
+        {"during the begin-dial delay, started again after it",
+         {1},
+         {},
+         [](Restart& rig) { rig.killAt(13, 2); },
+         180'000,
+         "waiting to dial",
+         {message, "ATH"},
+         delayEnd,
+         false},
+        {"between two numbers",
+         {1, 2},
+         {DialOutcome::result(0)},
+         [](Restart& rig) {
+             rig.killWhen(
+                 rig.at(13, 3), [&rig] { return rig.receivedAt("ATH") > 0; }, 1000);
+         },
+         10'000,
+         "waiting for the next number",
+         {"ATDT222@1*13:01*2#;H0", "ATH"},
+         atOnce,
+         false},
+        {"during the retries",
+         {1},
+         {DialOutcome::result(7)},
+         [retried](Restart& rig) {
+             rig.killWhen(
+                 rig.at(13, 3), [&rig, retried] { return retried(rig); }, 5000);
+         },
+         10'000,
+         "waiting to redial",
+         {message, "ATH"},
+         [](const Restart& rig) { return rig.killedMs - 5000 + 30'000; },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -109,10 +140,9 @@ TEST(Restart, APageKilledAtAnyMomentIsSentOnceMoreAfterTheStart) {
         rig.ringAt(2, 13, 1, 10);
         c.kill(rig);
         EXPECT_NE(rig.pending().find("\nattempt " + std::string(c.attempt) + "\n"), std::string::npos) << rig.pending();
-        const std::string oldLine =
-            c.oldLineHasRetry
-                ? CallRig::callLine(1, "13:01", 2, "Phone is Busy: Will Retry") + rig.log().substr(rig.log().find("\r\n") + 2)
-                : CallRig::callPrefix(" 1 ", "13:01", " 2 ");
+        const std::string oldLine = c.oldLineHasRetry ? CallRig::callLine(1, "13:01", 2, "Phone is Busy: Will Retry") +
+                                                            rig.log().substr(rig.log().find("\r\n") + 2)
+                                                      : CallRig::callPrefix(" 1 ", "13:01", " 2 ");
         EXPECT_EQ(rig.log(), oldLine);
 
         const std::int64_t restart = rig.killedMs + c.restartAfterKillMs;
@@ -194,7 +224,7 @@ TEST(Restart, ADamagedOrUnreadablePendingFileIsNamedAndLeftAsItIs) {
         rig.runUntil(13, 5);
         EXPECT_EQ(rig.entries().at(0), c.notice);
         EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{message, "ATH"})) << "the start went on";
-        if (c.readable) EXPECT_EQ(rig.pending(), damaged) << "never written over in this run";
+        EXPECT_EQ(rig.pending(), damaged) << "never written over in this run";
         EXPECT_EQ(rig.sim.files.replaceCount, 0) << "no data file needed writing either";
     }
 }
@@ -221,13 +251,16 @@ TEST(Restart, WhatWaitsIsAnEventWhenItChanges) {
     rig.runUntil(13, 5);
     std::vector<std::string> waiting;
     const std::string& events = rig.sim.eventsFile.files["events.jsonl"];
-    for (std::size_t at = events.find("pages-waiting"); at != std::string::npos; at = events.find("pages-waiting", at + 1))
+    for (std::size_t at = events.find("pages-waiting"); at != std::string::npos;
+         at = events.find("pages-waiting", at + 1))
         waiting.push_back(events.substr(at - 9, events.find('\n', at) - at + 9));
-    EXPECT_EQ(waiting, (std::vector<std::string>{
-                           R"("event":"pages-waiting","call":1,"rings":2,"dialled":"111 222","result":"waiting to dial, due 2026-03-05T13:03:09+00:00","waiting":1})",
-                           R"("event":"pages-waiting","call":1,"rings":2,"dialled":"222","result":"waiting for the next number, due 2026-03-05T13:03:21+00:00","waiting":1})",
-                           R"("event":"pages-waiting","waiting":0})",
-                       }));
+    EXPECT_EQ(
+        waiting,
+        (std::vector<std::string>{
+            R"("event":"pages-waiting","call":1,"rings":2,"dialled":"111 222","result":"waiting to dial, due 2026-03-05T13:03:09+00:00","waiting":1})",
+            R"("event":"pages-waiting","call":1,"rings":2,"dialled":"222","result":"waiting for the next number, due 2026-03-05T13:03:21+00:00","waiting":1})",
+            R"("event":"pages-waiting","waiting":0})",
+        }));
 }
 
 }  // namespace

@@ -69,11 +69,16 @@ TEST(EventRecord, JsonLinesCarryOnlyTheFieldsThatApply) {
 
 TEST(EventRecord, EveryEventNameHasItsText) {
     const std::pair<EventName, const char*> names[] = {
-        {EventName::started, "started"},         {EventName::ended, "ended"},
-        {EventName::call, "call"},               {EventName::pickUp, "pick-up"},
-        {EventName::pageSent, "page-sent"},      {EventName::pageFailed, "page-failed"},
-        {EventName::reminder, "reminder"},       {EventName::powerFailure, "power-failure"},
-        {EventName::modemOffline, "modem-offline"}, {EventName::modemBack, "modem-back"},
+        {EventName::started, "started"},
+        {EventName::ended, "ended"},
+        {EventName::call, "call"},
+        {EventName::pickUp, "pick-up"},
+        {EventName::pageSent, "page-sent"},
+        {EventName::pageFailed, "page-failed"},
+        {EventName::reminder, "reminder"},
+        {EventName::powerFailure, "power-failure"},
+        {EventName::modemOffline, "modem-offline"},
+        {EventName::modemBack, "modem-back"},
         {EventName::pagesWaiting, "pages-waiting"},
     };
     for (const auto& [name, text] : names) EXPECT_EQ(eventNameText(name), text);
@@ -91,7 +96,6 @@ TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
                                           {"TELOMIRA_NAME", "M\xC3\xBCLLER"},
                                           {"TELOMIRA_DIALLED", "555-0100"},
                                           {"TELOMIRA_RESULT", "Make Up Call Sent"},
-                                          {"TELOMIRA_WAITING", ""},
                                       }));
     Event start = event(EventName::started, {}, {}, "", "", "", "");
     start.callerName = std::string("A\0B", 3);  // no NUL can reach an environment
@@ -104,8 +108,7 @@ TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
                                            {"TELOMIRA_NAME", "AB"},
                                            {"TELOMIRA_DIALLED", ""},
                                            {"TELOMIRA_RESULT", ""},
-                                           {"TELOMIRA_WAITING", ""},
-                                       }));
+                                        }));
 }
 
 TEST(EventRecord, TheCallerIsTheNumberOrWhyItWasWithheld) {

@@ -166,7 +166,8 @@ TEST_F(PendingFile, AFileNotAsWrittenIsNamedWithTheLineAndNothingIsTakenFromIt) 
             << c.what;
     }
     sim.files.failReadsOf(pendingFileName, EIO);
-    EXPECT_EQ(readPendingFile(program).problem->message, "Cannot read .telomira.pending: Input/output error; left as it is");
+    EXPECT_EQ(readPendingFile(program).problem->message,
+              "Cannot read .telomira.pending: Input/output error; left as it is");
 }
 
 TEST(WallTime, MomentsGoToSecondsAndBackInTheirOffset) {
@@ -180,7 +181,9 @@ TEST(WallTime, MomentsGoToSecondsAndBackInTheirOffset) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(epochSecondsOfIso(c.iso), c.seconds) << c.iso;
-        const int offset = std::string(c.iso).ends_with("-05:30") ? -19800 : std::string(c.iso).ends_with("+01:00") ? 3600 : 0;
+        const int offset = std::string(c.iso).ends_with("-05:30")   ? -19800
+                           : std::string(c.iso).ends_with("+01:00") ? 3600
+                                                                    : 0;
         EXPECT_EQ(isoTime(localTimeAt(c.seconds, offset)), c.iso);
     }
     for (const char* bad : {"2026-02-29T00:00:00+00:00", "2026-12-20 14:05:07+01:00", "2026-12-20T14:05:07Z",
