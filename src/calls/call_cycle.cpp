@@ -134,7 +134,7 @@ void pageFromLastRun(Program& p) {
     s.cyclePageSinceSeconds = waiting.callAtSeconds;
     const bool tooOld = epochSecondsOf(p.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
     restoreKeptPage(p, tooOld ? tooOldText : restartStateText);
-    // A fault of the modem in this attempt still gets the page one more.
+    // A modem fault in this attempt still leaves it one more attempt.
     if (!tooOld) return runCallCycle(p, CallStep::dialPage);
     cutStatus(p, tooOldText.size());
     appendStatus(p, tooOldText + s.lineBreak);
