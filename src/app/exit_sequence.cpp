@@ -1,9 +1,12 @@
 #include "app/exit_sequence.h"
 
+#include <algorithm>
+
 #include "app/carry_out.h"
 #include "core/control.h"
 #include "core/program.h"
 #include "modem/modem.h"
+#include "store/settings_file.h"
 #include "ui/screens.h"
 
 namespace telomira {
@@ -13,11 +16,18 @@ void runExitSequence(Program& p) {
     s.cleanExitFlag = 1;
     // Before start-up has read the settings, saving would overwrite the
     // user's file with the defaults.
-    if (s.startupDone > 0) carryOut(p, {.saveSettings = true});
+    const bool saved = s.startupDone == 0 || carryOut(p, {.saveSettings = true});
+    // A settings file unreadable at start-up is never written over, and the
+    // next start, finding it so, pages no power failure.
+    const auto& unreadable = s.unreadableDataFiles;
+    const bool recorded =
+        saved || std::find(unreadable.begin(), unreadable.end(), settingsFileName) != unreadable.end();
     modemOf(p).serial.closeSerial();
-    showFarewell(p);
-    // The caller of the run shows this last picture and keeps it on the display.
-    throw ExitProgram{0};
+    showFarewell(p, recorded);
+    // The caller of the run shows this last picture and keeps it on the
+    // display. A clean exit the file does not show (a full disk) is not one:
+    // the next start will page a power failure.
+    throw ExitProgram{recorded ? 0 : 1};
 }
 
 }  // namespace telomira

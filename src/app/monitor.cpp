@@ -2,6 +2,7 @@
 // reminder or F5, and the recoveries that bring a failed modem back.
 #include "app/monitor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/modem_errors.h"
 #include "calls/call_cycle.h"
 #include "calls/reminders.h"
+#include "calls/waiting_pages.h"
 #include "core/events.h"
 #include "core/program.h"
 #include "core/status.h"
@@ -63,9 +65,11 @@ std::int64_t nextMinuteMs(const Program& p) {
     return p.nowMs() + 60'000 - (t.second * 1000 + t.millisecond);
 }
 
+bool lastRunPageDue(const Program& p) { return p.nowMs() >= lastRunPageDueMs(p); }
+
 bool waitIsOver(Program& p) {
     const State& s = p.s;
-    return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(modemOf(p));
+    return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(modemOf(p)) || lastRunPageDue(p);
 }
 
 // Until modem input is waiting, a reminder is due or F5 was pressed.
@@ -84,7 +88,7 @@ void waitForEvent(Program& p) {
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
         if (waitIsOver(p)) break;
-        p.waitStep(nextMinuteMs(p));
+        p.waitStep(std::min(nextMinuteMs(p), lastRunPageDueMs(p)));
     }
 }
 
@@ -159,10 +163,16 @@ void monitorLoop(Program& p) {
     drainModemInput(modemOf(p));
     waitForEvent(p);
     // The waiting modem line itself is left for the ring counter.
-    if (s.reminderToSend > 0)
+    if (s.reminderToSend > 0) {
         sendReminder(p);
-    else
+    } else if (s.simulateRequest == 0 && !modemInputWaiting(modemOf(p))) {
+        // A page from before the restart is due: its own entry replaces
+        // the waiting one.
+        cutCurrentEntry(p);
+        pageFromLastRun(p);
+    } else {
         startCall(p);
+    }
 }
 
 }  // namespace telomira

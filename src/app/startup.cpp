@@ -7,6 +7,7 @@
 #include "app/key_handlers.h"
 #include "app/modem_errors.h"
 #include "app/monitor.h"
+#include "calls/waiting_pages.h"
 #include "core/program.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
@@ -73,6 +74,7 @@ void prepareProgram(Program& p) {
     showFileProblem(p, loadSettings(p));
     loadPhoneNumbers(p);
     showFileProblem(p, loadReminders(p));
+    showFileProblem(p, loadPagesFromLastRun(p));
     s.startupDone = 1;
     s.beginDialDelay = beginDialDelayOf(s);
 }

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "calls/call_events.h"
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
+#include "calls/waiting_pages.h"
 #include "core/events.h"
 #include "core/program.h"
-#include "modem/modem.h"
+#include "core/status.h"
 #include "core/text_values.h"
+#include "core/wall_time.h"
+#include "modem/modem.h"
 #include "platform/platform_error.h"
 #include "store/call_log.h"
 
@@ -21,6 +25,8 @@ namespace {
 // sent once more, as " *Retry*" is for a retry.
 const std::string againLabel = " *Again*";
 const std::string againStateText = "Paging Again: Modem Fault";
+const std::string restartStateText = "Paging Again: Restarted  ";
+const std::string tooOldText = "Not Sent: Over 24 Hours  ";
 
 // The cycle failed with a page to send. The first time it is kept for
 // pageAgain (which goes on with the entry that was being dialled); the
@@ -30,10 +36,43 @@ void keepCutPage(Program& p, bool secondAttempt) {
     State& s = p.s;
     if (secondAttempt) {
         if (s.rotationMode != 2) s.currentNumber = 0;
+        recordNoCyclePage(p);
         return;
     }
-    s.pageAfterFault = PageAfterFault{s.callCount,     s.totalRings,    s.ringCount,      s.callTime,
-                                      s.reminderToSend, s.messageDigits, s.simulateRequest};
+    s.pageAfterFault = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime,     s.reminderToSend,
+                                      s.messageDigits, s.simulateRequest, s.callerId,  s.currentNumber};
+}
+
+// The page kept for sending once more goes back into the state, with an
+// entry and a log line of its own (" *Again*"). A call's cycle has the
+// off-line recovery armed throughout, as before. False when there is none.
+bool restoreKeptPage(Program& p, const std::string& stateText) {
+    State& s = p.s;
+    if (!s.pageAfterFault) return false;
+    const PageAfterFault page = *s.pageAfterFault;
+    s.pageAfterFault.reset();
+    s.callCount = page.callCount;
+    s.totalRings = page.totalRings;
+    s.ringCount = page.ringCount;
+    s.callTime = page.callTime;
+    s.reminderToSend = page.reminderToSend;
+    s.messageDigits = page.messageDigits;
+    s.simulateRequest = page.simulateRequest;
+    s.callerId = page.callerId;
+    s.currentNumber = page.currentNumber;
+    s.callNumberText = std::to_string(s.callCount);
+    s.totalRingsText = std::to_string(s.totalRings);
+
+    const bool call = s.reminderToSend < 1;
+    // A call's cycle has the off-line recovery armed throughout, as before.
+    if (call) modemOf(p).armed = ErrorWindow::modemOffline;
+    // A reminder's entry shows the number of the call to come, as before.
+    const Long shown = call ? s.callCount : s.callCount + 1;
+    s.callNumberIndent = static_cast<Int>(shown > 9 ? 4 : 5);
+    appendLabelledEntry(p, shown, againLabel, stateText);
+    const std::string number = call ? printForm(s.callCount) : "N/A";
+    appendToLog(p, p.dateText() + "\t" + number + "\t" + p.systemTime5() + "\t" + againLabel + "\t", false);
+    return true;
 }
 
 }  // namespace
@@ -44,6 +83,7 @@ void runCallCycle(Program& p, CallStep step, bool secondAttempt) {
     try {
         for (;;) {
             pageToSend = pageToSend || (step != CallStep::processNextCall && step != CallStep::done);
+            if (pageToSend) recordCyclePage(p, step);
             switch (step) {
                 case CallStep::processNextCall: step = processNextCall(p); break;
                 case CallStep::waitToDial: step = waitToDial(p, true); break;
@@ -84,30 +124,25 @@ void sendReminder(Program& p) {
 }
 
 void pageAgain(Program& p) {
-    State& s = p.s;
-    if (!s.pageAfterFault) return;
-    const PageAfterFault page = *s.pageAfterFault;
-    s.pageAfterFault.reset();
-    s.callCount = page.callCount;
-    s.totalRings = page.totalRings;
-    s.ringCount = page.ringCount;
-    s.callTime = page.callTime;
-    s.reminderToSend = page.reminderToSend;
-    s.messageDigits = page.messageDigits;
-    s.simulateRequest = page.simulateRequest;
-    s.callNumberText = std::to_string(s.callCount);
-    s.totalRingsText = std::to_string(s.totalRings);
+    if (restoreKeptPage(p, againStateText)) runCallCycle(p, CallStep::dialPage, true);
+}
 
-    const bool call = s.reminderToSend < 1;
-    // A call's cycle has the off-line recovery armed throughout, as before.
-    if (call) modemOf(p).armed = ErrorWindow::modemOffline;
-    // A reminder's entry shows the number of the call to come, as before.
-    const Long shown = call ? s.callCount : s.callCount + 1;
-    s.callNumberIndent = static_cast<Int>(shown > 9 ? 4 : 5);
-    appendLabelledEntry(p, shown, againLabel, againStateText);
-    const std::string number = call ? printForm(s.callCount) : "N/A";
-    appendToLog(p, p.dateText() + "\t" + number + "\t" + p.systemTime5() + "\t" + againLabel + "\t", false);
-    runCallCycle(p, CallStep::dialPage, true);
+void pageFromLastRun(Program& p) {
+    State& s = p.s;
+    if (s.pagesFromLastRun.empty()) return;
+    const WaitingPage waiting = s.pagesFromLastRun.front();
+    s.pagesFromLastRun.erase(s.pagesFromLastRun.begin());
+    s.pageAfterFault = waiting.page;
+    s.cyclePageSinceSeconds = waiting.callAtSeconds;
+    const bool tooOld = epochSecondsOf(p.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
+    restoreKeptPage(p, tooOld ? tooOldText : restartStateText);
+    // A modem fault in this attempt still leaves it one more attempt.
+    if (!tooOld) return runCallCycle(p, CallStep::dialPage);
+    cutStatus(p, tooOldText.size());
+    appendStatus(p, tooOldText + s.lineBreak);
+    appendToLog(p, tooOldText, true);
+    emitEvent(p, pageGivenUpEvent(p, "", tooOldText));
+    recordNoCyclePage(p);
 }
 
 }  // namespace telomira

@@ -18,5 +18,9 @@ void sendReminder(Program& p);
 // pageAfterFault holds a page: sends it once more through the dial cycle,
 // in an entry and a log line of its own (" *Again*"), and returns.
 void pageAgain(Program& p);
+// Entered from the monitoring wait once the first page found waiting at
+// start-up is due (calls/waiting_pages.h): sends it once more in the same
+// way, or, when its call is older than the limit, logs it as not sent.
+void pageFromLastRun(Program& p);
 
 }  // namespace telomira

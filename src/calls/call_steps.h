@@ -4,6 +4,8 @@
 // numbers keeps the stack flat. Used only inside the call handling.
 #pragma once
 
+#include <cstdint>
+
 namespace telomira {
 
 class Program;
@@ -31,6 +33,8 @@ void runCallCycle(Program& p, CallStep first, bool secondAttempt = false);
 // The pick-up side (pickup.cpp).
 CallStep processNextCall(Program& p);
 CallStep waitToDial(Program& p, bool restartDelay);
+// The deadline that waitToDial waits for, entered now.
+std::int64_t dialDelayEnd(const Program& p, bool restartDelay);
 
 // The dialing side (dialer.cpp).
 CallStep dialCycle(Program& p, bool fromCall);

@@ -114,9 +114,15 @@ CallStep processNextCall(Program& p) {
     return CallStep::waitToDial;
 }
 
+std::int64_t dialDelayEnd(const Program& p, bool restartDelay) {
+    const State& s = p.s;
+    const bool restart = restartDelay && s.dialStartMode == 1 && s.simulateRequest == 0;
+    return restart ? p.nowMs() + s.beginDialDelay * msPerSecond : s.deadline;
+}
+
 CallStep waitToDial(Program& p, bool restartDelay) {
     State& s = p.s;
-    if (restartDelay && s.dialStartMode == 1 && s.simulateRequest == 0) s.deadline = secondsFromNow(p, s.beginDialDelay);
+    s.deadline = dialDelayEnd(p, restartDelay);
     s.newCallFlag = 0;
     while (p.nowMs() < s.deadline && s.newCallFlag == 0) {
         if (!modemInputWaiting(modemOf(p))) {

@@ -42,6 +42,9 @@ class EventCommandOutlet : public EventOutlet {
 public:
     EventCommandOutlet() : EventOutlet("Event command ") {}
     bool switchedOn(const Options& options) const override { return !options.eventCommand.empty(); }
+    // A command for each change of what waits would double the commands of
+    // every page and fill the slots sooner; the events file has them.
+    bool takes(EventName name) const override { return reachesOutlets(name) && name != EventName::pagesWaiting; }
     // Starts the command for the event, or queues it when enough run already.
     void take(Program& p, const Event& event) override;
     // Collects the ended commands, ends those over the time limit and

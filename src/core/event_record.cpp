@@ -55,6 +55,7 @@ std::string eventJsonLine(const Event& event) {
     addField(json, "name", latin1ToUtf8(event.callerName));
     addField(json, "dialled", cp437TextToUtf8(event.dialled));
     addField(json, "result", cp437TextToUtf8(event.result));
+    addField(json, "waiting", event.waiting);
     return json + "}\n";
 }
 

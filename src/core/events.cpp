@@ -23,6 +23,7 @@ std::string_view eventNameText(EventName name) {
     case EventName::powerFailure: return "power-failure";
     case EventName::modemOffline: return "modem-offline";
     case EventName::modemBack: return "modem-back";
+    case EventName::pagesWaiting: return "pages-waiting";
     case EventName::watching: return "watching";
     case EventName::dialling: return "dialling";
     case EventName::modemNotResponding: return "modem-not-responding";

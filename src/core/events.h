@@ -31,6 +31,7 @@ enum class EventName {
     powerFailure,  // the power-failure page is due
     modemOffline,  // the modem went off line (result: the cause, when known)
     modemBack,     // the modem answers again after being off line
+    pagesWaiting,  // what waits to be sent changed (waiting: how many; of the first: call, dialled, result)
     // Moments only the status file takes (core/status_file.h); the events
     // file and the event command never see them.
     watching,            // the modem was set up and the line is watched
@@ -57,6 +58,7 @@ struct Event {
     std::string result;      // the result text, trailing blanks dropped
     std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
     bool givenUp = false;    // a failed page that is not tried again
+    std::optional<long> waiting;  // pages waiting to be sent (pages-waiting)
 };
 
 // An event with only its name and, where given, its result.

@@ -46,6 +46,16 @@ std::string diallingText(const Event& event, const std::string& pageFor) {
     return "dialling " + event.dialled + (subject.empty() ? "" : " for " + subject);
 }
 
+// "1: call 3, to dial 5550100 5550111, waiting to dial, due ...", or ""
+// when none waits.
+std::string waitingText(const Event& event, const std::string& pageFor) {
+    if (event.waiting.value_or(0) == 0) return "";
+    std::string text = std::to_string(*event.waiting) + ": " + pageSubject(event, pageFor);
+    if (!event.dialled.empty()) text += ", to dial " + event.dialled;
+    if (!event.result.empty()) text += ", " + event.result;
+    return text;
+}
+
 bool change(std::string& field, std::string value) {
     if (field == value) return false;
     field = std::move(value);
@@ -70,6 +80,7 @@ bool takeIntoStatus(RunStatus& status, const Event& event) {
     case EventName::pickUp: return change(status.lastCall, callText(event) + ", " + event.result);
     case EventName::reminder: status.pageFor = "reminder"; return false;
     case EventName::powerFailure: status.pageFor = "power failure"; return false;
+    case EventName::pagesWaiting: return change(status.pagesWaiting, waitingText(event, status.pageFor));
     case EventName::pageSent:
     case EventName::pageFailed: {
         bool changed = change(status.lastPage, pageText(event, status.pageFor));
@@ -82,7 +93,8 @@ bool takeIntoStatus(RunStatus& status, const Event& event) {
 }
 
 std::string statusFileText(const RunStatus& status, const std::string& updated) {
-    const std::string* values[] = {nullptr, &status.since, &status.state, &status.lastCall, &status.lastPage, &updated};
+    const std::string* values[] = {nullptr,          &status.since,        &status.state, &status.lastCall,
+                                   &status.lastPage, &status.pagesWaiting, &updated};
     std::string text;
     for (std::size_t i = 0; i < std::size(statusKeys); ++i) {
         const std::string value = i == 0 ? std::to_string(status.processId) : lineValue(*values[i]);

@@ -1,6 +1,6 @@
 // What a running Telomira tells the world outside through its status file
 // (`telomira --status` reads it): its process id, since when it runs, the
-// modem's state, the last call and the last page. The record is kept from
+// modem's state, the last call, the last page and the pages waiting. The record is kept from
 // the events of the run, so the call cycle and the modem code know nothing
 // of it; this part is pure (the record and its text), the writing is
 // core/status_file.h.
@@ -17,7 +17,8 @@ namespace telomira {
 inline constexpr const char* statusFileName = ".telomira.status";
 
 // The keys of the status file's "key: value" lines, in their order.
-inline constexpr const char* statusKeys[] = {"pid", "since", "state", "last call", "last page", "updated"};
+inline constexpr const char* statusKeys[] = {"pid",       "since",         "state",  "last call",
+                                             "last page", "pages waiting", "updated"};
 
 struct RunStatus {
     long processId = 0;
@@ -25,6 +26,7 @@ struct RunStatus {
     std::string state;     // "watching", "dialling 5550100 (call 3)", "off line: ..."
     std::string lastCall;  // "" until the first call
     std::string lastPage;  // "" until the first page
+    std::string pagesWaiting;  // "" while none waits
     // What the page events without a call are for ("reminder"), from the
     // event that made such a page due.
     std::string pageFor;

@@ -22,7 +22,7 @@ using Long = std::int32_t;
 
 // A page that a modem fault cut short (a call decided to be paged, a
 // reminder): what its dial cycle needs to send it once more after the
-// recovery.
+// recovery, or after a restart (WaitingPage).
 struct PageAfterFault {
     Long callCount = 0;
     Long totalRings = 0;
@@ -31,6 +31,26 @@ struct PageAfterFault {
     Long reminderToSend = 0;
     std::string messageDigits;  // a reminder's, built by its sender
     Int simulateRequest = 0;
+    CallerId callerId;
+    Long currentNumber = 0;  // the entry being dialled, or 0 for the first selected one
+};
+
+// A selected entry of the phone numbers that a waiting page is still to dial.
+struct NumberToDial {
+    Long entry = 0;
+    std::string number;
+};
+
+// A page that waits to be sent or is being sent, as the pending file keeps
+// it so that a restart does not lose it. Moments are wall-clock seconds
+// since 1970 UTC: the monotonic clock starts anew with the process.
+struct WaitingPage {
+    PageAfterFault page;
+    std::int64_t callAtSeconds = 0;  // when the call came (or the reminder fell due)
+    std::int64_t dueAtSeconds = 0;   // when it is to be dialled: the end of its delay or retry wait
+    std::string attempt;             // what the cycle was doing: "waiting to dial", "dialling" ...
+    Int retriesLeft = 0;
+    std::vector<NumberToDial> toDial;  // the first is page.currentNumber
 };
 
 struct State {
@@ -177,6 +197,19 @@ struct State {
     std::string dialFailureText;
     // The page to send once more after the off-line recovery, if any.
     std::optional<PageAfterFault> pageAfterFault;
+    // The pages the pending file held at start-up, oldest first, each sent
+    // once more when it is due; the pending file's text as last written
+    // (what the file holds while pendingFileWritable), and whether a failed
+    // write of it was noted (once, until a write gets through).
+    std::vector<WaitingPage> pagesFromLastRun;
+    std::string pendingFileText;
+    bool pendingFileWritable = true;
+    bool pendingWriteFailureNoted = false;
+    // When the cycle's page began to wait (wall-clock seconds), 0 while the
+    // cycle has none; kept for the page sent once more after a fault.
+    std::int64_t cyclePageSinceSeconds = 0;
+    // What the last pages-waiting event said, so that only a change is told.
+    std::string pagesWaitingReported;
     std::string modemCommand;
     std::string modemLine;
     std::string modemRawLine;

@@ -64,6 +64,12 @@ void appendStatus(Program& p, std::string_view text) {
     p.s.statusChanged = true;
 }
 
+void cutCurrentEntry(Program& p) {
+    State& s = p.s;
+    const std::size_t lastBreak = s.lineBreak.empty() ? std::string::npos : s.statusLine.rfind(s.lineBreak);
+    s.statusLine.erase(lastBreak == std::string::npos ? 0 : lastBreak + s.lineBreak.size());
+}
+
 void appendWaitingEntry(Program& p, long callNumber) {
     const State& s = p.s;
     appendStatus(p, std::string(static_cast<std::size_t>(std::max<int>(s.callNumberIndent, 0)), ' ') +

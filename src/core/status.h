@@ -20,6 +20,8 @@ struct State;
 // characters, append a text.
 void cutStatus(Program& p, std::size_t n);
 void appendStatus(Program& p, std::string_view text);
+// Cuts the current (last, unfinished) entry off.
+void cutCurrentEntry(Program& p);
 // Appends a new entry: indent, call number with leading blank, 6 blanks,
 // the clock, 4 blanks and "Waiting".
 void appendWaitingEntry(Program& p, long callNumber);

@@ -5,7 +5,7 @@
 
 namespace telomira {
 
-void showFarewell(Program& p) {
+void showFarewell(Program& p, bool exitRecorded) {
     State& s = p.s;
     Screen& screen = p.screen;
     screen.setTextWindow(1);
@@ -14,6 +14,7 @@ void showFarewell(Program& p) {
     s.frameWidth = 40;
     s.windowHeight = 1;
     drawCentredWindow(p);
+    if (!exitRecorded) writeAt(p, 11, 7, exitNotRecordedText, Colour::lightRed);
     writeAt(p, 14, 22, "Thank You for using Telomira!", Colour::yellow);
 }
 

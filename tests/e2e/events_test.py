@@ -32,8 +32,13 @@ BACKGROUND_COMMAND = ('[ "$TELOMIRA_EVENT" = ended ] && exit 0; '
 MIB = 1 << 20
 
 
-def events_of(s):
+def all_events_of(s):
     return [json.loads(line) for line in s.file_text("events.jsonl").splitlines()]
+
+
+def events_of(s):
+    """The events but for pages-waiting, which runs no command."""
+    return [event for event in all_events_of(s) if event["event"] != "pages-waiting"]
 
 
 def dial_lines(s):
@@ -110,6 +115,11 @@ class Events(unittest.TestCase):
                              {"event": "page-sent", "call": 1, "rings": 4, "caller": "5551234",
                               "name": "O'BRIEN, $(touch pwned)", "dialled": "5551234",
                               "result": "Call Sent Successfully"})
+
+            # What waited, and that nothing does any more.
+            waiting = [e for e in all_events_of(s) if e["event"] == "pages-waiting"]
+            self.assertEqual([(e["waiting"], e.get("dialled")) for e in waiting], [(1, "5551234"), (0, None)])
+            self.assertFalse(os.path.exists(s.path("env-pages-waiting.txt")), "no command for pages-waiting")
 
             s.wait_for_file("env-page-sent.txt")
             env = dict(line.split("=", 1) for line in s.file_text("env-call.txt").splitlines()

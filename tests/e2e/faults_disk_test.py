@@ -119,11 +119,13 @@ def file_size_limit(t):
         share = s.cpu_share(3)
         t.assertLess(share, MOST_IDLE_CPU_SHARE, f"CPU share {share:.3f} at the file-size limit")
         t.assertFalse(os.path.exists(s.path("TL_LOG.DAT")))
-        # The normal exit still runs; its save fails and leaves the file whole.
+        # The normal exit still runs; its save fails and leaves the file
+        # whole. The exit was not recorded, so it says so and is no clean one.
         s.keys("F10")
         s.wait_for_text("Thank You for using Telomira!")
+        s.wait_for_text("The exit could not be saved: the next start may page a power failure")
         s.wait_for_exit()
-        t.assertEqual(s.wait_for_exit_status(), 0)
+        t.assertEqual(s.wait_for_exit_status(), 1)
         t.assertEqual(s.file_lines("TL_STNGS.dat"), fs.settings_lines(fs.QUICK_DIAL))
         t.assertEqual(fs.temporary_files(s.dir), [])
 

@@ -23,6 +23,11 @@ void switchOutletsOn(CallRig& rig) {
     rig.program.options.eventCommand = "notify";
 }
 
+// The pages-waiting events, which come with every page, are left out here;
+// the tests of the pending file (calls_restart_test.cpp) check them. They
+// run no event command.
+bool pagesWaiting(const std::string& line) { return line.find(R"("event":"pages-waiting")") != std::string::npos; }
+
 std::vector<std::string> eventLines(const CallRig& rig) {
     std::vector<std::string> lines;
     const auto found = rig.sim.eventsFile.files.find(eventsFile);
@@ -33,7 +38,7 @@ std::vector<std::string> eventLines(const CallRig& rig) {
             line += c;
             continue;
         }
-        lines.push_back(line);
+        if (!pagesWaiting(line)) lines.push_back(line);
         line.clear();
     }
     EXPECT_TRUE(line.empty()) << "a line without its end: " << line;

@@ -148,6 +148,21 @@ protected:
     }
 };
 
+TEST_F(ExitSequence, AnExitThatCannotBeSavedSaysSoAndEndsWithStatus1) {
+    program.s.startupDone = 1;
+    sim.files.failWrites = true;
+    EXPECT_EQ(runExit(), 1) << "the next start pages a power failure: not a clean exit";
+    EXPECT_EQ(text(14, 22, 29), "Thank You for using Telomira!");
+    EXPECT_EQ(text(11, 7, 68), exitNotRecordedText);
+    EXPECT_EQ(foregroundAt(11, 7), 12);
+    // A settings file unreadable at start-up is never written over; the next
+    // start finds it so and pages nothing.
+    program.s.unreadableDataFiles = {settingsFileName};
+    sim.files.failWrites = false;
+    EXPECT_EQ(runExit(), 0);
+    EXPECT_EQ(text(11, 1, 80), std::string(80, ' '));
+}
+
 TEST_F(ExitSequence, SavesTheCleanExitOnlyAfterStartUp) {
     for (Int startupDone : {0, 1}) {
         SCOPED_TRACE(startupDone);

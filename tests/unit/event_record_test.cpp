@@ -26,6 +26,12 @@ Event event(EventName name, std::optional<long> call, std::optional<long> rings,
     return e;
 }
 
+Event waitingEvent(long waiting, std::optional<long> call, std::string dialled, std::string result) {
+    Event e = event(EventName::pagesWaiting, call, {}, "", "", std::move(dialled), std::move(result));
+    e.waiting = waiting;
+    return e;
+}
+
 TEST(EventRecord, JsonLinesCarryOnlyTheFieldsThatApply) {
     struct Case {
         const char* what;
@@ -50,6 +56,10 @@ TEST(EventRecord, JsonLinesCarryOnlyTheFieldsThatApply) {
          event(EventName::pageSent, 1, 2, "", "M\xFC" "LLER Jos\xE9", "", "\x84\x82"),
          "{\"time\":\"2026-12-20T14:05:07+01:00\",\"event\":\"page-sent\",\"call\":1,\"rings\":2,\"name\":\"M\xC3\xBC"
          "LLER Jos\xC3\xA9\",\"result\":\"\xC3\xA4\xC3\xA9\"}"},
+        {"a page waits", waitingEvent(1, 3, "111 222", "waiting to dial, due 2026-12-20T14:06:52+01:00"),
+         R"({"time":"2026-12-20T14:05:07+01:00","event":"pages-waiting","call":3,"dialled":"111 222","result":"waiting to dial, due 2026-12-20T14:06:52+01:00","waiting":1})"},
+        {"nothing waits any more", waitingEvent(0, {}, "", ""),
+         R"({"time":"2026-12-20T14:05:07+01:00","event":"pages-waiting","waiting":0})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,11 +69,17 @@ TEST(EventRecord, JsonLinesCarryOnlyTheFieldsThatApply) {
 
 TEST(EventRecord, EveryEventNameHasItsText) {
     const std::pair<EventName, const char*> names[] = {
-        {EventName::started, "started"},         {EventName::ended, "ended"},
-        {EventName::call, "call"},               {EventName::pickUp, "pick-up"},
-        {EventName::pageSent, "page-sent"},      {EventName::pageFailed, "page-failed"},
-        {EventName::reminder, "reminder"},       {EventName::powerFailure, "power-failure"},
-        {EventName::modemOffline, "modem-offline"}, {EventName::modemBack, "modem-back"},
+        {EventName::started, "started"},
+        {EventName::ended, "ended"},
+        {EventName::call, "call"},
+        {EventName::pickUp, "pick-up"},
+        {EventName::pageSent, "page-sent"},
+        {EventName::pageFailed, "page-failed"},
+        {EventName::reminder, "reminder"},
+        {EventName::powerFailure, "power-failure"},
+        {EventName::modemOffline, "modem-offline"},
+        {EventName::modemBack, "modem-back"},
+        {EventName::pagesWaiting, "pages-waiting"},
     };
     for (const auto& [name, text] : names) EXPECT_EQ(eventNameText(name), text);
 }
@@ -92,7 +108,7 @@ TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
                                            {"TELOMIRA_NAME", "AB"},
                                            {"TELOMIRA_DIALLED", ""},
                                            {"TELOMIRA_RESULT", ""},
-                                       }));
+                                        }));
 }
 
 TEST(EventRecord, TheCallerIsTheNumberOrWhyItWasWithheld) {

@@ -101,7 +101,7 @@ TEST(StatusFile, ShowsTheStateTheLastCallAndTheLastPageFromTheEvents) {
         EXPECT_EQ(valueOf(text, "last call"), c.lastCall);
         EXPECT_EQ(valueOf(text, "last page"), c.lastPage);
         EXPECT_TRUE(text.ends_with("\nupdated: " + t2 + "\n")) << text;
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(std::size(statusKeys))) << text;
     }
     // Events that show nothing new ask for no write.
     RunStatus status;
@@ -171,6 +171,24 @@ TEST_F(StatusWrites, AWriteThatFailsIsDroppedWithoutANoticeAndTheNextChangeTries
     emitEvent(p, plainEvent(EventName::watching));
     EXPECT_EQ(valueOf(file(), "state"), "watching");
     EXPECT_NE(valueOf(file(), "last call"), "none") << "what was missed is in the next write";
+}
+
+TEST(StatusFile, ShowsThePagesWaitingUntilNoneWaits) {
+    RunStatus status;
+    Event waiting = pageAt(t1, EventName::pagesWaiting, 3, "5550100 5550111", "waiting to dial, due " + t2);
+    waiting.waiting = 2;
+    EXPECT_TRUE(takeIntoStatus(status, waiting));
+    EXPECT_EQ(valueOf(statusFileText(status, t2), "pages waiting"),
+              "2: call 3, to dial 5550100 5550111, waiting to dial, due " + t2);
+    Event reminder = pageAt(t1, EventName::pagesWaiting, std::nullopt, "5550100", "dialling");
+    reminder.waiting = 1;
+    takeIntoStatus(status, at(t1, plainEvent(EventName::reminder)));
+    takeIntoStatus(status, reminder);
+    EXPECT_EQ(valueOf(statusFileText(status, t2), "pages waiting"), "1: reminder, to dial 5550100, dialling");
+    Event none = at(t2, plainEvent(EventName::pagesWaiting));
+    none.waiting = 0;
+    EXPECT_TRUE(takeIntoStatus(status, none));
+    EXPECT_EQ(valueOf(statusFileText(status, t2), "pages waiting"), "none");
 }
 
 TEST(StatusReport, TheLockSaysWhetherOneRunsAndTheFileWhatItDoes) {

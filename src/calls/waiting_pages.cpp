@@ -1,0 +1,180 @@
+#include "calls/waiting_pages.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calls/call_events.h"
+#include "calls/cycle_texts.h"
+#include "core/events.h"
+#include "core/program.h"
+#include "core/status.h"
+#include "core/wall_time.h"
+#include "store/pending_file.h"
+
+namespace telomira {
+namespace {
+
+std::int64_t wallNowSeconds(const Program& p) { return epochSecondsOf(p.localTime()); }
+
+// A monotonic deadline as a wall-clock second, rounded up so that a page
+// is never dialled early after a restart.
+std::int64_t wallSecondsAt(const Program& p, std::int64_t deadlineMs) {
+    const std::int64_t aheadMs = deadlineMs - p.nowMs();
+    return wallNowSeconds(p) + (aheadMs > 0 ? (aheadMs + 999) / 1000 : 0);
+}
+
+bool selected(const State& s, Long entry) {
+    return entry >= 1 && entry <= 5 && s.numberSelected[static_cast<std::size_t>(entry)] == 2;
+}
+
+// The entries still to dial, from `first` on: in rotation only that one,
+// otherwise it and the selected ones after it, as the dial cycle goes.
+std::vector<NumberToDial> numbersFrom(const State& s, Long first) {
+    std::vector<NumberToDial> numbers;
+    for (Long entry = first; selected(s, first) && entry <= 5; ++entry) {
+        if (!selected(s, entry)) continue;
+        numbers.push_back({entry, s.phoneNumbers[static_cast<std::size_t>(entry)][0]});
+        if (s.rotationMode == 2) break;
+    }
+    return numbers;
+}
+
+// The first entry the step will dial: the current one (a kept entry no
+// longer selected gives way to the next, as dialCycle does), or after it
+// once the step only hangs up.
+Long firstToDial(const State& s, CallStep step) {
+    if (step == CallStep::hangUpAndNext) {
+        if (s.rotationMode == 2) return 0;
+        Long next = s.currentNumber + 1;
+        while (next <= 5 && !selected(s, next)) ++next;
+        return next <= 5 ? next : 0;
+    }
+    return selected(s, s.currentNumber) ? s.currentNumber : nextSelectedNumber(s, s.currentNumber);
+}
+
+const char* attemptText(CallStep step) {
+    switch (step) {
+    case CallStep::waitToDial: return "waiting to dial";
+    case CallStep::waitToRedial: return "waiting to redial";
+    case CallStep::hangUpAndNext: return "waiting for the next number";
+    default: return "dialling";
+    }
+}
+
+// When the step dials: the end of the begin-dial delay or the retry wait
+// it is in, otherwise now.
+std::int64_t dueAtSeconds(const Program& p, CallStep step) {
+    if (step == CallStep::waitToDial) return wallSecondsAt(p, dialDelayEnd(p, true));
+    if (step == CallStep::waitToRedial) return wallSecondsAt(p, p.s.deadline);
+    return wallNowSeconds(p);
+}
+
+std::string pageSubject(const WaitingPage& w) {
+    if (w.page.reminderToSend == 6) return "the power-failure page";
+    if (w.page.reminderToSend > 0) return "a reminder page";
+    return "call " + std::to_string(w.page.callCount) + " (" + w.page.callTime + ")";
+}
+
+std::string clockOf(const Program& p, std::int64_t wallSeconds) {
+    const LocalTime t = localTimeAt(wallSeconds, p.localTime().utcOffsetSeconds);
+    char text[12];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+    return text;
+}
+
+// The pages-waiting event: how many wait, and of the first its call (or
+// none for a reminder), the numbers still to dial and when it is due.
+void reportPagesWaiting(Program& p, const std::vector<WaitingPage>& pages) {
+    Event event = plainEvent(EventName::pagesWaiting);
+    event.waiting = static_cast<long>(pages.size());
+    if (!pages.empty()) {
+        const WaitingPage& first = pages.front();
+        if (first.page.reminderToSend < 1) {
+            event.callNumber = first.page.callCount;
+            event.rings = first.page.totalRings;
+            event.caller = callerText(first.page.callerId);
+            event.callerName = first.page.callerId.name;
+        }
+        for (const NumberToDial& number : first.toDial)
+            event.dialled += (event.dialled.empty() ? "" : " ") + number.number;
+        event.result =
+            first.attempt + ", due " + isoTime(localTimeAt(first.dueAtSeconds, p.localTime().utcOffsetSeconds));
+    }
+    // The attempt and its time change with every step; what waits does not.
+    std::string said = std::to_string(*event.waiting) + "|" + event.dialled;
+    if (event.callNumber) said += "|" + std::to_string(*event.callNumber);
+    if (said == p.s.pagesWaitingReported) return;
+    p.s.pagesWaitingReported = said;
+    emitEvent(p, event);
+}
+
+// Writes the file when its text changed; a failure is noted once.
+void keepPages(Program& p, const std::vector<WaitingPage>& pages) {
+    State& s = p.s;
+    reportPagesWaiting(p, pages);
+    if (!s.pendingFileWritable) return;
+    std::string text = pendingFileText(pages, p.localTime().utcOffsetSeconds);
+    if (text == s.pendingFileText) return;
+    if (FileOutcome problem = replacePendingFile(p, text)) {
+        if (s.pendingWriteFailureNoted) return;
+        s.pendingWriteFailureNoted = true;
+        addIndentedNotice(p, problem->message + ": a restart now would lose the page waiting");
+        return;
+    }
+    s.pendingFileText = std::move(text);
+    s.pendingWriteFailureNoted = false;
+}
+
+}  // namespace
+
+FileOutcome loadPagesFromLastRun(Program& p) {
+    State& s = p.s;
+    PendingRead read = readPendingFile(p);
+    if (read.problem) {
+        s.pendingFileWritable = false;
+        return read.problem;
+    }
+    s.pagesFromLastRun = std::move(read.pages);
+    s.pendingFileText = pendingFileText(s.pagesFromLastRun, p.localTime().utcOffsetSeconds);
+    for (const WaitingPage& w : s.pagesFromLastRun)
+        addIndentedNotice(p, "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(p, w.dueAtSeconds));
+    return std::nullopt;
+}
+
+void recordCyclePage(Program& p, CallStep step) {
+    State& s = p.s;
+    // A second call is being counted: the page stays as it was recorded.
+    if (step == CallStep::processNextCall) return;
+    const Long first = firstToDial(s, step);
+    const bool nothingToDial = step == CallStep::hangUpAndNext && first == 0;
+    if (step == CallStep::finishCycle || step == CallStep::done || nothingToDial) return recordNoCyclePage(p);
+    if (s.cyclePageSinceSeconds == 0) s.cyclePageSinceSeconds = wallNowSeconds(p);
+    WaitingPage w;
+    w.page = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime, s.reminderToSend,
+                            s.messageDigits, s.simulateRequest, s.callerId,  first};
+    w.callAtSeconds = s.cyclePageSinceSeconds;
+    w.dueAtSeconds = dueAtSeconds(p, step);
+    w.attempt = attemptText(step);
+    w.retriesLeft = s.retriesLeft;
+    w.toDial = numbersFrom(s, first);
+    std::vector<WaitingPage> pages{w};
+    pages.insert(pages.end(), s.pagesFromLastRun.begin(), s.pagesFromLastRun.end());
+    keepPages(p, pages);
+}
+
+void recordNoCyclePage(Program& p) {
+    p.s.cyclePageSinceSeconds = 0;
+    keepPages(p, p.s.pagesFromLastRun);
+}
+
+std::int64_t lastRunPageDueMs(const Program& p) {
+    const State& s = p.s;
+    if (s.pagesFromLastRun.empty()) return noDeadline;
+    // The power-failure page, when it is on, is looked for first.
+    if (s.powerFailChecked == 0 && s.powerFailEnabled() == 2) return noDeadline;
+    const std::int64_t aheadSeconds = s.pagesFromLastRun.front().dueAtSeconds - wallNowSeconds(p);
+    return p.nowMs() + (aheadSeconds > 0 ? aheadSeconds * 1000 : 0);
+}
+
+}  // namespace telomira

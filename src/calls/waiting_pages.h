@@ -1,0 +1,43 @@
+// The pages that wait to be sent, kept in the pending file (store/
+// pending_file.h) so that a power cut, a kill or a crash does not lose
+// them: the page of the call cycle under way, once it has one to send,
+// followed by the pages the file held at start-up that have not gone out
+// yet. The cycle's loop records its page before each step, from the state
+// alone; the file is rewritten only when its text changes, and a failed
+// write is a notice on the status panel (once until a write gets through),
+// never a reason to stop paging. A change of what waits is also an event
+// (pages-waiting).
+#pragma once
+
+#include <cstdint>
+
+#include "calls/call_steps.h"
+#include "store/data_file.h"
+
+namespace telomira {
+
+class Program;
+
+// A page found at start-up older than this (from its call, or from when its
+// reminder fell due) is logged as not sent instead: a machine switched off
+// for a week does not page about last week.
+inline constexpr std::int64_t lastRunPageLimitSeconds = 24 * 3600;
+
+// Start-up: takes the pages the file holds into pagesFromLastRun, with a
+// notice for each. A file that cannot be read or is damaged is left as it
+// is, and not written in this run; its problem comes back to be shown.
+[[nodiscard]] FileOutcome loadPagesFromLastRun(Program& p);
+
+// Before `step` of a cycle that has a page to send: records that page as
+// the state holds it (the numbers still to dial, when it is to be dialled).
+void recordCyclePage(Program& p, CallStep step);
+// The cycle's page is done (sent, given up or lost): only the pages from
+// the last run still wait.
+void recordNoCyclePage(Program& p);
+
+// When the first page from the last run is due, on the monotonic clock;
+// noDeadline while none waits or a power-failure page still has to be
+// looked for first.
+std::int64_t lastRunPageDueMs(const Program& p);
+
+}  // namespace telomira

@@ -1,0 +1,40 @@
+// ".telomira.pending": the pages that wait to be sent, or are being sent,
+// kept beside the data files so that a power cut, a kill or a crash does
+// not lose them. It is the program's own file, not one of the data files:
+// hidden, line-based text (described in the manual page), replaced
+// atomically like them, and empty (no bytes) when nothing waits.
+//
+// The store reads and writes it and reports what went wrong; what to keep
+// in it and when is the call handling's (calls/waiting_pages.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/state.h"
+#include "store/data_file.h"
+
+namespace telomira {
+
+class Program;
+
+inline constexpr const char* pendingFileName = ".telomira.pending";
+
+// The file's text for the pages, its moments written in the given offset
+// from UTC; "" for none.
+std::string pendingFileText(const std::vector<WaitingPage>& pages, int utcOffsetSeconds);
+
+// What a read of the file found: the pages (none for a missing or empty
+// file), or the problem to tell for a file that could not be read or does
+// not hold what this program writes there (nothing is taken from it then).
+struct PendingRead {
+    std::vector<WaitingPage> pages;
+    FileOutcome problem;
+};
+[[nodiscard]] PendingRead readPendingFile(Program& p);
+
+// Replaces the file with the text; a failure comes back as the problem.
+[[nodiscard]] FileOutcome replacePendingFile(Program& p, std::string_view text);
+
+}  // namespace telomira

@@ -1,0 +1,272 @@
+// No page lost to a restart: a program killed (the Program dropped with the
+// simulated files as they were, as a power cut leaves them) while a call's
+// page waits, between two numbers or during the retries, sends that page
+// once more after the next start, as " *Again*" with its own call number,
+// once what is left of its wait has passed; a page older than a day is
+// logged as not sent; a damaged pending file is named and left alone; and
+// a pending file that cannot be written costs a notice, never the page.
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+#include "calls/waiting_pages.h"
+#include "calls_fixture.h"
+#include "store/pending_file.h"
+
+namespace telomira::callstest {
+namespace {
+
+const std::string message = "ATDT111@1*13:01*2#;H0";
+const std::string restarted = "Paging Again: Restarted  ";
+
+// The first run is killed at a time of the scenario's day, or a while
+// after something has happened in it; the second starts on the same files
+// (and the same modem) at another time.
+struct Restart : CallRig {
+    std::unique_ptr<Program> second;
+    std::int64_t killedMs = -1;
+
+    void killAt(int hour, int minute, int second_ = 0) {
+        runUntil(hour, minute, second_);
+        killedMs = at(hour, minute, second_);
+        sim.serial.close();
+    }
+    // Looks every quarter of a second from `fromMs` on; the kill comes
+    // `afterMs` after the condition first held.
+    void killWhen(std::int64_t fromMs, std::function<bool()> condition, std::int64_t afterMs) {
+        watch(fromMs, std::move(condition), afterMs);
+        runUntil(14, 0);
+        sim.serial.close();
+    }
+    void restartAt(std::int64_t ms) {
+        sim.clock.advanceTo(ms);
+        second = std::make_unique<Program>(sim.platform);
+    }
+    void runSecondUntil(std::int64_t ms) { EXPECT_FALSE(sim.run(*second, ms).has_value()) << "the program ended"; }
+    std::vector<std::string> secondEntries() const { return entriesOf(second->s.statusLine); }
+    std::string pending() const { return sim.files.content(pendingFileName).value_or("<missing>"); }
+    // The dial lines and ATH the modem received from a time on, and when
+    // the first of them came.
+    std::vector<std::string> dialogueFrom(std::int64_t ms) const {
+        std::vector<std::string> lines;
+        for (const ReceivedLine& line : modem.receivedLines())
+            if (line.ms >= ms && (line.text.starts_with("ATD") || line.text == "ATH")) lines.push_back(line.text);
+        return lines;
+    }
+    std::int64_t firstDialFrom(std::int64_t ms) const {
+        for (const ReceivedLine& line : modem.receivedLines())
+            if (line.ms >= ms && line.text.starts_with("ATD")) return line.ms;
+        return -1;
+    }
+
+private:
+    void watch(std::int64_t ms, std::function<bool()> condition, std::int64_t afterMs) {
+        sim.waiter.at(ms, [this, ms, condition, afterMs] {
+            if (!condition()) return watch(ms + 250, condition, afterMs);
+            killedMs = ms + afterMs;
+            sim.waiter.at(killedMs, [] { throw SimulationEnd{}; });
+        });
+    }
+};
+
+TEST(Restart, APageKilledAtAnyMomentIsSentOnceMoreAfterTheStart) {
+    // A call of 2 rings at 13:01:10; its rings are counted at 13:01:24 and
+    // its dial is due at 13:03:09.
+    struct Case {
+        const char* moment;
+        std::initializer_list<int> selected;
+        std::vector<DialOutcome> outcomes;
+        std::function<void(Restart&)> kill;
+        std::int64_t restartAfterKillMs;
+        const char* attempt;  // as the file has it at the kill
+        std::vector<std::string> afterRestart;
+        // When the page is due: from the call, or (0) from the kill on.
+        std::function<std::int64_t(const Restart&)> due;
+        bool oldLineHasRetry;
+    };
+    const auto delayEnd = [](const Restart& rig) { return rig.at(13, 3, 9); };
+    const auto atOnce = [](const Restart&) { return std::int64_t{0}; };
+    const auto retried = [](Restart& rig) { return rig.program.s.retriesLeft < rig.program.s.retryCount; };
+    const Case cases[] = {
+        {"during the begin-dial delay, started again within it",
+         {1},
+         {},
+         [](Restart& rig) { rig.killAt(13, 2); },
+         30'000,
+         "waiting to dial",
+         {message, "ATH"},
+         delayEnd,
+         false},
+        {"during the begin-dial delay, started again after it",
+         {1},
+         {},
+         [](Restart& rig) { rig.killAt(13, 2); },
+         180'000,
+         "waiting to dial",
+         {message, "ATH"},
+         delayEnd,
+         false},
+        {"between two numbers",
+         {1, 2},
+         {DialOutcome::result(0)},
+         [](Restart& rig) {
+             rig.killWhen(
+                 rig.at(13, 3), [&rig] { return rig.receivedAt("ATH") > 0; }, 1000);
+         },
+         10'000,
+         "waiting for the next number",
+         {"ATDT222@1*13:01*2#;H0", "ATH"},
+         atOnce,
+         false},
+        {"during the retries",
+         {1},
+         {DialOutcome::result(7)},
+         [retried](Restart& rig) {
+             rig.killWhen(
+                 rig.at(13, 3), [&rig, retried] { return retried(rig); }, 5000);
+         },
+         10'000,
+         "waiting to redial",
+         {message, "ATH"},
+         [](const Restart& rig) { return rig.killedMs - 5000 + 30'000; },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        Restart rig;
+        rig.writeFiles(c.selected);
+        for (const DialOutcome& outcome : c.outcomes) rig.modem.queueDialOutcome(outcome);
+        rig.ringAt(2, 13, 1, 10);
+        c.kill(rig);
+        EXPECT_NE(rig.pending().find("\nattempt " + std::string(c.attempt) + "\n"), std::string::npos) << rig.pending();
+        const std::string oldLine = c.oldLineHasRetry ? CallRig::callLine(1, "13:01", 2, "Phone is Busy: Will Retry") +
+                                                            rig.log().substr(rig.log().find("\r\n") + 2)
+                                                      : CallRig::callPrefix(" 1 ", "13:01", " 2 ");
+        EXPECT_EQ(rig.log(), oldLine);
+
+        const std::int64_t restart = rig.killedMs + c.restartAfterKillMs;
+        rig.restartAt(restart);
+        rig.runSecondUntil(restart + 300'000);
+        EXPECT_EQ(rig.dialogueFrom(restart), c.afterRestart);
+        const std::int64_t due = std::max(restart, c.due(rig));
+        const std::int64_t dialled = rig.firstDialFrom(restart);
+        // After the start-up's modem check, which takes two seconds.
+        EXPECT_GE(dialled, due);
+        EXPECT_LT(dialled, due + 3000);
+        // The line the kill left open is ended; the page has its own.
+        const std::string againTime = rig.hhmm(dialled);
+        EXPECT_EQ(rig.log(), oldLine + "\r\n" + CallRig::againLine(1, againTime, sentOk));
+        const auto e = rig.secondEntries();
+        ASSERT_EQ(e.size(), 3u);
+        EXPECT_TRUE(e[0].starts_with("    Waiting since the last run: call 1 (13:01), due 13:0")) << e[0];
+        EXPECT_EQ(e[1], againEntry(1, againTime, 2, sentOk));
+        EXPECT_TRUE(e[2].starts_with(entry(2, "13:00", "").substr(0, 6))) << "call numbers go on from the page's";
+        EXPECT_EQ(rig.pending(), "") << "emptied once nothing waits";
+    }
+}
+
+TEST(Restart, ThePowerFailurePageGoesFirstAndTheCallsPageAfterIt) {
+    Restart rig;
+    rig.config.powerFailEnabled() = 2;
+    rig.config.reminderMessages[6] = "911";
+    rig.config.cleanExitFlag = 1;  // the first run finds a clean exit
+    rig.writeFiles({1});
+    rig.ringAt(2, 13, 1, 10);
+    rig.killAt(13, 2);
+    const std::int64_t restart = rig.at(13, 4);
+    rig.restartAt(restart);
+    rig.runSecondUntil(rig.at(13, 8));
+    EXPECT_EQ(rig.dialogueFrom(restart), (std::vector<std::string>{"ATDT111@911#;H0", "ATH", message, "ATH"}));
+    EXPECT_EQ(rig.log(), CallRig::callPrefix(" 1 ", "13:01", " 2 ") + "\r\n" +
+                             CallRig::callPrefix("N/A", "13:04", "Pwr Fail") + sentOk + "\r\n" +
+                             CallRig::againLine(1, "13:04", sentOk));
+}
+
+TEST(Restart, APageOlderThanADayIsLoggedAsNotSent) {
+    Restart rig;
+    rig.program.options.eventsFile = "events.jsonl";
+    rig.writeFiles({1});
+    rig.ringAt(2, 13, 1, 10);
+    rig.killAt(13, 2);
+    // The next day, a minute later than the call.
+    const std::int64_t restart = rig.at(13 + 24, 2, 30);
+    rig.restartAt(restart);
+    rig.second->options.eventsFile = "events.jsonl";
+    rig.runSecondUntil(restart + 60'000);
+    EXPECT_EQ(rig.dialogueFrom(restart), std::vector<std::string>{});
+    const std::string notSent = "Not Sent: Over 24 Hours  ";
+    EXPECT_TRUE(rig.log().ends_with("03-06-2026\t 1 \t13:02\t *Again*\t" + notSent + "\r\n")) << rig.log();
+    EXPECT_EQ(rig.secondEntries().at(1), againEntry(1, "13:02", 2, notSent));
+    EXPECT_EQ(rig.pending(), "");
+    const std::string events = rig.sim.eventsFile.files["events.jsonl"];
+    EXPECT_NE(events.find(R"("event":"page-failed","call":1,"rings":2,"result":"Not Sent: Over 24 Hours"})"),
+              std::string::npos)
+        << events;
+}
+
+TEST(Restart, ADamagedOrUnreadablePendingFileIsNamedAndLeftAsItIs) {
+    const std::string damaged = "telomira pending pages 1\npage\ncall three\n";
+    const struct {
+        bool readable;
+        const char* notice;
+    } cases[] = {
+        {true, "Cannot read .telomira.pending: damaged at line 3; left as it is"},
+        {false, "Cannot read .telomira.pending: Permission denied; left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        Restart rig;
+        rig.writeFiles({1});
+        rig.sim.files.put(pendingFileName, damaged);
+        if (!c.readable) rig.sim.files.failReadsOf(pendingFileName, EACCES);
+        const auto dataFiles = [&] {
+            return std::vector{rig.sim.files.content(settingsFileName), rig.sim.files.content(numbersFileName),
+                               rig.sim.files.content(remindersFileName)};
+        };
+        const auto dataFilesBefore = dataFiles();
+        rig.ringAt(2, 13, 1, 10);
+        rig.runUntil(13, 5);
+        EXPECT_EQ(rig.entries().at(0), c.notice);
+        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{message, "ATH"})) << "the start went on";
+        EXPECT_EQ(rig.pending(), damaged) << "never written over in this run";
+        EXPECT_EQ(dataFiles(), dataFilesBefore) << "no data file needed writing either";
+    }
+}
+
+TEST(Restart, APendingFileThatCannotBeWrittenIsANoticeAndThePageGoesOut) {
+    Restart rig;
+    rig.writeFiles({1});
+    rig.sim.files.failWrites = true;
+    rig.ringAt(2, 13, 1, 10);
+    rig.ringAt(2, 13, 6, 10);
+    rig.runUntil(13, 10);
+    EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{message, "ATH", "ATDT111@2*13:06*2#;H0", "ATH"}));
+    std::vector<std::string> notices;
+    for (const std::string& e : rig.entries())
+        if (e.starts_with("    Cannot write .telomira.pending")) notices.push_back(e);
+    EXPECT_EQ(notices.size(), 1u) << "once, while no write gets through";
+}
+
+TEST(Restart, WhatWaitsIsAnEventWhenItChanges) {
+    Restart rig;
+    rig.program.options.eventsFile = "events.jsonl";
+    rig.writeFiles({1, 2});
+    rig.ringAt(2, 13, 1, 10);
+    rig.runUntil(13, 5);
+    std::vector<std::string> waiting;
+    const std::string& events = rig.sim.eventsFile.files["events.jsonl"];
+    for (std::size_t at = events.find("pages-waiting"); at != std::string::npos;
+         at = events.find("pages-waiting", at + 1))
+        waiting.push_back(events.substr(at - 9, events.find('\n', at) - at + 9));
+    EXPECT_EQ(
+        waiting,
+        (std::vector<std::string>{
+            R"("event":"pages-waiting","call":1,"rings":2,"dialled":"111 222","result":"waiting to dial, due 2026-03-05T13:03:09+00:00","waiting":1})",
+            R"("event":"pages-waiting","call":1,"rings":2,"dialled":"222","result":"waiting for the next number, due 2026-03-05T13:03:21+00:00","waiting":1})",
+            R"("event":"pages-waiting","waiting":0})",
+        }));
+}
+
+}  // namespace
+}  // namespace telomira::callstest
