@@ -97,7 +97,8 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
 
 CallStep processNextCall(Program& p) {
     State& s = p.s;
-    s.callTime = p.systemTime5();
+    // A call rung while a menu was open came when its first ring did.
+    s.callTime = p.systemTime5At(s.simulateRequest > 0 ? p.nowMs() : waitingItemArrivalMs(p));
     countCallRings(p);
     emitEvent(p, callEvent(p, EventName::call));
     if (s.ringCount == 1 && s.pickUpMode == 2) {

@@ -208,19 +208,27 @@ void countRings(Program& p) {
     s.callerId = {};
     p.armed = ErrorWindow::modemOffline;
     s.pickUpDeadline = p.nowMs() + ringWindowMs;
-    while (p.nowMs() < s.pickUpDeadline) {
-        if (!modemInputWaiting(p)) {
+    // The window is measured between the times the items came, not when
+    // they are read: rings that waited behind an open menu are still this
+    // call's, and one that came after the window closed is the next call's.
+    for (;;) {
+        const std::optional<std::int64_t> came = modemInputWaiting(p) ? p.serial.nextItemArrivalMs() : std::nullopt;
+        if (!came) {
+            if (p.nowMs() >= s.pickUpDeadline) return;
             p.waitStep(s.pickUpDeadline);
             continue;
         }
+        if (*came >= s.pickUpDeadline) return;
         s.modemLine = readRawItem(p);
         if (numericValue(s.modemLine) == 2) {
             ++s.ringCount;
-            s.pickUpDeadline = p.nowMs() + ringWindowMs;  // the window restarts with every ring
+            s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
         } else if (!takeCallerIdLine(p)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }
     }
 }
+
+std::int64_t waitingItemArrivalMs(Program& p) { return p.serial.nextItemArrivalMs().value_or(p.nowMs()); }
 
 }  // namespace telomira

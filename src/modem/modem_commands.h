@@ -86,13 +86,17 @@ void hangUpModem(Program& p);
 // within a time limit, and whatever follows it discarded, text of the far
 // end included. A modem that answers nothing is left to the next command.
 void leaveDataConnection(Program& p);
-// Counts RING results until 8 seconds pass without one (ringCount); arms
+// Counts RING results until 8 seconds pass without one (ringCount), the
+// seconds measured between the times the results came; arms
 // the off-line recovery. Caller-ID lines, before the first RING or between
 // RINGs, are part of the call (kept in callerId, not counted, whatever they
 // hold); they do not restart the window, so a modem sending them without end
 // cannot hold the count, and each overwrites what an earlier one said, so
 // they take no room. Any other item is a modem failure.
 void countRings(Program& p);
+// When the item waiting next came, or now when none waits: a call rung
+// while a menu was open was first seen then.
+std::int64_t waitingItemArrivalMs(Program& p);
 
 // Reads one raw item from the channel, waiting for it with the traps live
 // (used by the check and the ring counter, which keep items unfiltered).
