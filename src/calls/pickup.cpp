@@ -126,7 +126,9 @@ CallStep waitToDial(Program& p, bool restartDelay) {
     State& s = p.s;
     if (restartDelay && s.dialStartMode == 1 && s.simulateRequest == 0) s.deadline = secondsFromNow(p, s.beginDialDelay);
     s.newCallFlag = 0;
-    while (p.nowMs() < s.deadline && s.newCallFlag == 0) {
+    // A call that rang while a menu held the wait past its end is still
+    // waiting: it joins the cycle rather than being read out by the dial.
+    while ((p.nowMs() < s.deadline || modemInputWaiting(p)) && s.newCallFlag == 0) {
         if (!modemInputWaiting(p)) {
             p.waitStep(s.deadline);
             continue;

@@ -26,7 +26,7 @@ struct Keyed {
 struct RungBehindAMenu {
     const char* name;
     std::vector<Keyed> keys;
-    std::vector<std::pair<int, int>> rings;  // count, second of 13:01
+    std::vector<std::pair<int, int>> rings;  // count, seconds from 13:01
     std::vector<std::string> dialogue;
     std::vector<std::string> log;
 };
@@ -56,6 +56,15 @@ TEST(CallsBehindAMenu, AreCountedByWhenTheirRingsCame) {
          {"ATDT111@2*13:01*5#;H0", "ATH"},
          {CallRig::callPrefix(" 1 ", "13:01", " 2 ") + "Processing Another Call\r\n",
           CallRig::callLine(2, "13:01", 3, sentOk)}},
+        // A menu opened during the begin-dial delay holds it past its end
+        // (13:02:59); the call rung behind it joins the cycle instead of
+        // being read out by the dial.
+        {"a call rung behind a menu that held the delay past its end",
+         {{13, 2, 0, K::functionKey(2)}, {13, 4, 0, K::escape()}},
+         {{2, 0}, {3, 90}},
+         {"ATDT111@2*13:02*5#;H0", "ATH"},
+         {CallRig::callPrefix(" 1 ", "13:01", " 2 ") + "Processing Another Call\r\n",
+          CallRig::callLine(2, "13:02", 3, sentOk)}},
     };
     for (const RungBehindAMenu& c : cases) {
         SCOPED_TRACE(c.name);
