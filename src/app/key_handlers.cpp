@@ -3,6 +3,7 @@
 #include "app/carry_out.h"
 #include "app/exit_sequence.h"
 #include "core/program.h"
+#include "core/status.h"
 #include "ui/main_screen.h"
 #include "ui/menus.h"
 #include "ui/trap_handlers.h"
@@ -10,9 +11,32 @@
 namespace telomira {
 namespace {
 
+// A menu or the About box runs over the watch, which stands still until it
+// closes: left without a key for the idle limit, it closes as with ESC, and
+// the status panel says so. The limit holds until the handler is left, also
+// when the program restarts or ends from inside.
+class OverTheWatch {
+public:
+    explicit OverTheWatch(Program& p) : p_(p) { p_.armIdleClose(); }
+    ~OverTheWatch() { p_.disarmIdleClose(); }
+    OverTheWatch(const OverTheWatch&) = delete;
+    OverTheWatch& operator=(const OverTheWatch&) = delete;
+
+    // After the main screen is back.
+    void reportIdleClose() {
+        if (!p_.disarmIdleClose()) return;
+        addIndentedNotice(p_, "Menu left 5 minutes without a key: closed as with ESC");
+        showStatus(p_);
+    }
+
+private:
+    Program& p_;
+};
+
 // The menu's turns until one closes it, each one's effects carried out
 // before the next is drawn; then the main screen again.
 void runMenu(Program& p, MenuTurn (*turn)(Program&)) {
+    OverTheWatch watch(p);
     openMenu(p);
     for (;;) {
         const MenuTurn done = turn(p);
@@ -21,6 +45,13 @@ void runMenu(Program& p, MenuTurn (*turn)(Program&)) {
         if (done.closed) break;
     }
     returnToMainScreen(p);
+    watch.reportIdleClose();
+}
+
+void showAbout(Program& p) {
+    OverTheWatch watch(p);
+    showAboutFromMenu(p);
+    watch.reportIdleClose();
 }
 
 }  // namespace
@@ -33,7 +64,7 @@ void installTrapHandlers(Program& p) {
 
 void bindMenuBarKeys(Program& p) {
     KeyTraps& traps = p.keyTraps;
-    traps.setHandler(keyTrap::about, [&p] { showAboutFromMenu(p); });
+    traps.setHandler(keyTrap::about, [&p] { showAbout(p); });
     traps.setHandler(keyTrap::settingsMenu, [&p] { runMenu(p, settingsMenuTurn); });
     traps.setHandler(keyTrap::logFileMenu, [&p] { runMenu(p, logFileMenuTurn); });
     traps.setHandler(keyTrap::reminderMenu, [&p] { runMenu(p, reminderMenuTurn); });

@@ -91,7 +91,8 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
 
 CallStep processNextCall(Program& p) {
     State& s = p.s;
-    s.callTime = p.systemTime5();
+    // A call rung while a menu was open came when its first ring did.
+    s.callTime = p.systemTime5At(s.simulateRequest > 0 ? p.nowMs() : waitingItemArrivalMs(modemOf(p)));
     countCallRings(p);
     emitEvent(p, callEvent(p, EventName::call));
     if (s.ringCount == 1 && s.pickUpMode == 2) {
@@ -124,7 +125,9 @@ CallStep waitToDial(Program& p, bool restartDelay) {
     State& s = p.s;
     s.deadline = dialDelayEnd(p, restartDelay);
     s.newCallFlag = 0;
-    while (p.nowMs() < s.deadline && s.newCallFlag == 0) {
+    // A call that rang while a menu held the wait past its end is still
+    // waiting: it joins the cycle rather than being read out by the dial.
+    while ((p.nowMs() < s.deadline || modemInputWaiting(modemOf(p))) && s.newCallFlag == 0) {
         if (!modemInputWaiting(modemOf(p))) {
             p.waitStep(s.deadline);
             continue;

@@ -24,6 +24,7 @@ bool Program::pumpInput() {
             std::optional<KeyEvent> key = platform.keys.readKey();
             if (!key) break;
             tookIn = true;
+            lastKeyMs_ = nowMs();
             if (!keyTraps.trapsKey(*key)) {
                 keyTraps.accept(*key);
                 continue;
@@ -73,10 +74,33 @@ void Program::waitStep(std::int64_t deadlineMs) {
 
 std::string Program::waitForKeyUntil(std::int64_t deadlineMs) {
     for (;;) {
+        if (idleClosing()) return "\x1b";
         std::string key = keyTraps.pollKey();
         if (!key.empty() || nowMs() >= deadlineMs) return key;
-        waitStep(deadlineMs);
+        waitStep(keyWaitDeadline(deadlineMs));
     }
+}
+
+void Program::armIdleClose() {
+    idleArmed_ = true;
+    idleClosed_ = false;
+    lastKeyMs_ = nowMs();
+}
+
+bool Program::disarmIdleClose() {
+    const bool closed = idleClosed_;
+    idleArmed_ = false;
+    idleClosed_ = false;
+    return closed;
+}
+
+bool Program::idleClosing() {
+    if (idleArmed_ && nowMs() - lastKeyMs_ >= idleCloseMs) idleClosed_ = true;
+    return idleClosed_;
+}
+
+std::int64_t Program::keyWaitDeadline(std::int64_t deadlineMs) const {
+    return idleArmed_ && !idleClosed_ ? std::min(deadlineMs, lastKeyMs_ + idleCloseMs) : deadlineMs;
 }
 
 std::string Program::dateText() const {
@@ -90,6 +114,18 @@ std::string Program::timeText() const {
     LocalTime t = localTime();
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+    return text;
+}
+
+std::string Program::systemTime5At(std::int64_t monotonicMs) const {
+    constexpr std::int64_t msPerMinute = 60'000, minutesPerDay = 24 * 60;
+    const LocalTime t = localTime();
+    const std::int64_t nowOfDayMs = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+    const std::int64_t ofDayMs = nowOfDayMs - (nowMs() - monotonicMs);  // below 0: yesterday
+    const std::int64_t minute = (ofDayMs >= 0 ? ofDayMs : ofDayMs - (msPerMinute - 1)) / msPerMinute;
+    const std::int64_t shown = (minute % minutesPerDay + minutesPerDay) % minutesPerDay;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(shown / 60), static_cast<int>(shown % 60));
     return text;
 }
 

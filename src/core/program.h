@@ -38,7 +38,24 @@ public:
     // The next keystroke from the keyboard buffer, waiting for it.
     std::string waitForKey() { return waitForKeyUntil(noDeadline); }
     // The same, or "" once the monotonic clock has reached the deadline.
+    // ESC once the idle limit closes the screens (below).
     std::string waitForKeyUntil(std::int64_t deadlineMs);
+
+    // The idle limit of the screens opened over the watch (the menus, their
+    // forms and notices): while armed, once no key has come for
+    // idleCloseMs, every key awaited reads as ESC until it is disarmed, so
+    // each screen open closes as its ESC would and the watch goes on. Any
+    // key restarts the time.
+    static constexpr std::int64_t idleCloseMs = 5 * 60 * 1000;
+    void armIdleClose();
+    // True when the limit closed the screens while it was armed.
+    bool disarmIdleClose();
+    // True from the moment the limit passed while armed; key readers then
+    // take ESC.
+    bool idleClosing();
+    // The deadline a key reader waits until: the earlier of its own and the
+    // idle limit's.
+    std::int64_t keyWaitDeadline(std::int64_t deadlineMs) const;
 
     std::int64_t nowMs() const override { return platform.clock.monotonicMs(); }
     LocalTime localTime() const { return platform.clock.localTime(); }
@@ -46,6 +63,8 @@ public:
     std::string dateText() const;
     std::string timeText() const;
     std::string systemTime5() const { return timeText().substr(0, 5); }
+    // The same for an earlier moment on the monotonic clock.
+    std::string systemTime5At(std::int64_t monotonicMs) const;
     double secondsSinceMidnight() const;
 
     Platform& platform;
@@ -79,6 +98,10 @@ private:
     // has taken yet is held until they are taken (or, on a screen that
     // reads no keys, for a moment), and only one trapped key is read per
     // step, so a burst of arrows is seen arrow by arrow.
+    bool idleArmed_ = false;
+    bool idleClosed_ = false;
+    std::int64_t lastKeyMs_ = 0;
+
     std::optional<KeyEvent> heldKey_;
     std::int64_t heldSinceMs_ = 0;
     bool moreKeysMayWait_ = false;

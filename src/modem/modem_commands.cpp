@@ -230,19 +230,27 @@ void countRings(Modem& m) {
     s.callerId = {};
     m.armed = ErrorWindow::modemOffline;
     s.pickUpDeadline = m.nowMs() + ringWindowMs;
-    while (m.nowMs() < s.pickUpDeadline) {
-        if (!modemInputWaiting(m)) {
+    // The window is measured between the times the items came, not when
+    // they are read: rings that waited behind an open menu are still this
+    // call's, and one that came after the window closed is the next call's.
+    for (;;) {
+        const std::optional<std::int64_t> came = modemInputWaiting(m) ? m.serial.nextItemArrivalMs() : std::nullopt;
+        if (!came) {
+            if (m.nowMs() >= s.pickUpDeadline) return;
             m.waits.waitStep(s.pickUpDeadline);
             continue;
         }
+        if (*came >= s.pickUpDeadline) return;
         s.modemLine = readRawItem(m);
         if (numericValue(s.modemLine) == 2) {
             ++s.ringCount;
-            s.pickUpDeadline = m.nowMs() + ringWindowMs;  // the window restarts with every ring
+            s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
         } else if (!takeCallerIdLine(m)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }
     }
 }
+
+std::int64_t waitingItemArrivalMs(Modem& m) { return m.serial.nextItemArrivalMs().value_or(m.nowMs()); }
 
 }  // namespace telomira

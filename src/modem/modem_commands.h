@@ -90,13 +90,17 @@ void hangUpModem(Modem& m);
 // end included. A modem that answers nothing is left to the next command.
 // modemLine and modemRawLine keep the reply that led here.
 void leaveDataConnection(Modem& m);
-// Counts RING results until 8 seconds pass without one (ringCount); arms
+// Counts RING results until 8 seconds pass without one (ringCount), the
+// seconds measured between the times the results came; arms
 // the off-line recovery. Caller-ID lines, before the first RING or between
 // RINGs, are part of the call (kept in callerId, not counted, whatever they
 // hold); they do not restart the window, so a modem sending them without end
 // cannot hold the count, and each overwrites what an earlier one said, so
 // they take no room. Any other item is a modem failure.
 void countRings(Modem& m);
+// When the item waiting next came, or now when none waits: a call rung
+// while a menu was open was first seen then.
+std::int64_t waitingItemArrivalMs(Modem& m);
 
 // Reads one raw item from the channel, waiting for it with the traps live
 // (used by the check and the ring counter, which keep items unfiltered).

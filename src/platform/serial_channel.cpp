@@ -6,14 +6,14 @@ namespace telomira {
 
 void SerialChannel::openSerial(const std::string& deviceString) {
     if (device_.isOpen()) throw PlatformError("the modem channel is already open", EBUSY);
-    buffer_.clear();
+    dropFront(buffer_.size());
     failure_.reset();
     device_.open(deviceString);
 }
 
 void SerialChannel::closeSerial() {
     device_.close();
-    buffer_.clear();
+    dropFront(buffer_.size());
     failure_.reset();
 }
 
@@ -45,6 +45,8 @@ bool SerialChannel::pump(std::int64_t nowMs) {
             lastReceiveMs_ = nowMs;
             std::size_t room = bufferLimit > buffer_.size() ? bufferLimit - buffer_.size() : 0;
             std::size_t kept = n < room ? n : room;
+            if (kept > 0 && (arrivals_.empty() || arrivals_.back().ms != nowMs))
+                arrivals_.push_back({droppedFront_ + buffer_.size(), nowMs});
             buffer_.append(chunk, kept);
             dropped_ += n - kept;
         }
@@ -59,7 +61,20 @@ bool SerialChannel::pump(std::int64_t nowMs) {
 void SerialChannel::skipLineEnds() {
     std::size_t i = 0;
     while (i < buffer_.size() && (buffer_[i] == ' ' || buffer_[i] == '\r' || buffer_[i] == '\n')) ++i;
-    buffer_.erase(0, i);
+    dropFront(i);
+}
+
+void SerialChannel::dropFront(std::size_t n) {
+    buffer_.erase(0, n);
+    droppedFront_ += n;
+    while (!arrivals_.empty() && (buffer_.empty() || (arrivals_.size() > 1 && arrivals_[1].position <= droppedFront_)))
+        arrivals_.pop_front();
+}
+
+std::optional<std::int64_t> SerialChannel::nextItemArrivalMs() {
+    skipLineEnds();
+    if (buffer_.empty()) return std::nullopt;
+    return arrivals_.front().ms;
 }
 
 bool SerialChannel::serialInputWaiting() {
@@ -93,13 +108,13 @@ std::optional<std::string> SerialChannel::takeThrough(std::size_t end, bool acce
         if (buffer_.size() < maxItemLength && !acceptPartial) return std::nullopt;
         std::size_t take = buffer_.size() < maxItemLength ? buffer_.size() : maxItemLength;
         std::string item = buffer_.substr(0, take);
-        buffer_.erase(0, take);
+        dropFront(take);
         lastItemEnd_ = ItemEnd::unended;
         return item;
     }
     std::string item = buffer_.substr(0, end);
     lastItemEnd_ = buffer_[end] == ',' ? ItemEnd::comma : ItemEnd::lineEnd;
-    buffer_.erase(0, end + 1);
+    dropFront(end + 1);
     return item;
 }
 

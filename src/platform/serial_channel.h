@@ -8,9 +8,13 @@
 // ends at a comma or a carriage return. An item is cut at maxItemLength so
 // an endless line cannot grow memory. A text line whose value holds commas
 // (a caller's name) is read as its first item and then the rest of its line.
+//
+// Every byte keeps the time pump() took it in, so an item read late (behind
+// a menu left open) still says when it came.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +60,9 @@ public:
     // yet: nothing, or with acceptPartial what has arrived. Cut at
     // maxItemLength like an item. Throws as above.
     std::optional<std::string> takeRestOfLine(bool acceptPartial);
+    // When the item waiting next began to arrive (the time pump() took in
+    // its first byte); nothing when none waits. Never throws.
+    std::optional<std::int64_t> nextItemArrivalMs();
     // Monotonic time of the last byte received.
     std::int64_t lastReceiveMs() const { return lastReceiveMs_; }
     // Bytes dropped because the buffer was full (a babbling device).
@@ -67,9 +74,21 @@ private:
     // The buffer up to the terminator at `end`, which is taken too; without
     // one within maxItemLength, a cut piece or (acceptPartial) all there is.
     std::optional<std::string> takeThrough(std::size_t end, bool acceptPartial);
+    // Removes n bytes from the front of the buffer, and the arrival times
+    // that only they had.
+    void dropFront(std::size_t n);
+
+    // A run of bytes taken in by one pump(): the stream position of its
+    // first byte (bytes ever taken away from the buffer count too) and when.
+    struct Arrival {
+        std::uint64_t position;
+        std::int64_t ms;
+    };
 
     SerialDevice& device_;
     std::string buffer_;
+    std::uint64_t droppedFront_ = 0;  // stream position of buffer_[0]
+    std::deque<Arrival> arrivals_;   // oldest first; the first covers buffer_[0]
     std::optional<PlatformError> failure_;
     std::int64_t lastReceiveMs_ = 0;
     std::uint64_t dropped_ = 0;

@@ -131,9 +131,13 @@ void readFormKey(Program& p) {
     s.keyText.clear();
     s.arrowKeyText.clear();
     for (;;) {
+        if (p.idleClosing()) {
+            s.keyText = "\x1b";
+            return;
+        }
         s.keyText = p.keyTraps.pollKey();
         if (!s.keyText.empty() || !s.arrowKeyText.empty()) break;
-        p.waitStep(noDeadline);
+        p.waitStep(p.keyWaitDeadline(noDeadline));
     }
     if (s.keyText.empty()) s.keyText = s.arrowKeyText;
 }

@@ -8,6 +8,7 @@
 
 #include "core/caller_id.h"
 #include "platform/serial_channel.h"
+#include "unit/text_device.h"
 
 namespace telomira {
 namespace {
@@ -100,27 +101,6 @@ TEST(CallerIdLines, ALaterLineReplacesWhatAnEarlierOneSaid) {
     EXPECT_EQ(id.numberUnavailable, Unavailable::outOfArea);
     EXPECT_TRUE(CallerId{}.empty());
 }
-
-// A device that hands out a fixed text, as much as is asked for at a time.
-class TextDevice : public SerialDevice {
-public:
-    explicit TextDevice(std::string text) : text_(std::move(text)) {}
-    void open(const std::string&) override { open_ = true; }
-    void close() override { open_ = false; }
-    bool isOpen() const override { return open_; }
-    void write(std::string_view) override {}
-    std::size_t read(char* buffer, std::size_t max) override {
-        const std::size_t n = text_.copy(buffer, max);
-        text_.erase(0, n);
-        return n;
-    }
-    std::string path() const override { return "text"; }
-    bool awaitingDevice() const override { return false; }
-
-private:
-    std::string text_;
-    bool open_ = false;
-};
 
 TEST(CallerIdLines, TheChannelGivesTheRestOfALineWithItsBlanksAndCommas) {
     TextDevice device("\r\nNAME = SMITH, JOHN,JR\r\nNMBR = 5551234\r\n2\rMESG = A,\r\nNAME = DOE, JA");

@@ -203,5 +203,16 @@ TEST_F(ProgramWait, AHeldKeyWaitsOutItsPatienceWithoutSpinning) {
     EXPECT_EQ(seen, "qrstuvw");
 }
 
+// The time of a call first seen a while ago, also when it came yesterday.
+TEST_F(ProgramWait, TheTimeOfAnEarlierMomentIsItsOwnMinute) {
+    sim.clock.setLocalTime(2026, 3, 6, 0, 0, 30);
+    const std::int64_t now = p.nowMs();
+    EXPECT_EQ(p.systemTime5At(now), "00:00");
+    EXPECT_EQ(p.systemTime5At(now - 30'000), "00:00");
+    EXPECT_EQ(p.systemTime5At(now - 30'001), "23:59");
+    EXPECT_EQ(p.systemTime5At(now - 90'001), "23:58");
+    EXPECT_EQ(p.systemTime5At(now - 24LL * 3600 * 1000), "00:00");
+}
+
 }  // namespace
 }  // namespace telomira
