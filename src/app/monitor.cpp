@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/callers_watch.h"
 #include "app/carry_out.h"
 #include "app/key_handlers.h"
 #include "app/modem_errors.h"
@@ -79,7 +80,8 @@ bool waitIsOver(Program& p) {
     return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(p);
 }
 
-// Until modem input is waiting, a reminder is due or F5 was pressed.
+// Until modem input is waiting, a reminder is due or F5 was pressed; the
+// callers file is looked after meanwhile.
 void waitForEvent(Program& p) {
     State& s = p.s;
     s.modemLine.clear();
@@ -92,6 +94,7 @@ void waitForEvent(Program& p) {
             checkReminders(p);
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
+        watchCallersFile(p);
         if (s.statusNoticeUnshown) showStatus(p);
         if (waitIsOver(p)) break;
         p.waitStep(nextMinuteMs(p));

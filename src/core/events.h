@@ -30,6 +30,7 @@ enum class EventName {
     powerFailure,  // the power-failure page is due
     modemOffline,  // the modem went off line (result: the cause, when known)
     modemBack,     // the modem answers again after being off line
+    callersFile,   // the callers file was read (result: how many rules, or what is wrong)
 };
 
 // "started", "call", "page-sent" ...: the name in the events file and in
@@ -48,6 +49,11 @@ struct Event {
     std::string result;      // the result text, trailing blanks dropped
     std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
     bool givenUp = false;    // a failed page that is not tried again
+    // What the callers file decided for a call ("ignore", "pickup", "page";
+    // empty without --callers) and the line of the rule (none when no rule
+    // matched and the pick-up rules decide).
+    std::string decision;
+    std::optional<long> ruleLine;
 };
 
 // An event with only its name and, where given, its result.

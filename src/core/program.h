@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/caller_rules.h"
 #include "core/event_outlets.h"
 #include "core/options.h"
 #include "core/state.h"
@@ -61,6 +62,9 @@ public:
     // restarts.
     Options options;
     EventOutlets outlets;
+    // The rules of the callers file in force (--callers); they outlive
+    // restarts, and the file is read again only when it changed.
+    CallerRules callerRules;
     // Runs at a step boundary once a signal asked the program to end
     // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
     std::function<void(int signal)> stopHandler;

@@ -16,6 +16,7 @@ public:
         : signals_(signals), terminal_(terminal), serial_(serial), clock_(clock) {}
     void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     int stopSignal() const override;
+    bool takeRereadRequest() override;
 
 private:
     RealSignals& signals_;
