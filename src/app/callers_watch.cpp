@@ -1,6 +1,5 @@
 #include "app/callers_watch.h"
 
-#include <cstdint>
 #include <string>
 
 #include "core/events.h"
@@ -11,21 +10,18 @@
 namespace telomira {
 namespace {
 
-constexpr std::int64_t stampCheckMs = 60'000;
-
 std::string rulesText(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " rule" : " rules") + " in force";
 }
 
 }  // namespace
 
-void watchCallersFile(Program& p) {
+void watchCallersFile(Program& p, bool minuteChanged) {
     const std::string& name = p.options.callersFile;
     if (name.empty()) return;
     CallerRules& watched = p.callerRules;
     const bool asked = p.platform.waiter.takeRereadRequest();
-    if (watched.read && !asked && p.nowMs() - watched.checkedAtMs < stampCheckMs) return;
-    watched.checkedAtMs = p.nowMs();
+    if (watched.read && !asked && !minuteChanged) return;
     // The time is taken before the content: a change while it is read shows
     // as a newer time at the next look.
     const auto stamp = p.platform.files.modifiedStamp(name);

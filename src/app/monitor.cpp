@@ -89,12 +89,13 @@ void waitForEvent(Program& p) {
     s.reminderLabel = "Reminder";
     while (!waitIsOver(p)) {
         s.clockText = formattedClock(p);
-        if (shownClock(s) != s.clockText) {
+        const bool minuteChanged = shownClock(s) != s.clockText;
+        if (minuteChanged) {
             showClock(p);
             checkReminders(p);
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
-        watchCallersFile(p);
+        watchCallersFile(p, minuteChanged);
         if (s.statusNoticeUnshown) showStatus(p);
         if (waitIsOver(p)) break;
         p.waitStep(nextMinuteMs(p));

@@ -37,7 +37,6 @@ struct CallerRules {
     std::vector<CallerRule> rules;
     bool read = false;                      // the file was read once
     std::optional<std::int64_t> fileStamp;  // its modification time when last read
-    std::int64_t checkedAtMs = 0;           // when its time was last looked at
 };
 
 // The number as the rules see it: blanks, '-', '(', ')' and '.' removed, then
