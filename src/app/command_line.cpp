@@ -34,15 +34,17 @@ constexpr OptionRow optionTable[] = {
      &CommandLine::dataDirectory},
     {"--events", "", "FILE",
      "append one JSON object per event to FILE, a line each:\n"
-     "the program started and ended, a call (its rings and\n"
-     "caller), a pick-up call, a page sent or failed, a reminder\n"
-     "or power-failure page due, the modem off line and back",
+     "the program started and ended, a call (its rings, caller\n"
+     "and what the callers file decided), a pick-up call, a page\n"
+     "sent or failed, a reminder or power-failure page due, the\n"
+     "modem off line and back, the callers file read",
      &CommandLine::eventsFile},
     {"--on-event", "", "CMD",
      "run CMD through /bin/sh -c for each event, detached, never\n"
      "waited for and ended after 60 seconds, with the event in\n"
      "TELOMIRA_EVENT, _TIME, _CALL, _RINGS, _CALLER, _NAME,\n"
-     "_DIALLED and _RESULT; its output goes to TL_HOOK.LOG\n"
+     "_DIALLED, _RESULT, _DECISION and _RULE; its output goes\n"
+     "to TL_HOOK.LOG\n"
      "beside the call log",
      &CommandLine::eventCommand},
     {"--page-caller-id", "", "",
