@@ -12,6 +12,7 @@
 #include "core/events.h"
 #include "core/latin1.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
@@ -129,10 +130,11 @@ std::optional<CallStep> pickUpByCount(Program& p) {
 // still to ignore), detected otherwise; only pending calls keep their count.
 void closeAsPickUp(Program& p) {
     State& s = p.s;
-    if (s.pickUpMode == 3) return closeEntry(p, "Pick Up Call Pending     ", true);
-    closeEntry(p, s.pickUpMode == 1 ? "Pick up Call - Ignored   " : "Pick Up Call Detected    ", true);
+    if (s.pickUpMode == PickUpMode::tollSaver) return closeEntry(p, "Pick Up Call Pending     ", true);
+    const bool assume = s.pickUpMode == PickUpMode::assume;
+    closeEntry(p, assume ? "Pick up Call - Ignored   " : "Pick Up Call Detected    ", true);
     s.callCount -= 1;
-    if (s.pickUpMode == 1 && s.pickUpsToIgnore > 0) s.pickUpsToIgnore -= 1;
+    if (assume && s.pickUpsToIgnore > 0) s.pickUpsToIgnore -= 1;
 }
 
 // A call a rule keeps from being paged. When an earlier call of the cycle
