@@ -24,6 +24,7 @@ public:
     explicit PollingWaiter(RealSignals& signals) : signals_(signals) {}
     void waitForInput(std::int64_t, KeyWatch) override {}
     int stopSignal() const override { return signals_.stopSignal(); }
+    bool takeRereadRequest() override { return signals_.takeRereadRequest(); }
 
 private:
     RealSignals& signals_;

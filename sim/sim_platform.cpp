@@ -108,7 +108,9 @@ const std::string* MemoryFiles::find(const std::string& name) const {
 std::string& MemoryFiles::writable(const std::string& name) {
     if (failWrites) throw PlatformError("cannot write " + name + ": No space left on device", ENOSPC);
     const std::string* spelling = find(name);
-    return files_[spelling ? *spelling : name];
+    const std::string& written = spelling ? *spelling : name;
+    stamps_[written] = ++writes_;
+    return files_[written];
 }
 
 void MemoryFiles::checkReadable(const std::string& spelling) const {
@@ -152,10 +154,19 @@ std::optional<std::string> MemoryFiles::content(const std::string& name) const {
 
 void MemoryFiles::put(const std::string& name, const std::string& content) {
     const std::string* spelling = find(name);
-    files_[spelling ? *spelling : name] = content;
+    putSpelling(spelling ? *spelling : name, content);
 }
 
-void MemoryFiles::putSpelling(const std::string& name, const std::string& content) { files_[name] = content; }
+void MemoryFiles::putSpelling(const std::string& name, const std::string& content) {
+    files_[name] = content;
+    stamps_[name] = ++writes_;
+}
+
+std::optional<std::int64_t> MemoryFiles::modifiedStamp(const std::string& name) {
+    const std::string* spelling = find(name);
+    if (spelling == nullptr) return std::nullopt;
+    return stamps_[*spelling];
+}
 
 void MemoryFiles::remove(const std::string& name) {
     if (const std::string* spelling = find(name)) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -80,6 +81,8 @@ class MemoryFiles : public Files {
 public:
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override;
     std::string readFileEnd(const std::string& name, std::size_t maxBytes) override;
+    // The count of writes to any file when this one was last written.
+    std::optional<std::int64_t> modifiedStamp(const std::string& name) override;
     void replaceFile(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
     void lockDirectory() override;
@@ -112,6 +115,8 @@ private:
 
     std::map<std::string, std::string> files_;  // by spelling, in byte order
     std::map<std::string, int> readErrors_;     // by spelling
+    std::map<std::string, std::int64_t> stamps_;  // by spelling
+    std::int64_t writes_ = 0;
 };
 
 class SimDisplay : public Display {
@@ -185,12 +190,14 @@ public:
         : clock_(clock), keys_(keys), serial_(serial) {}
     void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     int stopSignal() const override { return stop; }
+    bool takeRereadRequest() override { return std::exchange(rereadRequested, false); }
     // Runs the action when the virtual clock reaches the time (to look at
     // the program mid-run or to inject a fault); actions run in time order.
     void at(std::int64_t ms, std::function<void()> action);
 
     std::int64_t endMs = noDeadline;
     int stop = 0;  // the signal that asks the program to end
+    bool rereadRequested = false;  // as by SIGUSR1
     std::uint64_t waits = 0;
 
 private:

@@ -20,6 +20,14 @@ struct OptionRow {
 };
 
 constexpr OptionRow optionTable[] = {
+    {"--callers", "", "FILE",
+     "rules by caller ID, one a line, first match wins: ignore\n"
+     "PATTERN (no page), pickup PATTERN (the user's pick-up\n"
+     "call), page PATTERN (paged, whatever the rings); a pattern\n"
+     "is digits with * and ?, or private, outofarea, unknown.\n"
+     "Read at start, when its time changes (looked at once a\n"
+     "minute) and on SIGUSR1; see telomira(1)",
+     &CommandLine::callersFile},
     {"--dir", "", "DIR",
      "keep the settings, numbers and reminders files, and a call\n"
      "log named without a directory, in DIR (which must exist)\n"
@@ -27,15 +35,17 @@ constexpr OptionRow optionTable[] = {
      &CommandLine::dataDirectory},
     {"--events", "", "FILE",
      "append one JSON object per event to FILE, a line each:\n"
-     "the program started and ended, a call (its rings and\n"
-     "caller), a pick-up call, a page sent or failed, a reminder\n"
-     "or power-failure page due, the modem off line and back",
+     "the program started and ended, a call (its rings, caller\n"
+     "and what the callers file decided), a pick-up call, a page\n"
+     "sent or failed, a reminder or power-failure page due, the\n"
+     "modem off line and back, the callers file read",
      &CommandLine::eventsFile},
     {"--on-event", "", "CMD",
      "run CMD through /bin/sh -c for each event, detached, never\n"
      "waited for and ended after 60 seconds, with the event in\n"
      "TELOMIRA_EVENT, _TIME, _CALL, _RINGS, _CALLER, _NAME,\n"
-     "_DIALLED and _RESULT; its output goes to TL_HOOK.LOG\n"
+     "_DIALLED, _RESULT, _DECISION and _RULE; its output goes\n"
+     "to TL_HOOK.LOG\n"
      "beside the call log",
      &CommandLine::eventCommand},
     {"--page-caller-id", "", "",
@@ -168,7 +178,8 @@ std::string helpText() {
         "\n"
         "Quit with F10 (from a script: tmux send-keys -t SESSION F10). SIGTERM,\n"
         "SIGHUP and SIGINT end it too, but as a shutdown or a power cut: the next\n"
-        "start sends the power-failure page when that message is on.\n"
+        "start sends the power-failure page when that message is on. SIGUSR1\n"
+        "only has the callers file read again.\n"
         "\n"
         "Exit status: 0 after F10; 1 when the terminal cannot show 80x25 colour\n"
         "text, the --dir directory cannot be used, or after an error report;\n"

@@ -26,7 +26,6 @@ public:
     void reportIdleClose() {
         if (!p_.disarmIdleClose()) return;
         addIndentedNotice(p_, "Menu left 5 minutes without a key: closed as with ESC");
-        showStatus(p_);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/callers_watch.h"
 #include "app/carry_out.h"
 #include "app/key_handlers.h"
 #include "app/modem_errors.h"
@@ -72,7 +73,8 @@ bool waitIsOver(Program& p) {
     return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(modemOf(p)) || lastRunPageDue(p);
 }
 
-// Until modem input is waiting, a reminder is due or F5 was pressed.
+// Until modem input is waiting, a reminder is due or F5 was pressed; the
+// callers file is looked after meanwhile.
 void waitForEvent(Program& p) {
     State& s = p.s;
     forgetModemReply(modemOf(p));
@@ -80,13 +82,15 @@ void waitForEvent(Program& p) {
     s.reminderLabel = "Reminder";
     while (!waitIsOver(p)) {
         s.clockText = formattedClock(p);
-        if (shownClock(s) != s.clockText) {
+        const bool minuteChanged = shownClock(s) != s.clockText;
+        if (minuteChanged) {
             showClock(p);
             checkReminders(p);
             // Log records that could not be written try again once a minute.
             writeWaitingLogRecords(p);
         }
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
+        watchCallersFile(p, minuteChanged);
         if (waitIsOver(p)) break;
         p.waitStep(std::min(nextMinuteMs(p), lastRunPageDueMs(p)));
     }

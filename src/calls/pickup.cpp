@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "calls/call_events.h"
+#include "calls/caller_decision.h"
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
 #include "core/events.h"
 #include "core/latin1.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
@@ -22,6 +24,17 @@ namespace {
 constexpr std::int64_t msPerSecond = 1000;
 constexpr std::int64_t simulatedCallSeconds = 3;
 const std::string waitingToDial = "Waiting to Dial          ";
+const std::string callerIgnored = "Caller Ignored           ";
+// In the ring count column of the entry that goes on with the page of a
+// cycle after a later call of it was decided by its caller.
+const std::string pageLabel = " *Page* ";
+
+// What the page of a cycle says about its call: kept while a later call of
+// the cycle has its rings counted, in case that call is not paged.
+struct PagedCall {
+    std::string callTime;
+    CallerId callerId;
+};
 
 std::int64_t secondsFromNow(Program& p, std::int64_t seconds) { return p.nowMs() + seconds * msPerSecond; }
 
@@ -32,12 +45,14 @@ void appendMidCycleEntry(Program& p) {
     appendWaitingEntry(p, p.s.callCount + 1);
 }
 
-// Closes the current entry with a pick-up result (the loop start shows it).
-void closeEntry(Program& p, const std::string& statusText, const std::string& logText) {
+// Closes the current entry with a result that is not paged (the loop start
+// shows it); a pick-up call's result is an event of its own.
+void closeEntry(Program& p, const std::string& statusText, bool pickUpCall) {
+    const std::string logText = trimRight(statusText);
     cutStatus(p, waitingToDial.size());
     appendStatus(p, statusText + p.s.lineBreak);
     appendToLog(p, logText, true);
-    emitEvent(p, callEvent(p, EventName::pickUp, logText));
+    if (pickUpCall) emitEvent(p, callEvent(p, EventName::pickUp, logText));
 }
 
 // Rings counted for the call: "Testing " and a made-up count for F5.
@@ -87,30 +102,75 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
     return CallStep::done;
 }
 
+// The toll saver and assume tests of a call waiting to dial: the next step
+// when the call is taken as a pick-up call.
+std::optional<CallStep> pickUpByCount(Program& p) {
+    State& s = p.s;
+    if (s.ringCount < 4 && s.pickUpMode == 3 && s.callCount > 1 && s.pendingCalls == 0) {
+        closeEntry(p, "Pick Up Call Pending     ", true);
+        return CallStep::done;
+    }
+    if (s.pickUpsToIgnore > 0 && s.pendingCalls < 1) {
+        closeEntry(p, "Pick up Call - Ignored   ", true);
+        s.callCount -= 1;
+        s.pickUpsToIgnore -= 1;
+        return CallStep::done;
+    }
+    return std::nullopt;
+}
+
+// A pick-up call named by a rule, as the pick-up mode takes its pick-up
+// calls: pending in toll saver mode, ignored in assume mode (one fewer
+// still to ignore), detected otherwise; only pending calls keep their count.
+void closeAsPickUp(Program& p) {
+    State& s = p.s;
+    if (s.pickUpMode == PickUpMode::tollSaver) return closeEntry(p, "Pick Up Call Pending     ", true);
+    const bool assume = s.pickUpMode == PickUpMode::assume;
+    closeEntry(p, assume ? "Pick up Call - Ignored   " : "Pick Up Call Detected    ", true);
+    s.callCount -= 1;
+    if (assume && s.pickUpsToIgnore > 0) s.pickUpsToIgnore -= 1;
+}
+
+// A call a rule keeps from being paged. When an earlier call of the cycle
+// waits to be paged, its page goes on in an entry of its own, with that
+// call's time and caller, at the time it was to go out.
+CallStep closeDecidedCall(Program& p, CallerAction action, const PagedCall& earlier) {
+    State& s = p.s;
+    if (action == CallerAction::ignore) closeEntry(p, callerIgnored, false);
+    else closeAsPickUp(p);
+    if (s.totalRings == 0) return CallStep::done;
+    s.callTime = earlier.callTime;
+    s.callerId = earlier.callerId;
+    appendLabelledEntry(p, s.callCount, pageLabel, waitingToDial);
+    appendToLog(p, callLogPrefix(p, s.callCount, p.systemTime5(), pageLabel), false);
+    return CallStep::waitToRedial;
+}
+
 }  // namespace
 
 CallStep processNextCall(Program& p) {
     State& s = p.s;
+    const PagedCall earlier{s.callTime, s.callerId};
     // A call rung while a menu was open came when its first ring did.
     s.callTime = p.systemTime5At(s.simulateRequest > 0 ? p.nowMs() : waitingItemArrivalMs(modemOf(p)));
     countCallRings(p);
-    emitEvent(p, callEvent(p, EventName::call));
-    if (s.ringCount == 1 && s.pickUpMode == 2) {
+    // A rule of the callers file decides the call; the pick-up rules of the
+    // rings decide only the calls no rule matched.
+    const std::optional<CallerRule> rule = callerRuleFor(p);
+    Event call = callEvent(p, EventName::call);
+    addDecision(call, rule);
+    emitEvent(p, std::move(call));
+    if (!rule && s.ringCount == 1 && s.pickUpMode == 2) {
         if (auto next = watchForPickUpCode(p)) return *next;
     }
-    s.totalRings += s.ringCount;
+    const bool paged = !rule || rule->action == CallerAction::page;
+    if (paged) s.totalRings += s.ringCount;
     appendStatus(p, std::string(8, ' ') + waitingToDial);
     appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
-    if (s.ringCount < 4 && s.pickUpMode == 3 && s.callCount > 1 && s.pendingCalls == 0) {
-        closeEntry(p, "Pick Up Call Pending     ", "Pick Up Call Pending");
-        return CallStep::done;
-    }
-    if (s.pickUpsToIgnore > 0 && s.pendingCalls < 1) {
-        closeEntry(p, "Pick up Call - Ignored   ", "Pick up Call - Ignored");
-        s.callCount -= 1;
-        s.pickUpsToIgnore -= 1;
-        return CallStep::done;
+    if (!paged) return closeDecidedCall(p, rule->action, earlier);
+    if (!rule) {
+        if (auto next = pickUpByCount(p)) return *next;
     }
     return CallStep::waitToDial;
 }

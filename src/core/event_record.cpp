@@ -56,6 +56,8 @@ std::string eventJsonLine(const Event& event) {
     addField(json, "dialled", cp437TextToUtf8(event.dialled));
     addField(json, "result", cp437TextToUtf8(event.result));
     addField(json, "waiting", event.waiting);
+    addField(json, "decision", event.decision);
+    addField(json, "rule", event.ruleLine);
     return json + "}\n";
 }
 
@@ -69,6 +71,8 @@ std::vector<std::pair<std::string, std::string>> eventEnvironment(const Event& e
         {"TELOMIRA_NAME", environmentValue(latin1ToUtf8(event.callerName))},
         {"TELOMIRA_DIALLED", environmentValue(cp437TextToUtf8(event.dialled))},
         {"TELOMIRA_RESULT", environmentValue(cp437TextToUtf8(event.result))},
+        {"TELOMIRA_DECISION", event.decision},
+        {"TELOMIRA_RULE", numberText(event.ruleLine)},
     };
 }
 

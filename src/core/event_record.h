@@ -16,8 +16,8 @@ namespace telomira {
 // the event are left out.
 std::string eventJsonLine(const Event& event);
 
-// TELOMIRA_EVENT, _TIME, _CALL, _RINGS, _CALLER, _NAME, _DIALLED and
-// _RESULT, every one present, empty where it does not apply.
+// TELOMIRA_EVENT, _TIME, _CALL, _RINGS, _CALLER, _NAME, _DIALLED, _RESULT,
+// _DECISION and _RULE, every one present, empty where it does not apply.
 std::vector<std::pair<std::string, std::string>> eventEnvironment(const Event& event);
 
 }  // namespace telomira

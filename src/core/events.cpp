@@ -23,6 +23,7 @@ std::string_view eventNameText(EventName name) {
     case EventName::powerFailure: return "power-failure";
     case EventName::modemOffline: return "modem-offline";
     case EventName::modemBack: return "modem-back";
+    case EventName::callersFile: return "callers-file";
     case EventName::pagesWaiting: return "pages-waiting";
     case EventName::watching: return "watching";
     case EventName::dialling: return "dialling";

@@ -32,6 +32,7 @@ enum class EventName {
     modemOffline,  // the modem went off line (result: the cause, when known)
     modemBack,     // the modem answers again after being off line
     pagesWaiting,  // what waits to be sent changed (waiting: how many; of the first: call, dialled, result)
+    callersFile,   // the callers file was read (result: how many rules, or what is wrong)
     // Moments only the status file takes (core/status_file.h); the events
     // file and the event command never see them.
     watching,            // the modem was set up and the line is watched
@@ -59,6 +60,11 @@ struct Event {
     std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
     bool givenUp = false;    // a failed page that is not tried again
     std::optional<long> waiting;  // pages waiting to be sent (pages-waiting)
+    // What the callers file decided for a call ("ignore", "pickup", "page";
+    // empty without --callers) and the line of the rule (none when no rule
+    // matched and the pick-up rules decide).
+    std::string decision;
+    std::optional<long> ruleLine;
 };
 
 // An event with only its name and, where given, its result.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/caller_rules.h"
 #include "core/event_outlets.h"
 #include "core/log_backlog.h"
 #include "core/options.h"
@@ -81,6 +82,9 @@ public:
     // Call-log writes waiting for the log to be writable again; they too
     // outlive restarts.
     LogBacklog logBacklog;
+    // The rules of the callers file in force (--callers); they outlive
+    // restarts, and the file is read again only when it changed.
+    CallerRules callerRules;
     // Runs at a step boundary once a signal asked the program to end
     // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
     std::function<void(int signal)> stopHandler;

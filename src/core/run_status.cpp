@@ -25,6 +25,9 @@ std::string callText(const Event& event) {
     // The caller's texts came from the modem in Latin-1; the rest is code page 437.
     if (!event.caller.empty()) text += ", caller " + latin1ToCp437(event.caller);
     if (!event.callerName.empty() && event.callerName != event.caller) text += " " + latin1ToCp437(event.callerName);
+    // What the callers file decided, and by which rule.
+    if (!event.decision.empty()) text += ", " + event.decision;
+    if (event.ruleLine) text += " (rule " + std::to_string(*event.ruleLine) + ")";
     return text;
 }
 
@@ -81,6 +84,7 @@ bool takeIntoStatus(RunStatus& status, const Event& event) {
     case EventName::reminder: status.pageFor = "reminder"; return false;
     case EventName::powerFailure: status.pageFor = "power failure"; return false;
     case EventName::pagesWaiting: return change(status.pagesWaiting, waitingText(event, status.pageFor));
+    case EventName::callersFile: return change(status.callers, event.result);
     case EventName::pageSent:
     case EventName::pageFailed: {
         bool changed = change(status.lastPage, pageText(event, status.pageFor));
@@ -93,8 +97,8 @@ bool takeIntoStatus(RunStatus& status, const Event& event) {
 }
 
 std::string statusFileText(const RunStatus& status, const std::string& updated) {
-    const std::string* values[] = {nullptr,          &status.since,        &status.state, &status.lastCall,
-                                   &status.lastPage, &status.pagesWaiting, &updated};
+    const std::string* values[] = {nullptr,          &status.since,        &status.state,   &status.lastCall,
+                                   &status.lastPage, &status.pagesWaiting, &status.callers, &updated};
     std::string text;
     for (std::size_t i = 0; i < std::size(statusKeys); ++i) {
         const std::string value = i == 0 ? std::to_string(status.processId) : lineValue(*values[i]);

@@ -1,6 +1,7 @@
 // What a running Telomira tells the world outside through its status file
 // (`telomira --status` reads it): its process id, since when it runs, the
-// modem's state, the last call, the last page and the pages waiting. The record is kept from
+// modem's state, the last call (with what the callers file decided), the
+// last page, the pages waiting and the callers file's rules. The record is kept from
 // the events of the run, so the call cycle and the modem code know nothing
 // of it; this part is pure (the record and its text), the writing is
 // core/status_file.h.
@@ -17,8 +18,8 @@ namespace telomira {
 inline constexpr const char* statusFileName = ".telomira.status";
 
 // The keys of the status file's "key: value" lines, in their order.
-inline constexpr const char* statusKeys[] = {"pid",       "since",         "state",  "last call",
-                                             "last page", "pages waiting", "updated"};
+inline constexpr const char* statusKeys[] = {"pid",       "since",         "state",   "last call",
+                                             "last page", "pages waiting", "callers", "updated"};
 
 struct RunStatus {
     long processId = 0;
@@ -27,6 +28,7 @@ struct RunStatus {
     std::string lastCall;  // "" until the first call
     std::string lastPage;  // "" until the first page
     std::string pagesWaiting;  // "" while none waits
+    std::string callers;       // what the callers file gave (--callers): "4 rules in force", or what is wrong
     // What the page events without a call are for ("reminder"), from the
     // event that made such a page due.
     std::string pageFor;

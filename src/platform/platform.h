@@ -105,6 +105,10 @@ public:
     // The last bytes of the file, at most maxBytes of them; empty when the
     // file is missing, empty or cannot be read.
     virtual std::string readFileEnd(const std::string& name, std::size_t maxBytes) = 0;
+    // A stamp that changes whenever the file is written or replaced (its
+    // modification time in nanoseconds); nothing when it is missing or
+    // cannot be looked at.
+    virtual std::optional<std::int64_t> modifiedStamp(const std::string& name) = 0;
     // Replaces the file atomically: afterwards it holds either its old or
     // its new content, never a mixture. A symbolic link stays a link (the
     // file it points to is replaced); a file without write permission is
@@ -134,6 +138,8 @@ public:
     // The signal that asked the program to end (SIGTERM, SIGHUP, SIGINT;
     // SIGHUP too when the terminal went away), 0 while none did.
     virtual int stopSignal() const = 0;
+    // True once after each request to read the callers file again (SIGUSR1).
+    virtual bool takeRereadRequest() = 0;
 };
 
 // A command started for an event of the program.

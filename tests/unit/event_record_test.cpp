@@ -80,13 +80,16 @@ TEST(EventRecord, EveryEventNameHasItsText) {
         {EventName::modemOffline, "modem-offline"},
         {EventName::modemBack, "modem-back"},
         {EventName::pagesWaiting, "pages-waiting"},
+        {EventName::callersFile, "callers-file"},
     };
     for (const auto& [name, text] : names) EXPECT_EQ(eventNameText(name), text);
 }
 
 TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
     using Variables = std::vector<std::pair<std::string, std::string>>;
-    const Event page = event(EventName::pageSent, 12, 5, "5551234", "M\xFCLLER", "555-0100", "Make Up Call Sent");
+    Event page = event(EventName::pageSent, 12, 5, "5551234", "M\xFCLLER", "555-0100", "Make Up Call Sent");
+    page.decision = "page";
+    page.ruleLine = 4;
     EXPECT_EQ(eventEnvironment(page), (Variables{
                                           {"TELOMIRA_EVENT", "page-sent"},
                                           {"TELOMIRA_TIME", "2026-12-20T14:05:07+01:00"},
@@ -96,6 +99,8 @@ TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
                                           {"TELOMIRA_NAME", "M\xC3\xBCLLER"},
                                           {"TELOMIRA_DIALLED", "555-0100"},
                                           {"TELOMIRA_RESULT", "Make Up Call Sent"},
+                                          {"TELOMIRA_DECISION", "page"},
+                                          {"TELOMIRA_RULE", "4"},
                                       }));
     Event start = event(EventName::started, {}, {}, "", "", "", "");
     start.callerName = std::string("A\0B", 3);  // no NUL can reach an environment
@@ -108,7 +113,9 @@ TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
                                            {"TELOMIRA_NAME", "AB"},
                                            {"TELOMIRA_DIALLED", ""},
                                            {"TELOMIRA_RESULT", ""},
-                                        }));
+                                           {"TELOMIRA_DECISION", ""},
+                                           {"TELOMIRA_RULE", ""},
+                                       }));
 }
 
 TEST(EventRecord, TheCallerIsTheNumberOrWhyItWasWithheld) {

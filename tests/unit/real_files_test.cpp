@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/time.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +82,27 @@ TEST_F(RealFilesTest, AnySpellingOfTheNameFindsTheOneFile) {
 // A save killed before its rename leaves a temporary file; the next save
 // of the same file removes an old one, but not one that may belong to a
 // save in progress, nor the temporaries of other files.
+// The callers file is watched by this stamp: any write or a replacement
+// by rename changes it, whatever spelling names the file.
+TEST_F(RealFilesTest, TheModifiedStampChangesWithEveryWriteAndIsMissingWithTheFile) {
+    EXPECT_EQ(files.modifiedStamp(at("callers.txt")), std::nullopt);
+    put("callers.txt", "ignore 800*\n");
+    const struct timespec past[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), past, 0), 0);
+    const auto first = files.modifiedStamp(at("CALLERS.TXT"));
+    EXPECT_EQ(first, 1000LL * 1'000'000'000);
+    files.appendFile(at("callers.txt"), "page *\n");
+    const auto appended = files.modifiedStamp(at("callers.txt"));
+    ASSERT_TRUE(appended.has_value());
+    EXPECT_NE(appended, first);
+    put("callers.new", "ignore *\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.new").c_str(), past, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), nullptr, 0), 0);
+    const auto touched = files.modifiedStamp(at("callers.txt"));
+    ASSERT_EQ(::rename(at("callers.new").c_str(), at("callers.txt").c_str()), 0);
+    EXPECT_NE(files.modifiedStamp(at("callers.txt")), touched);
+}
+
 TEST_F(RealFilesTest, ASaveRemovesTheStaleTemporariesOfItsFile) {
     put("TL_STNGS.dat", "old\r\n");
     put(".TL_STNGS.dat.a1B2c3", "half");

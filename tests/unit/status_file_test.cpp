@@ -191,6 +191,19 @@ TEST(StatusFile, ShowsThePagesWaitingUntilNoneWaits) {
     EXPECT_EQ(valueOf(statusFileText(status, t2), "pages waiting"), "none");
 }
 
+TEST(StatusFile, ShowsWhatTheCallersFileDecidedAndItsRules) {
+    RunStatus status;
+    EXPECT_TRUE(takeIntoStatus(status, at(t1, plainEvent(EventName::callersFile, "4 rules in force"))));
+    Event ignored = callAt(t2, EventName::call, 3, 2);
+    ignored.caller = "8005551234";
+    ignored.decision = "ignore";
+    ignored.ruleLine = 1;
+    takeIntoStatus(status, ignored);
+    const std::string text = statusFileText(status, t2);
+    EXPECT_EQ(valueOf(text, "callers"), "4 rules in force");
+    EXPECT_EQ(valueOf(text, "last call"), t2 + " call 3, 2 rings, caller 8005551234, ignore (rule 1)");
+}
+
 TEST(StatusReport, TheLockSaysWhetherOneRunsAndTheFileWhatItDoes) {
     const std::string dir = "/home/me/telomira";
     const std::string working = "pid: 4242\nsince: " + t1 + "\nstate: watching\nlast call: none\n" +

@@ -18,10 +18,11 @@ namespace {
 // and they belong to the one RealSignals that exists.
 volatile std::sig_atomic_t stopSignalNumber = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
+volatile std::sig_atomic_t rereadFlag = 0;
 volatile std::sig_atomic_t wakeWriteFd = -1;
 bool installed = false;
 
-constexpr std::array<int, 5> handledSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGCHLD};
+constexpr std::array<int, 6> handledSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGUSR1, SIGCHLD};
 std::array<struct sigaction, handledSignals.size()> previousActions{};
 constexpr std::array<int, 2> ignoredSignals{SIGPIPE, SIGXFSZ};
 std::array<struct sigaction, ignoredSignals.size()> previousIgnoredActions{};
@@ -30,6 +31,8 @@ extern "C" void onSignal(int signal) {
     int savedErrno = errno;
     if (signal == SIGWINCH)
         resizeFlag = 1;
+    else if (signal == SIGUSR1)
+        rereadFlag = 1;
     else if (signal != SIGCHLD)  // an event command ended: only the wake-up
         stopSignalNumber = signal;
     if (wakeWriteFd >= 0) {
@@ -51,6 +54,7 @@ RealSignals::RealSignals() {
     writeFd_ = fds[1];
     stopSignalNumber = 0;
     resizeFlag = 0;
+    rereadFlag = 0;
     wakeWriteFd = writeFd_;
 
     struct sigaction action {};
@@ -58,10 +62,12 @@ RealSignals::RealSignals() {
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
         // No SA_RESTART: a blocked poll() returns at once. An ended event
-        // command wakes it through the pipe all the same, and the calls it
-        // interrupts elsewhere are resumed.
-        action.sa_flags = handledSignals[i] == SIGCHLD ? SA_RESTART | SA_NOCLDSTOP : 0;
-        ::sigaction(handledSignals[i], &action, &previousActions[i]);
+        // command or a request to reread the callers file wakes it through
+        // the pipe all the same, and the calls they interrupt elsewhere are
+        // resumed.
+        const int signal = handledSignals[i];
+        action.sa_flags = signal == SIGCHLD ? SA_RESTART | SA_NOCLDSTOP : signal == SIGUSR1 ? SA_RESTART : 0;
+        ::sigaction(signal, &action, &previousActions[i]);
     }
     // A write beyond the file-size limit (ulimit -f) then fails with EFBIG
     // like one on a full disk, and one to a pipe without a reader with
@@ -94,6 +100,12 @@ void RealSignals::drainWakeups() {
 int RealSignals::stopSignal() const { return stopSignalNumber; }
 
 void RealSignals::requestStop(int signal) { stopSignalNumber = signal; }
+
+bool RealSignals::takeRereadRequest() {
+    if (rereadFlag == 0) return false;
+    rereadFlag = 0;
+    return true;
+}
 
 bool RealSignals::takeResize() {
     if (resizeFlag == 0) return false;

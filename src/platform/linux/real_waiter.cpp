@@ -79,4 +79,6 @@ void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
 
 int RealWaiter::stopSignal() const { return signals_.stopSignal(); }
 
+bool RealWaiter::takeRereadRequest() { return signals_.takeRereadRequest(); }
+
 }  // namespace telomira

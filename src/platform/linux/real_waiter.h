@@ -21,6 +21,7 @@ public:
         : signals_(signals), terminal_(terminal), serial_(serial), processes_(processes), clock_(clock) {}
     void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     int stopSignal() const override;
+    bool takeRereadRequest() override;
 
 private:
     RealSignals& signals_;

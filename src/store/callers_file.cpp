@@ -1,0 +1,123 @@
+#include "store/callers_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "core/program.h"
+#include "platform/platform_error.h"
+
+namespace telomira {
+namespace {
+
+constexpr std::string_view prefix = "Callers file";
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::vector<std::string> wordsOf(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+std::optional<CallerAction> actionNamed(std::string_view word) {
+    for (CallerAction action : {CallerAction::ignore, CallerAction::pickUp, CallerAction::page})
+        if (word == callerActionText(action)) return action;
+    return std::nullopt;
+}
+
+// The pattern as it is matched (written like a number, it is cleaned like
+// one), or nothing when it is neither digits with '*' and '?' nor a word
+// for a caller without a number.
+std::optional<std::string> patternOf(const std::string& word) {
+    if (word == "private" || word == "outofarea" || word == "unknown") return word;
+    std::string pattern = ruleDigits(word);
+    const bool digits = !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '?';
+    });
+    if (!digits) return std::nullopt;
+    return pattern;
+}
+
+// What is wrong with a line's words, or "" when they make a rule.
+std::string ruleOf(const std::vector<std::string>& words, CallerRule& rule) {
+    const auto action = actionNamed(words[0]);
+    if (!action) return "\"" + words[0] + "\" is not ignore, pickup or page";
+    if (words.size() < 2) return "no pattern after \"" + words[0] + "\"";
+    if (words.size() > 2) return "more than one pattern";
+    const auto pattern = patternOf(words[1]);
+    if (!pattern) return "\"" + words[1] + "\" is not digits with * and ?, private, outofarea or unknown";
+    rule.action = *action;
+    rule.pattern = *pattern;
+    return {};
+}
+
+}  // namespace
+
+CallerRulesReading parseCallerRules(std::string_view text) {
+    CallerRulesReading reading;
+    std::size_t badLines = 0;
+    long lineNumber = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        line = line.substr(0, line.find('#'));
+        const std::vector<std::string> words = wordsOf(lowerCase(line));
+        if (words.empty()) continue;
+        CallerRule rule;
+        rule.line = lineNumber;
+        const std::string problem = ruleOf(words, rule);
+        if (problem.empty()) {
+            reading.rules.push_back(std::move(rule));
+        } else if (++badLines <= callersProblemsNamed) {
+            reading.problems.push_back(std::string(prefix) + " line " + std::to_string(lineNumber) + ": " + problem);
+        }
+    }
+    if (badLines > callersProblemsNamed)
+        reading.problems.push_back(std::string(prefix) + ": " + std::to_string(badLines - callersProblemsNamed) +
+                                   " more lines not understood");
+    return reading;
+}
+
+CallerRulesReading readCallersFile(Program& p, const std::string& name) {
+    CallerRulesReading unreadable;
+    unreadable.readable = false;
+    std::optional<std::string> text;
+    try {
+        text = p.platform.files.readFile(name, callersFileByteCap + 1);
+    } catch (const PlatformError& error) {
+        unreadable.problems.push_back(std::string(prefix) + ": " + error.what() + "; every call is paged");
+        return unreadable;
+    }
+    if (!text) {
+        unreadable.problems.push_back(std::string(prefix) + " " + name + " not found; every call is paged");
+        return unreadable;
+    }
+    const bool cut = text->size() > callersFileByteCap;
+    // A line cut in two could match more than it says: the part is dropped.
+    if (cut) text->resize(text->rfind('\n', callersFileByteCap) + 1);
+    CallerRulesReading reading = parseCallerRules(*text);
+    if (cut)
+        reading.problems.push_back(std::string(prefix) + ": only its first " +
+                                   std::to_string(callersFileByteCap / (1024 * 1024)) + " MiB were read");
+    return reading;
+}
+
+}  // namespace telomira

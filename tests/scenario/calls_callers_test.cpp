@@ -1,0 +1,181 @@
+// The callers file through the whole program: an ignored caller, a pick-up
+// caller and an unlisted one as the modem's caller-ID rings bring them; a
+// cycle that gathered an ignored call still pages for its paged one; the
+// file read again when it changed or when asked, a bad line told and the
+// rest applied, a missing file leaving every call to the pick-up rules.
+#include <string>
+#include <vector>
+
+#include "calls_fixture.h"
+#include "sim/caller_id_block.h"
+
+namespace telomira::callstest {
+namespace {
+
+const std::string callersFile = "callers.txt";
+const std::string eventsFile = "events.jsonl";
+const std::string callerIgnored = "Caller Ignored           ";
+
+void useCallers(CallRig& rig, const std::string& text) {
+    rig.program.options.callersFile = callersFile;
+    rig.program.options.eventsFile = eventsFile;
+    rig.sim.files.put(callersFile, text);
+}
+
+void ringFrom(CallRig& rig, int count, int hour, int minute, int second, const std::string& number) {
+    rig.modem.ring(count, rig.at(hour, minute, second), CallerIdBlock::of("0305", "1301", number).text());
+}
+
+std::string events(CallRig& rig) { return rig.sim.eventsFile.files[eventsFile]; }
+
+bool hasEvent(CallRig& rig, const std::string& part) { return events(rig).find(part) != std::string::npos; }
+
+TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
+    useCallers(*this,
+               "ignore 800*      # toll free\n"
+               "pickup 555-1234  # the user's own mobile\n"
+               "blok 900*\n"
+               "page *\n");
+    writeFiles({1});
+    std::string panelAtStart;
+    probeAt(13, 0, 30, [&] {
+        for (int row = 8; row <= Screen::rows; ++row) panelAtStart += program.screen.text(row) + "\n";
+    });
+    ringFrom(*this, 4, 13, 1, 10, "18005550000");
+    ringFrom(*this, 2, 13, 5, 0, "5551234");
+    ringFrom(*this, 4, 13, 9, 0, "5559999");
+    runUntil(13, 13);
+
+    // Only the unlisted caller is paged, as call 2: the pick-up call was
+    // taken back as the pick-up mode takes its pick-up calls.
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:09*4#;H0", "ATH"}));
+    EXPECT_EQ(log(), callLine(1, "13:01", 4, "Caller Ignored") + callLine(2, "13:05", 2, "Pick Up Call Detected") +
+                         callLine(2, "13:09", 4, sentOk));
+    // The bad line's notice, then the entries (each with the clock of the
+    // loop start that opened it).
+    const std::string problem = "Callers file line 3: \"blok\" is not ignore, pickup or page";
+    EXPECT_EQ(entries(), (std::vector<std::string>{problem, entry(1, "13:01", afterRings(4, callerIgnored)),
+                                                   entry(2, "13:04", afterRings(2, "Pick Up Call Detected    ")),
+                                                   entry(2, "13:08", afterRings(4, sentOk)),
+                                                   entry(3, "13:13", waitingTail)}));
+
+    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"18005550000","decision":"ignore","rule":1})"))
+        << events(*this);
+    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":2,"rings":2,"caller":"5551234","decision":"pickup","rule":2})"));
+    EXPECT_TRUE(hasEvent(*this, R"("event":"pick-up","call":2,"rings":2,"caller":"5551234","result":"Pick Up Call Detected"})"));
+    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":2,"rings":4,"caller":"5559999","decision":"page","rule":4})"));
+    // The bad line was told (on row 25 with a beep, then kept by the panel)
+    // and in the events; the rest applied.
+    EXPECT_NE(panelAtStart.find(problem), std::string::npos) << panelAtStart;
+    EXPECT_TRUE(hasEvent(*this, R"("event":"callers-file","result":"Callers file line 3: \"blok\" is not ignore, pickup or page"})"));
+    EXPECT_TRUE(hasEvent(*this, R"("event":"callers-file","result":"3 rules in force"})"));
+}
+
+// A pick-up caller is taken as the pick-up mode takes its pick-up calls,
+// whatever its rings; a caller a page rule names is paged even when its
+// rings would have made it a pick-up call.
+TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
+    struct Case {
+        const char* what;
+        Long pickUpMode;
+        const char* rules;
+        int rings;
+        std::string result;  // of the second call
+        long nextCall;       // the number of the call after it
+    };
+    const Case cases[] = {
+        {"confirm: detected, not counted", 0, "pickup 5551234\n", 4, "Pick Up Call Detected", 2},
+        {"assume: ignored, not counted", 1, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
+        {"pick-up code, one ring: detected at once, no window", 2, "pickup 5551234\n", 1, "Pick Up Call Detected", 2},
+        {"toll saver: pending, counted", 3, "pickup 5551234\n", 5, "Pick Up Call Pending", 3},
+        {"toll saver, a page rule: paged despite 2 rings", 3, "page 555*\n", 2, sentOk, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallRig rig;
+        rig.config.pickUpMode = c.pickUpMode;
+        rig.config.pickUpsPerCall = 0;
+        useCallers(rig, c.rules);
+        rig.writeFiles({1});
+        ringFrom(rig, 4, 13, 1, 10, "5550000");  // unlisted: paged as call 1
+        ringFrom(rig, c.rings, 13, 5, 0, "5551234");
+        rig.runUntil(13, 9);
+        const std::string log = rig.log();
+        const std::string second = CallRig::callLine(2, "13:05", c.rings, c.result);
+        EXPECT_NE(log.find(second), std::string::npos) << log;
+        EXPECT_EQ(rig.dialogue().size(), c.result == sentOk ? 4u : 2u);
+        EXPECT_EQ(rig.program.s.callCount + 1, c.nextCall);
+    }
+}
+
+TEST_F(CallScenario, AnIgnoredCallGatheredIntoACycleLeavesThePageToThePagedCall) {
+    useCallers(*this, "ignore 800*\n");
+    writeFiles({1});
+    ringFrom(*this, 4, 13, 1, 10, "5551234");
+    ringFrom(*this, 3, 13, 2, 0, "8005550000");
+    runUntil(13, 6);
+    // The page carries the paged call's time and rings (the call number is
+    // the count of calls, as in every gathered cycle) and goes out when that
+    // call's delay ends: its last ring at 13:01:28, the window, 105 seconds.
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:01*4#;H0", "ATH"}));
+    EXPECT_EQ(receivedAt("ATDT"), at(13, 1, 28) + 8000 + 105000);
+    const std::vector<std::string> shown = entries();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0], entry(1, "13:01", afterRings(4, "Processing Another Call")));
+    EXPECT_EQ(shown[1].substr(0, entry(2, "13:02", afterRings(3, callerIgnored)).size()),
+              entry(2, "13:02", afterRings(3, callerIgnored)));
+    EXPECT_EQ(shown[2], labelledEntry(2, "13:02", 3, " *Page* ", sentOk));
+    EXPECT_EQ(log(), callLine(1, "13:01", 4, "Processing Another Call") + callLine(2, "13:02", 3, "Caller Ignored") +
+                         callPrefix(printForm(2), "13:02", " *Page* ") + sentOk + "\r\n");
+}
+
+TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLeavesNoRule) {
+    useCallers(*this, "ignore *\n");
+    writeFiles({1});
+    std::vector<std::string> patternsSeen;
+    auto look = [&](int minute, int second) {
+        probeAt(13, minute, second, [&] {
+            std::string patterns;
+            for (const CallerRule& rule : program.callerRules.rules)
+                patterns += std::string(callerActionText(rule.action)) + " " + rule.pattern + ";";
+            patternsSeen.push_back(patterns);
+        });
+    };
+    look(0, 10);
+    probeAt(13, 0, 20, [&] { sim.files.put(callersFile, "page 555*\n"); });
+    look(0, 30);  // the time is looked at no more than once a minute
+    look(1, 30);
+    probeAt(13, 1, 40, [&] {
+        sim.files.put(callersFile, "pickup 5551234\nignore 800*\n");
+        sim.waiter.rereadRequested = true;  // SIGUSR1
+    });
+    look(1, 41);
+    probeAt(13, 1, 50, [&] {
+        sim.files.remove(callersFile);
+        sim.waiter.rereadRequested = true;
+    });
+    look(1, 51);
+    ringFrom(*this, 4, 13, 2, 0, "8005550000");
+    runUntil(13, 5);
+    EXPECT_EQ(patternsSeen, (std::vector<std::string>{"ignore *;", "ignore *;", "page 555*;",
+                                                      "pickup 5551234;ignore 800*;", ""}));
+    // Without the file the caller no longer decides: the call is paged.
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:02*4#;H0", "ATH"}));
+    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"8005550000"})"));
+    EXPECT_TRUE(hasEvent(*this, R"("result":"Callers file callers.txt not found; every call is paged"})"));
+}
+
+TEST_F(CallScenario, WithoutTheOptionTheFileIsNeverRead) {
+    sim.files.put(callersFile, "ignore *\n");
+    program.options.eventsFile = eventsFile;
+    writeFiles({1});
+    ringFrom(*this, 4, 13, 1, 10, "8005550000");
+    runUntil(13, 5);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*4#;H0", "ATH"}));
+    EXPECT_TRUE(program.callerRules.rules.empty());
+    EXPECT_FALSE(hasEvent(*this, "callers-file"));
+    EXPECT_FALSE(hasEvent(*this, "decision"));
+}
+
+}  // namespace
+}  // namespace telomira::callstest
