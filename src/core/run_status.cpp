@@ -4,18 +4,14 @@
 #include <utility>
 
 #include "core/latin1.h"
+#include "core/text_values.h"
 #include "platform/cp437.h"
 
 namespace telomira {
 namespace {
 
 // A value stays on its line whatever the modem or the caller sent.
-std::string lineValue(const std::string& cp437) {
-    std::string value = cp437TextToUtf8(cp437);
-    for (char& c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return value;
-}
+std::string lineValue(const std::string& cp437) { return controlsAsBlanks(cp437TextToUtf8(cp437)); }
 
 std::string callOf(const Event& event) { return event.callNumber ? "call " + std::to_string(*event.callNumber) : ""; }
 

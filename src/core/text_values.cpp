@@ -66,4 +66,11 @@ std::vector<std::string> breakIntoRows(std::string_view text, std::size_t width)
     return rows;
 }
 
+std::string controlsAsBlanks(std::string_view text) {
+    std::string value(text);
+    for (char& c : value)
+        if (isControlCharacter(c)) c = ' ';
+    return value;
+}
+
 }  // namespace telomira

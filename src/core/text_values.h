@@ -38,6 +38,10 @@ constexpr bool isControlCharacter(char c) {
     return byte < 0x20 || byte == 0x7F;
 }
 
+// The text with each control character as a blank, so that it stays on
+// the one line of a "key value" file.
+std::string controlsAsBlanks(std::string_view text);
+
 // The text in rows of at most `width` characters, each broken after its
 // last word that fits (a word longer than a row is cut), the blanks at the
 // breaks dropped.

@@ -11,6 +11,7 @@
 #include "core/events.h"
 #include "core/program.h"
 #include "core/wall_time.h"
+#include "core/text_values.h"
 #include "platform/platform_error.h"
 
 namespace telomira {
@@ -24,12 +25,7 @@ constexpr std::string_view dialKey = "dial";
 constexpr std::size_t pendingFileByteCap = 64 * 1024;
 
 // A value stays on its line: a control character would end or split it.
-std::string lineValue(std::string_view text) {
-    std::string value(text);
-    for (char& c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return value;
-}
+std::string lineValue(std::string_view text) { return controlsAsBlanks(text); }
 
 template <class T>
 std::optional<T> numberOf(std::string_view text) {
