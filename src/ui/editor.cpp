@@ -14,13 +14,13 @@ bool formConfirmed(Program& p, const FormRules& rules) {
 
 }  // namespace
 
-FollowUp runEditor(Program& p, const EditorSpec& spec) {
+FollowUp runEditor(Program& p, const EditorSpec& editor) {
     std::vector<int> trailing;
-    if (!spec.definition.empty()) trailing = loadForm(p, spec.definition);
-    spec.draw(p, trailing);
-    const bool confirmed = spec.edit ? spec.edit(p) : formConfirmed(p, spec.rules);
-    const FollowUp followUp = confirmed ? spec.apply(p) : FollowUp{};
-    if (spec.close) spec.close(p);
+    if (!editor.definition.empty()) trailing = loadForm(p, editor.definition);
+    editor.draw(p, trailing);
+    const bool confirmed = editor.edit ? editor.edit(p) : formConfirmed(p, editor.rules);
+    const FollowUp followUp = confirmed ? editor.apply(p) : FollowUp{};
+    if (editor.close) editor.close(p);
     return followUp;
 }
 

@@ -1,7 +1,7 @@
 // The one way a set-up screen runs: its form loaded and drawn, edited with
 // the keys until ENTER or ESC, and on ENTER read back from the screen into
 // the program state. An editor is its EditorSpec; what differs between the
-// seven lies in the spec's parts, the order of the steps lies here.
+// seven lies in its fields, the order of the steps lies here.
 #pragma once
 
 #include <string_view>
@@ -33,6 +33,6 @@ struct EditorSpec {
 };
 
 // Runs the editor; what must follow on ENTER, nothing on ESC.
-FollowUp runEditor(Program& p, const EditorSpec& spec);
+FollowUp runEditor(Program& p, const EditorSpec& editor);
 
 }  // namespace telomira
