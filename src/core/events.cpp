@@ -1,6 +1,5 @@
 #include "core/events.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
