@@ -10,6 +10,7 @@
 #include "calls/waiting_pages.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "core/wall_time.h"
@@ -35,7 +36,7 @@ const std::string tooOldText = "Not Sent: Over 24 Hours  ";
 void keepCutPage(Program& p, bool secondAttempt) {
     State& s = p.s;
     if (secondAttempt) {
-        if (s.rotationMode != 2) s.currentNumber = 0;
+        if (!isOn(s.rotationMode)) s.currentNumber = 0;
         recordNoCyclePage(p);
         return;
     }
@@ -115,9 +116,9 @@ void startCall(Program& p) {
 void sendReminder(Program& p) {
     State& s = p.s;
     if (s.reminderToSend < 1 || s.reminderToSend > 6) return;
-    s.messageDigits = s.sendPrivateCode == 2 ? s.privateCode : "";
+    s.messageDigits = isOn(s.sendPrivateCode) ? s.privateCode : "";
     s.messageDigits += s.reminderMessages[static_cast<std::size_t>(s.reminderToSend)];
-    if (s.reminderHashMode == 2) s.messageDigits += "#";
+    if (isOn(s.reminderHashMode)) s.messageDigits += "#";
     appendToLog(p, p.dateText() + "\tN/A\t" + p.systemTime5() + "\t" + s.reminderLabel + "\t", false);
     emitEvent(p, plainEvent(s.reminderToSend == 6 ? EventName::powerFailure : EventName::reminder));
     runCallCycle(p, CallStep::dialPage);
