@@ -11,6 +11,8 @@ Nothing in ui calls a save or a modem command: app carries those out.
 Nothing below ui draws on the screen (core keeps the status panel's text,
 ui paints it): core, store, modem and calls call none of the Screen's
 drawing operations.
+No source file includes a header that leads back to its own header through
+the includes of headers.
 A setting whose values core/setting_values.h names is compared with the
 names, not with plain numbers.
 
@@ -195,6 +197,38 @@ def drawing_below_ui(src):
             for layer in DRAWS_NOTHING for path, number, name in calls_in(src / layer, SCREEN_DRAWING_CALL)]
 
 
+# No knot of includes: a source file includes no header that leads, through
+# the includes of headers, back to the file's own header. A header that
+# took in the parts whose code takes it in (core/program.h and the outlets
+# of the events) would make every change of a part rebuild all that
+# includes the header.
+def includes_leading_back(src):
+    """Each include of a .cpp whose header reaches the .cpp's own header, as file:line."""
+    included = collections.defaultdict(list)
+    for path, number, _, target, kind in scan(src):
+        if kind == "quoted":
+            included[path.relative_to(src).as_posix()].append((number, target))
+
+    def leads_to(start, goal):
+        seen, todo = {start}, [start]
+        while todo:
+            for _, target in included[todo.pop()]:
+                if target == goal:
+                    return True
+                if target not in seen:
+                    seen.add(target)
+                    todo.append(target)
+        return False
+
+    found = []
+    for source, targets in sorted(included.items()):
+        own = source[:-len(".cpp")] + ".h" if source.endswith(".cpp") else None
+        for number, target in targets:
+            if own and target != own and leads_to(target, own):
+                found.append(f"{src / source}:{number}: \"{target}\" leads back to \"{own}\" through its includes")
+    return found
+
+
 # One spelling of each value: a field whose values core/setting_values.h
 # names is compared with those names, never with the plain numbers they
 # stand for (a search for PickUpMode::tollSaver finds every place that
@@ -279,7 +313,7 @@ def main():
         graph(src)
         return 0
     found = (problems(src) + curses_output_problems(src) + carried_out_in_ui(src) + drawing_below_ui(src)
-             + raw_setting_comparisons(src))
+             + includes_leading_back(src) + raw_setting_comparisons(src))
     for problem in found:
         print(problem)
     if found:

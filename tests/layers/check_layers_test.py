@@ -95,6 +95,21 @@ class LayerCheck(unittest.TestCase):
             f"platform/linux/terminal.cpp:5: curses output endwin() {outside}",
         ])
 
+    def test_code_including_a_header_that_leads_back_to_its_own_is_refused(self):
+        knot = {
+            "core/program.h": '#include "core/outlets.h"\n',
+            "core/outlets.h": '#include "core/outlet.h"\n',
+            "core/outlet.h": "struct Outlet;\n",
+            "core/outlet.cpp": '#include "core/outlet.h"\n#include "core/program.h"\n',
+            "core/program.cpp": '#include "core/program.h"\n#include "core/outlets.h"\n',
+        }
+        status, lines = self.run_check(knot)
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, ['core/outlet.cpp:2: "core/program.h" leads back to "core/outlet.h" through its includes'])
+        # The program that only names its outlets, its code taking them in.
+        untied = {**knot, "core/program.h": "struct Outlets;\n"}
+        self.assertEqual(self.run_check(untied), (0, []))
+
 
 class UiCarriesOutNothing(unittest.TestCase):
     """ui decides and app carries out: a save or a modem command called in ui is refused."""
