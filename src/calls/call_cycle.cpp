@@ -45,8 +45,8 @@ void keepCutPage(Program& p, bool secondAttempt) {
 }
 
 // The page kept for sending once more goes back into the state, with an
-// entry and a log line of its own (" *Again*"). A call's cycle has the
-// off-line recovery armed throughout, as before. False when there is none.
+// entry and a log line of its own (" *Again*"), looking like the page's
+// first attempt. False when there is none.
 bool restoreKeptPage(Program& p, const std::string& stateText) {
     State& s = p.s;
     if (!s.pageAfterFault) return false;
@@ -65,9 +65,11 @@ bool restoreKeptPage(Program& p, const std::string& stateText) {
     s.totalRingsText = std::to_string(s.totalRings);
 
     const bool call = s.reminderToSend < 1;
-    // A call's cycle has the off-line recovery armed throughout, as before.
+    // The ring counting arms the off-line recovery for a call's whole cycle;
+    // the call sent again gets it too, so a second fault is recovered from.
     if (call) modemOf(p).armed = ErrorWindow::modemOffline;
-    // A reminder's entry shows the number of the call to come, as before.
+    // A reminder has no call number of its own: its entry shows the number
+    // of the call to come.
     const Long shown = call ? s.callCount : s.callCount + 1;
     s.callNumberIndent = static_cast<Int>(shown > 9 ? 4 : 5);
     appendLabelledEntry(p, shown, againLabel, stateText);
