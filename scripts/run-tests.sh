@@ -7,7 +7,9 @@
 #  2. the build under AddressSanitizer and UndefinedBehaviorSanitizer: the
 #     unit, scenario, layers and install tests again, and every end-to-end
 #     test (only here: the sanitizers see more faults in the same runs);
-#  3. a minute of fuzzing of the data file reader.
+#  3. the program alone in a plain Release build (-O3), built only: gcc's
+#     analysis at -O3 warns of things it does not see at -O2;
+#  4. a minute of fuzzing of the data file reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -26,5 +28,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELOMIRA_SANITI
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
 ctest --test-dir build-sanitize --output-on-failure -j "$e2e_jobs" -L e2e
+
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELOMIRA_WERROR=ON -DTELOMIRA_TESTS=OFF \
+  -DTELOMIRA_BENCH=OFF >/dev/null
+cmake --build build-release -j "$jobs"
 
 ./scripts/run-fuzz.sh 60

@@ -122,7 +122,12 @@ int main(int argc, char** argv) {
     }
     const telomira::CommandLine& line = *reading.options;
     if (line.showHelp) return printAnswer(telomira::helpText());
-    if (line.showVersion) return printAnswer("telomira " + telomira::State{}.versionText + "\n");
+    if (line.showVersion) {
+        // A named State: of a temporary one, gcc 12 at -O3 takes the strings
+        // destroyed at the end for uninitialised.
+        const telomira::State defaults;
+        return printAnswer("telomira " + defaults.versionText + "\n");
+    }
     if (line.showStatus) return reportStatus(line.dataDirectory);
     try {
         if (!line.dataDirectory.empty()) telomira::enterDataDirectory(line.dataDirectory);

@@ -10,6 +10,7 @@
 #include "calls/waiting_pages.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "core/wall_time.h"
@@ -35,7 +36,7 @@ const std::string tooOldText = "Not Sent: Over 24 Hours  ";
 void keepCutPage(Program& p, bool secondAttempt) {
     State& s = p.s;
     if (secondAttempt) {
-        if (s.rotationMode != 2) s.currentNumber = 0;
+        if (!isOn(s.rotationMode)) s.currentNumber = 0;
         recordNoCyclePage(p);
         return;
     }
@@ -44,8 +45,8 @@ void keepCutPage(Program& p, bool secondAttempt) {
 }
 
 // The page kept for sending once more goes back into the state, with an
-// entry and a log line of its own (" *Again*"). A call's cycle has the
-// off-line recovery armed throughout, as before. False when there is none.
+// entry and a log line of its own (" *Again*"), looking like the page's
+// first attempt. False when there is none.
 bool restoreKeptPage(Program& p, const std::string& stateText) {
     State& s = p.s;
     if (!s.pageAfterFault) return false;
@@ -64,9 +65,11 @@ bool restoreKeptPage(Program& p, const std::string& stateText) {
     s.totalRingsText = std::to_string(s.totalRings);
 
     const bool call = s.reminderToSend < 1;
-    // A call's cycle has the off-line recovery armed throughout, as before.
+    // The ring counting arms the off-line recovery for a call's whole cycle;
+    // the call sent again gets it too, so a second fault is recovered from.
     if (call) modemOf(p).armed = ErrorWindow::modemOffline;
-    // A reminder's entry shows the number of the call to come, as before.
+    // A reminder has no call number of its own: its entry shows the number
+    // of the call to come.
     const Long shown = call ? s.callCount : s.callCount + 1;
     s.callNumberIndent = static_cast<Int>(shown > 9 ? 4 : 5);
     appendLabelledEntry(p, shown, againLabel, stateText);
@@ -115,9 +118,9 @@ void startCall(Program& p) {
 void sendReminder(Program& p) {
     State& s = p.s;
     if (s.reminderToSend < 1 || s.reminderToSend > 6) return;
-    s.messageDigits = s.sendPrivateCode == 2 ? s.privateCode : "";
+    s.messageDigits = isOn(s.sendPrivateCode) ? s.privateCode : "";
     s.messageDigits += s.reminderMessages[static_cast<std::size_t>(s.reminderToSend)];
-    if (s.reminderHashMode == 2) s.messageDigits += "#";
+    if (isOn(s.reminderHashMode)) s.messageDigits += "#";
     appendToLog(p, p.dateText() + "\tN/A\t" + p.systemTime5() + "\t" + s.reminderLabel + "\t", false);
     emitEvent(p, plainEvent(s.reminderToSend == 6 ? EventName::powerFailure : EventName::reminder));
     runCallCycle(p, CallStep::dialPage);

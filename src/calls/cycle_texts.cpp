@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 
@@ -27,7 +28,7 @@ Long nextSelectedNumber(const State& s, Long from) {
     Long start = from >= 1 && from <= 5 ? from : 0;
     for (Long step = 1; step <= 5; ++step) {
         Long entry = (start + step - 1) % 5 + 1;
-        if (s.numberSelected[static_cast<std::size_t>(entry)] == 2) return entry;
+        if (isOn(s.numberSelected[static_cast<std::size_t>(entry)])) return entry;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/text_values.h"
 
 namespace telomira {
@@ -41,7 +42,7 @@ std::string callerPart(const State& s) {
     for (char c : s.callerId.number)
         if (c >= '0' && c <= '9') digits += c;
     if (digits.empty()) return {};
-    return "*" + digits + (s.sendTimeOfCall == 2 ? "" : "*");
+    return "*" + digits + (isOn(s.sendTimeOfCall) ? "" : "*");
 }
 
 }  // namespace
@@ -51,20 +52,21 @@ void composeMessage(Program& p) {
     s.privateCodePart.clear();
     if (s.reminderToSend > 0) return;
     s.messageDigits.clear();
-    if (s.sendPrivateCode == 2) s.privateCodePart = s.privateCode;
-    if (s.sendCallNumber == 2) {
-        s.messageDigits += s.callNumberMode == 7
+    if (isOn(s.sendPrivateCode)) s.privateCodePart = s.privateCode;
+    if (isOn(s.sendCallNumber)) {
+        s.messageDigits += s.callNumberMode == CallNumberMode::toneCode
                                ? "," + repeatedToneCode(s.callNumberToneCode, numericValue(s.callNumberText))
                                : s.callNumberText;
     }
     if (p.options.pageCallerId) s.messageDigits += callerPart(s);
-    if (s.sendTimeOfCall == 2) s.messageDigits += "*" + s.callTime + "*";
-    if (s.sendPause == 2) s.messageDigits += ",";
-    if (s.sendRingCount == 2) {
-        s.messageDigits += s.ringCountMode == 12 ? repeatedToneCode(s.ringCountToneCode, numericValue(s.totalRingsText))
-                                                 : s.totalRingsText;
+    if (isOn(s.sendTimeOfCall)) s.messageDigits += "*" + s.callTime + "*";
+    if (isOn(s.sendPause)) s.messageDigits += ",";
+    if (isOn(s.sendRingCount)) {
+        s.messageDigits += s.ringCountMode == RingCountMode::toneCode
+                               ? repeatedToneCode(s.ringCountToneCode, numericValue(s.totalRingsText))
+                               : s.totalRingsText;
     }
-    if (s.terminateWithHash == 2) s.messageDigits += "#";
+    if (isOn(s.terminateWithHash)) s.messageDigits += "#";
 }
 
 std::string strictDialCommand(const std::string& command) {

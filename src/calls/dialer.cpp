@@ -14,6 +14,7 @@
 #include "calls/dial_command.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
@@ -136,9 +137,9 @@ void dialThenSendMessage(Program& p, Sending& sending, const std::string& number
     s.messageDeadline = p.nowMs() + static_cast<std::int64_t>(std::llround(delay * 1000));
     // Without a private code to repeat, the tone "1" keeps the service waiting.
     const std::string markTime =
-        s.sendPrivateCode == 2 && !s.privateCodePart.empty() ? "ATDT" + s.privateCodePart + ";" : "ATDT1;";
+        isOn(s.sendPrivateCode) && !s.privateCodePart.empty() ? "ATDT" + s.privateCodePart + ";" : "ATDT1;";
     while (p.nowMs() < s.messageDeadline) {
-        if (s.markTimeTones != 2) {
+        if (!isOn(s.markTimeTones)) {
             p.waitUntil(s.messageDeadline);
             continue;
         }
@@ -152,7 +153,7 @@ void dialThenSendMessage(Program& p, Sending& sending, const std::string& number
 // result: the first result code.
 void sendMessage(Program& p, Sending& sending, const std::string& number) {
     State& s = p.s;
-    if (s.messageStartMode == 4) {
+    if (s.messageStartMode == MessageStartMode::afterDelay) {
         dialThenSendMessage(p, sending, number);
         if (sending.notDialled) return;
     } else {
@@ -164,9 +165,9 @@ void sendMessage(Program& p, Sending& sending, const std::string& number) {
 std::string noAnswerText(Program& p, const std::string& number) {
     State& s = p.s;
     std::string text = "No Answer@:" + number;
-    if (s.dialAllMode == 0) text += "Will Retry";
-    if (s.dialAllMode == 2) text += ", Skiping";
-    if (s.rotationMode == 2) {
+    if (s.dialAllMode == Switch::unavailable) text += "Will Retry";
+    if (isOn(s.dialAllMode)) text += ", Skiping";
+    if (isOn(s.rotationMode)) {
         text += ", Rotating";
         s.currentNumber = nextSelectedNumber(s, s.currentNumber);
     }
@@ -185,7 +186,7 @@ CallStep dialCycle(Program& p, bool fromCall) {
     // An entry kept from an earlier cycle that is no longer selected gives
     // way to the next selected one.
     const bool keptEntryUsable = s.currentNumber >= 1 && s.currentNumber <= 5 &&
-                                 s.numberSelected[static_cast<std::size_t>(s.currentNumber)] == 2;
+                                 isOn(s.numberSelected[static_cast<std::size_t>(s.currentNumber)]);
     if (!keptEntryUsable) s.currentNumber = nextSelectedNumber(s, s.currentNumber);
     if (s.currentNumber == 0) {
         replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
@@ -258,18 +259,18 @@ CallStep retryOrGiveUp(Program& p) {
     appendLabelledEntry(p, s.callCount, " *Retry*", "Waiting to Re-Dial       ");
     // One write closes the failed attempt's line and opens the retry's.
     appendToLog(p, s.dialResult + logLineEnd + callLogPrefix(p, s.callCount, p.systemTime5(), " *Retry*"), false);
-    return line == "8" && s.dialAllMode == 2 ? CallStep::hangUpAndNext : CallStep::waitToRedial;
+    return line == "8" && isOn(s.dialAllMode) ? CallStep::hangUpAndNext : CallStep::waitToRedial;
 }
 
 CallStep hangUpAndNext(Program& p) {
     State& s = p.s;
     hangUpModem(modemOf(p));
-    if (s.rotationMode == 2) {
+    if (isOn(s.rotationMode)) {
         s.currentNumber = nextSelectedNumber(s, s.currentNumber);
         return CallStep::finishCycle;
     }
     Long next = s.currentNumber + 1;
-    while (next < 6 && s.numberSelected[static_cast<std::size_t>(next)] != 2) ++next;
+    while (next < 6 && !isOn(s.numberSelected[static_cast<std::size_t>(next)])) ++next;
     if (next >= 6) {
         s.currentNumber = 0;
         return CallStep::finishCycle;
@@ -290,9 +291,9 @@ CallStep finishCycle(Program& p) {
     }
     replaceStateText(p, s.dialResult + s.lineBreak);
     appendToLog(p, s.dialResult, true);
-    if (s.pickUpMode == 1 && s.reminderToSend < 1) {
+    if (s.pickUpMode == PickUpMode::assume && s.reminderToSend < 1) {
         s.pickUpsToIgnore = s.pickUpsPerCall;
-        if (s.rotationMode == 2 && s.pendingCalls > 1) s.makeUpCalls = s.pendingCalls - 1;
+        if (isOn(s.rotationMode) && s.pendingCalls > 1) s.makeUpCalls = s.pendingCalls - 1;
     }
     return CallStep::done;
 }

@@ -106,7 +106,7 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
 // when the call is taken as a pick-up call.
 std::optional<CallStep> pickUpByCount(Program& p) {
     State& s = p.s;
-    if (s.ringCount < 4 && s.pickUpMode == 3 && s.callCount > 1 && s.pendingCalls == 0) {
+    if (s.ringCount < 4 && s.pickUpMode == PickUpMode::tollSaver && s.callCount > 1 && s.pendingCalls == 0) {
         closeEntry(p, "Pick Up Call Pending     ", true);
         return CallStep::done;
     }
@@ -160,7 +160,7 @@ CallStep processNextCall(Program& p) {
     Event call = callEvent(p, EventName::call);
     addDecision(call, rule);
     emitEvent(p, std::move(call));
-    if (!rule && s.ringCount == 1 && s.pickUpMode == 2) {
+    if (!rule && s.ringCount == 1 && s.pickUpMode == PickUpMode::pickUpCode) {
         if (auto next = watchForPickUpCode(p)) return *next;
     }
     const bool paged = !rule || rule->action == CallerAction::page;
@@ -177,7 +177,7 @@ CallStep processNextCall(Program& p) {
 
 std::int64_t dialDelayEnd(const Program& p, bool restartDelay) {
     const State& s = p.s;
-    const bool restart = restartDelay && s.dialStartMode == 1 && s.simulateRequest == 0;
+    const bool restart = restartDelay && s.dialStartMode == DialStartMode::afterEachCall && s.simulateRequest == 0;
     return restart ? p.nowMs() + s.beginDialDelay * msPerSecond : s.deadline;
 }
 
@@ -199,9 +199,9 @@ CallStep waitToDial(Program& p, bool restartDelay) {
         appendToLog(p, "Processing Another Call", true);
         appendMidCycleEntry(p);
         s.callCount += 1;
-        if (s.dialStartMode == 1) {
+        if (s.dialStartMode == DialStartMode::afterEachCall) {
             if (s.pendingCalls == 0) s.pendingCalls = 1;
-            if (s.rotationMode == 2) s.pendingCalls += 1;
+            if (isOn(s.rotationMode)) s.pendingCalls += 1;
         }
         s.newCallFlag = 1;
     }

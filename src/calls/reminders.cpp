@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 
 namespace telomira {
@@ -19,17 +20,17 @@ void markPageDue(Program& p, Long which) {
 
 void checkReminders(Program& p) {
     State& s = p.s;
-    if (s.reminderEnabled != 2 || s.rotationMode == 2) return;
+    if (!isOn(s.reminderEnabled) || isOn(s.rotationMode)) return;
     // All five are examined: of several due in the same minute the last wins.
     for (Long i = 1; i <= 5; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (s.reminderSelected[k] == 2 && s.reminderTimes[k] == s.clockText) markPageDue(p, i);
+        if (isOn(s.reminderSelected[k]) && s.reminderTimes[k] == s.clockText) markPageDue(p, i);
     }
 }
 
 bool checkPowerFailure(Program& p) {
     State& s = p.s;
-    if (s.powerFailChecked != 0 || s.powerFailEnabled() != 2) return false;
+    if (s.powerFailChecked != 0 || !isOn(s.powerFailEnabled())) return false;
     s.powerFailChecked = 1;
     if (s.cleanExitFlag != 0) {
         s.cleanExitFlag = 0;

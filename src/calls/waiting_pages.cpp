@@ -8,6 +8,7 @@
 #include "calls/cycle_texts.h"
 #include "core/events.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/wall_time.h"
 #include "store/pending_file.h"
@@ -25,7 +26,7 @@ std::int64_t wallSecondsAt(const Program& p, std::int64_t deadlineMs) {
 }
 
 bool selected(const State& s, Long entry) {
-    return entry >= 1 && entry <= 5 && s.numberSelected[static_cast<std::size_t>(entry)] == 2;
+    return entry >= 1 && entry <= 5 && isOn(s.numberSelected[static_cast<std::size_t>(entry)]);
 }
 
 // The entries still to dial, from `first` on: in rotation only that one,
@@ -35,7 +36,7 @@ std::vector<NumberToDial> numbersFrom(const State& s, Long first) {
     for (Long entry = first; selected(s, first) && entry <= 5; ++entry) {
         if (!selected(s, entry)) continue;
         numbers.push_back({entry, s.phoneNumbers[static_cast<std::size_t>(entry)][0]});
-        if (s.rotationMode == 2) break;
+        if (isOn(s.rotationMode)) break;
     }
     return numbers;
 }
@@ -45,7 +46,7 @@ std::vector<NumberToDial> numbersFrom(const State& s, Long first) {
 // once the step only hangs up.
 Long firstToDial(const State& s, CallStep step) {
     if (step == CallStep::hangUpAndNext) {
-        if (s.rotationMode == 2) return 0;
+        if (isOn(s.rotationMode)) return 0;
         Long next = s.currentNumber + 1;
         while (next <= 5 && !selected(s, next)) ++next;
         return next <= 5 ? next : 0;
@@ -172,7 +173,7 @@ std::int64_t lastRunPageDueMs(const Program& p) {
     const State& s = p.s;
     if (s.pagesFromLastRun.empty()) return noDeadline;
     // The power-failure page, when it is on, is looked for first.
-    if (s.powerFailChecked == 0 && s.powerFailEnabled() == 2) return noDeadline;
+    if (s.powerFailChecked == 0 && isOn(s.powerFailEnabled())) return noDeadline;
     const std::int64_t aheadSeconds = s.pagesFromLastRun.front().dueAtSeconds - wallNowSeconds(p);
     return p.nowMs() + (aheadSeconds > 0 ? aheadSeconds * 1000 : 0);
 }

@@ -1,8 +1,8 @@
 // The caller rules of --callers: what to do with a call by who is calling.
 // A rule is an action and a pattern; the first rule whose pattern matches
 // the caller decides, and a caller no rule matches is left to the pick-up
-// rules as before. Reading the rules from their file is store/callers_file.h;
-// acting on the decision is the call handling's.
+// rules, as every call is without the option. Reading the rules from their
+// file is store/callers_file.h; acting on the decision is the call handling's.
 #pragma once
 
 #include <cstdint>

@@ -2,11 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <utility>
-
-#include "core/event_outlets.h"
-#include "core/program.h"
 
 namespace telomira {
 
@@ -57,18 +53,6 @@ std::string isoTime(const LocalTime& t) {
                   t.day % 100, t.hour % 100, t.minute % 100, t.second % 100, t.utcOffsetSeconds < 0 ? '-' : '+',
                   offsetMinutes / 60 % 100, offsetMinutes % 60);
     return text;
-}
-
-void emitEvent(Program& p, Event event) {
-    if (event.time.empty()) event.time = isoTime(p.localTime());
-    for (EventOutlet* outlet : p.outlets.all()) {
-        if (!outlet->switchedOn(p.options) || !outlet->takes(event.name)) continue;
-        try {
-            outlet->take(p, event);
-        } catch (const std::exception& error) {
-            outlet->trouble.note(p, error.what());
-        }
-    }
 }
 
 }  // namespace telomira

@@ -77,7 +77,9 @@ std::string callerText(const CallerId& id);
 // "2026-12-20T14:05:07+01:00".
 std::string isoTime(const LocalTime& time);
 
-// Hands the event to every outlet that is switched on and takes it.
+// Hands the event to every outlet that is switched on and takes it; it
+// lives with the outlets (core/event_outlets.cpp), so that what an event
+// is stays apart from the program that carries it out.
 void emitEvent(Program& p, Event event);
 
 }  // namespace telomira

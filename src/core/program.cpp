@@ -7,7 +7,9 @@
 
 namespace telomira {
 
-Program::Program(Platform& p) : platform(p) {}
+Program::Program(Platform& p) : platform(p), outlets(std::make_unique<EventOutlets>()) {}
+
+Program::~Program() = default;
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "core/caller_rules.h"
-#include "core/event_outlets.h"
 #include "core/log_backlog.h"
 #include "core/options.h"
 #include "core/state.h"
@@ -23,9 +22,12 @@
 
 namespace telomira {
 
+struct EventOutlets;
+
 class Program : public StepWaits {
 public:
     explicit Program(Platform& platform);
+    ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
@@ -76,9 +78,11 @@ public:
     // first use; every step of the wait takes in what its channel received.
     std::unique_ptr<StepInput> modemPart;
     // The command line's extras and the outlets of the events; both outlive
-    // restarts.
+    // restarts. The outlets are held by pointer so that only the code that
+    // hands events on or looks after the outlets sees their classes
+    // (core/event_outlets.h).
     Options options;
-    EventOutlets outlets;
+    const std::unique_ptr<EventOutlets> outlets;
     // Call-log writes waiting for the log to be writable again; they too
     // outlive restarts.
     LogBacklog logBacklog;

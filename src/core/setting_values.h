@@ -2,7 +2,9 @@
 // and switches and the settings file stores them as the plain numbers
 // below, so the numbers are fixed; the fields of State keep their types and
 // a field is compared with, or set to, one of these names. A form ties its
-// option fields to these values by a table (see ui/form_screen.h).
+// option fields to these values by a table (see ui/form_screen.h). The
+// comment above each group names the fields that hold its values, and the
+// layer check refuses one of them compared with a plain number.
 #pragma once
 
 #include "core/state.h"
@@ -10,7 +12,13 @@
 namespace telomira {
 
 // A switch (a check box, a menu's ON/OFF) holds 1 for off and 2 for on; the
-// group dialing modes also hold 0 while fewer than two numbers are selected.
+// group dialing modes also hold 0 while fewer than two numbers are selected,
+// and the power-failure switch holds 0 until it is first set.
+// The switches: sendPrivateCode, sendCallNumber, sendTimeOfCall, sendPause,
+// sendRingCount, terminateWithHash, starAsDash, markTimeTones, rotationMode,
+// dialAllMode, logEnabled, reminderEnabled, reminderHashMode, the elements
+// of reminderSelected (powerFailEnabled() among them) and those of
+// numberSelected but its element 0, the count.
 namespace Switch {
 inline constexpr Int unavailable = 0, off = 1, on = 2;
 }

@@ -1,6 +1,7 @@
 #include "modem/init_string.h"
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
@@ -13,8 +14,9 @@ namespace {
 constexpr std::int64_t initReplyLimitMs = 10'000;
 
 std::string speakerPart(Long speakerLevel) {
-    if (speakerLevel == 5) return "M0";
-    if (speakerLevel >= 6 && speakerLevel <= 8) return "M1L" + std::to_string(speakerLevel - 5);
+    if (speakerLevel == SpeakerLevel::off) return "M0";
+    if (speakerLevel >= SpeakerLevel::low && speakerLevel <= SpeakerLevel::high)
+        return "M1L" + std::to_string(speakerLevel - SpeakerLevel::off);
     return "";
 }
 
@@ -41,7 +43,7 @@ std::vector<std::string> buildModemInitLines(const State& s) {
     // A custom text of blanks alone holds no command.
     const bool custom = s.customModemInit.find_first_not_of(' ') != std::string::npos;
     // No blank after "=": a strict modem would leave the register unchanged.
-    const std::string pause = s.sendPause == 2 ? "S8=" + std::to_string(s.pauseSeconds) : "";
+    const std::string pause = isOn(s.sendPause) ? "S8=" + std::to_string(s.pauseSeconds) : "";
     if (custom || !pause.empty())
         lines.push_back("AT" + (custom ? s.customModemInit : "") + (custom && !pause.empty() ? ";" : "") + pause);
     return lines;

@@ -7,6 +7,7 @@
 
 #include "core/name_tables.h"
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "platform/platform_error.h"
@@ -57,7 +58,7 @@ bool fileEndsOpen(Program& p, const std::string& file) {
 // file: what would continue it is not written into this one.
 void takeUpLogFile(Program& p) {
     State& s = p.s;
-    if (s.logEnabled != 2 || s.logFileName == s.logCheckedFile) return;
+    if (!isOn(s.logEnabled) || s.logFileName == s.logCheckedFile) return;
     if (s.logLineOpen && !s.logLineUnterminated) s.logPrefixLost = true;
     s.logLineOpen = fileEndsOpen(p, s.logFileName);
     s.logLineUnterminated = s.logLineOpen;
@@ -160,7 +161,7 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine) {
         if (!afterFirstLineEnd(bytes)) return;
         s.logPrefixLost = false;
     }
-    if (s.logEnabled != 2) {
+    if (!isOn(s.logEnabled)) {
         if (!bytes.empty()) loseWrite(s, bytes);
         return;
     }
@@ -193,7 +194,7 @@ std::string callLogPrefix(Program& p, long callNumber, const std::string& time, 
 void appendLogRecord(Program& p, std::string_view prefix, std::string_view result) {
     takeUpLogFile(p);
     const State& s = p.s;
-    const bool lineOpen = s.logLineOpen && !s.logLineUnterminated && s.logEnabled == 2;
+    const bool lineOpen = s.logLineOpen && !s.logLineUnterminated && isOn(s.logEnabled);
     appendToLog(p, lineOpen ? std::string(result) : std::string(prefix) + std::string(result), true);
 }
 
@@ -202,8 +203,8 @@ void deriveLogFileName(Program& p) {
     const std::string date = p.dateText();  // "MM-DD-YYYY"
     const std::string monthName = nameNumbered(monthNames, static_cast<long>(numericValue(date.substr(0, 2))));
     std::string name = "TL_LOG.DAT";
-    if (s.logFileMode == 2) name = "TLLOG" + date.substr(2, 3) + "." + monthName;
-    if (s.logFileMode == 3) name = "TLLOG." + monthName;
+    if (s.logFileMode == LogFileMode::daily) name = "TLLOG" + date.substr(2, 3) + "." + monthName;
+    if (s.logFileMode == LogFileMode::monthly) name = "TLLOG." + monthName;
     s.logFileName = s.logPath + name;
 }
 

@@ -1,6 +1,7 @@
 #include "store/reminders_file.h"
 
 #include "core/program.h"
+#include "core/setting_values.h"
 #include "store/data_file.h"
 
 namespace telomira {
@@ -34,7 +35,7 @@ FileOutcome loadReminders(Program& p) {
     // power-failure switch starts at 0).
     auto switchUnsetOff = [&] {
         for (int k = 1; k <= 6; ++k) {
-            if (s.reminderSelected[k] == 0) s.reminderSelected[k] = 1;
+            if (s.reminderSelected[k] == Switch::unavailable) s.reminderSelected[k] = Switch::off;
         }
     };
     return loadOrRewrite(

@@ -11,6 +11,10 @@ Nothing in ui calls a save or a modem command: app carries those out.
 Nothing below ui draws on the screen (core keeps the status panel's text,
 ui paints it): core, store, modem and calls call none of the Screen's
 drawing operations.
+No source file includes a header that leads back to its own header through
+the includes of headers.
+A setting whose values core/setting_values.h names is compared with the
+names, not with plain numbers.
 
 Curses output only at start-up and the end: only platform/linux/real_curses.h
 includes <curses.h>, and only platform/linux/curses_session.cpp (the start
@@ -193,6 +197,99 @@ def drawing_below_ui(src):
             for layer in DRAWS_NOTHING for path, number, name in calls_in(src / layer, SCREEN_DRAWING_CALL)]
 
 
+# No knot of includes: a source file includes no header that leads, through
+# the includes of headers, back to the file's own header. A header that
+# took in the parts whose code takes it in (core/program.h and the outlets
+# of the events) would make every change of a part rebuild all that
+# includes the header.
+def includes_leading_back(src):
+    """Each include of a .cpp whose header reaches the .cpp's own header, as file:line."""
+    included = collections.defaultdict(list)
+    for path, number, _, target, kind in scan(src):
+        if kind == "quoted":
+            included[path.relative_to(src).as_posix()].append((number, target))
+
+    def leads_to(start, goal):
+        seen, todo = {start}, [start]
+        while todo:
+            for _, target in included[todo.pop()]:
+                if target == goal:
+                    return True
+                if target not in seen:
+                    seen.add(target)
+                    todo.append(target)
+        return False
+
+    found = []
+    for source, targets in sorted(included.items()):
+        own = source[:-len(".cpp")] + ".h" if source.endswith(".cpp") else None
+        for number, target in targets:
+            if own and target != own and leads_to(target, own):
+                found.append(f"{src / source}:{number}: \"{target}\" leads back to \"{own}\" through its includes")
+    return found
+
+
+# One spelling of each value: a field whose values core/setting_values.h
+# names is compared with those names, never with the plain numbers they
+# stand for (a search for PickUpMode::tollSaver finds every place that
+# decides by it). The comment lines right above each namespace of the header
+# (the outer one has none) name the fields of State that hold its values;
+# element 0 of an array (the count in numberSelected) is no setting.
+SETTING_VALUES = "core/setting_values.h"
+STATE = "core/state.h"
+NAMESPACE = re.compile(r"^namespace\s+(\w+)\s*\{")
+CAMEL_CASE = re.compile(r"\b[a-z]+(?:[A-Z][a-z0-9]*)+\b")
+MEMBER = re.compile(r"^\s+[\w:]+(?:<.*>)?\s*&?\s+([a-z]\w*)\s*(?:[={;]|\(\))")
+CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+COMPARISON = r"(?<![-<>=!])(?:==|!=|<=|>=|<|>)(?![<>=])"
+NUMBER = r"-?\d+(?![\w.])"
+
+
+def named_settings(src):
+    """(fields, problems): the fields of State whose values the header names,
+    and each name in its lists that State does not hold."""
+    header, state = src / SETTING_VALUES, src / STATE
+    if not header.is_file() or not state.is_file():
+        return set(), []
+    members = {m.group(1) for line in state.read_text(encoding="utf-8").splitlines() for m in [MEMBER.match(line)] if m}
+    fields, found, comment = set(), [], []
+    for number, line in enumerate(header.read_text(encoding="utf-8").splitlines(), 1):
+        if line.startswith("//"):
+            comment.append((number, line))
+            continue
+        namespace = NAMESPACE.match(line)
+        if namespace and comment:
+            named = [(at, name) for at, text in comment for name in CAMEL_CASE.findall(text)]
+            held = {name for _, name in named if name in members}
+            if not held:
+                found.append(f"{header}:{number}: the comment above namespace {namespace.group(1)} names no field of"
+                             " State that holds its values")
+            found += [f"{header}:{at}: {name} is no field of State" for at, name in named if name not in members]
+            fields |= held
+        comment = []
+    return fields, found
+
+
+def raw_setting_comparisons(src):
+    """Each comparison of a named setting with a plain number, as file:line."""
+    fields, found = named_settings(src)
+    if not fields:
+        return found
+    field = r"\b(" + "|".join(sorted(fields)) + r")\b(?:\s*\(\s*\))?(?:\s*\[(?!\s*0\s*\])[^\]]*\]|(?!\s*\[))"
+    forward = re.compile(field + r"\s*" + COMPARISON + r"\s*(" + NUMBER + ")")
+    backward = re.compile(r"(?<![\w.])(" + NUMBER + r")\s*(?:==|!=)\s*(?:\w+\s*(?:\.|->)\s*)*" + field)
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        code = CODE_NOISE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), path.read_text(encoding="utf-8", errors="replace"))
+        hits = [(m.start(), m.group(1), m.group(2)) for m in forward.finditer(code)]
+        hits += [(m.start(), m.group(2), m.group(1)) for m in backward.finditer(code)]
+        for at, name, value in sorted(hits):
+            found.append(f"{path}:{code.count(chr(10), 0, at) + 1}: {name} is compared with {value};"
+                         f" {SETTING_VALUES} names its values")
+    return found
+
+
 def graph(src):
     edges = collections.Counter()
     for _, _, source, included, kind in scan(src):
@@ -215,7 +312,8 @@ def main():
     if args.graph:
         graph(src)
         return 0
-    found = problems(src) + curses_output_problems(src) + carried_out_in_ui(src) + drawing_below_ui(src)
+    found = (problems(src) + curses_output_problems(src) + carried_out_in_ui(src) + drawing_below_ui(src)
+             + includes_leading_back(src) + raw_setting_comparisons(src))
     for problem in found:
         print(problem)
     if found:

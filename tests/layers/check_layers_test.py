@@ -95,6 +95,21 @@ class LayerCheck(unittest.TestCase):
             f"platform/linux/terminal.cpp:5: curses output endwin() {outside}",
         ])
 
+    def test_code_including_a_header_that_leads_back_to_its_own_is_refused(self):
+        knot = {
+            "core/program.h": '#include "core/outlets.h"\n',
+            "core/outlets.h": '#include "core/outlet.h"\n',
+            "core/outlet.h": "struct Outlet;\n",
+            "core/outlet.cpp": '#include "core/outlet.h"\n#include "core/program.h"\n',
+            "core/program.cpp": '#include "core/program.h"\n#include "core/outlets.h"\n',
+        }
+        status, lines = self.run_check(knot)
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, ['core/outlet.cpp:2: "core/program.h" leads back to "core/outlet.h" through its includes'])
+        # The program that only names its outlets, its code taking them in.
+        untied = {**knot, "core/program.h": "struct Outlets;\n"}
+        self.assertEqual(self.run_check(untied), (0, []))
+
 
 class UiCarriesOutNothing(unittest.TestCase):
     """ui decides and app carries out: a save or a modem command called in ui is refused."""
@@ -158,6 +173,78 @@ class UiCarriesOutNothing(unittest.TestCase):
             "core/status.cpp:3: core draws on the screen (writeText)" + tail,
             "modem/modem.cpp:1: modem draws on the screen (moveCursor)" + tail,
             "calls/pickup.cpp:1: calls draws on the screen (setColours)" + tail,
+        ])
+
+
+class NamedSettings(unittest.TestCase):
+    """A setting whose values core/setting_values.h names is compared with the names only."""
+
+    STATE = ("struct State {\n"
+             "    Long pickUpMode = 2;\n"
+             "    Int sendPause = 1;\n"
+             "    std::array<Int, 7> numberSelected{0, 1, 1, 1, 1, 1, 0};\n"
+             "    std::array<Long, 7> reminderSelected{0, 1, 1, 1, 1, 1, 0};\n"
+             "    Long ringCount = 0;\n"
+             "    Long powerFailEnabled() const { return reminderSelected[6]; }\n"
+             "};\n")
+    VALUES = ("namespace telomira {\n"
+              "// The switches: sendPause, the elements of numberSelected and\n"
+              "// powerFailEnabled().\n"
+              "namespace Switch {\n"
+              "inline constexpr Int off = 1, on = 2;\n"
+              "}\n"
+              "// pickUpMode: which calls are pick-up calls.\n"
+              "namespace PickUpMode {\n"
+              "inline constexpr Long tollSaver = 3;  // fewer than 4 rings\n"
+              "}\n"
+              "}  // namespace telomira\n")
+
+    check_tree = LayerCheck.run_check
+
+    def run_check(self, files, values=VALUES):
+        return self.check_tree({"core/state.h": self.STATE, "core/setting_values.h": values, **files})
+
+    def test_a_named_setting_compared_with_a_plain_number_is_refused(self):
+        status, lines = self.run_check({
+            "calls/pickup.cpp": "bool f(const State& s) {\n"
+                                "    if (s.ringCount < 4 && s.pickUpMode == 3) return true;\n"
+                                "    if (p.s.numberSelected[static_cast<std::size_t>(entry)] != 2) return false;\n"
+                                "    return 2 == s.sendPause || s.powerFailEnabled()\n"
+                                "        >= 2;\n"
+                                "}\n",
+            "store/call_log.cpp": "bool g(Long pickUpMode) { return pickUpMode==1; }\n",
+        })
+        self.assertEqual(status, 1)
+        tail = "; core/setting_values.h names its values"
+        self.assertEqual(lines, [
+            "calls/pickup.cpp:2: pickUpMode is compared with 3" + tail,
+            "calls/pickup.cpp:3: numberSelected is compared with 2" + tail,
+            "calls/pickup.cpp:4: sendPause is compared with 2" + tail,
+            "calls/pickup.cpp:4: powerFailEnabled is compared with 2" + tail,
+            "store/call_log.cpp:1: pickUpMode is compared with 1" + tail,
+        ])
+
+    def test_names_counts_other_fields_comments_and_texts_pass(self):
+        status, lines = self.run_check({
+            "calls/pickup.cpp": "bool f(const State& s) {\n"
+                                "    // once pickUpMode == 3 held ...\n"
+                                "    log(\"pickUpMode == 3\");\n"
+                                "    if (s.numberSelected[0] < 2 || s.ringCount == 1) return false;\n"
+                                "    out << s.pickUpMode << 3;\n"
+                                "    return s.pickUpMode == PickUpMode::tollSaver && isOn(s.sendPause);\n"
+                                "}\n",
+        })
+        self.assertEqual((status, lines), (0, []))
+
+    def test_a_list_naming_no_field_of_state_is_refused(self):
+        values = self.VALUES.replace("sendPause,", "sendPauze,").replace("// pickUpMode: which", "// Which")
+        status, lines = self.run_check({"calls/pickup.cpp": "bool f(const State& s) { return s.sendPause == 2; }\n"},
+                                       values)
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, [
+            "core/setting_values.h:2: sendPauze is no field of State",
+            "core/setting_values.h:8: the comment above namespace PickUpMode names no field of State that holds"
+            " its values",
         ])
 
 

@@ -10,6 +10,7 @@
 
 #include "calls_fixture.h"
 #include "core/event_commands.h"
+#include "core/event_outlets.h"
 #include "core/events.h"
 #include "sim/caller_id_block.h"
 
@@ -342,17 +343,17 @@ TEST(EventCommands, AtMostEightRunAndABurstBeyondTheWaitingRoomIsDroppedWithANot
         emitEvent(p, e);
     }
     EXPECT_EQ(sim.processes.commands.size(), mostRunningEventCommands);
-    EXPECT_EQ(p.outlets.commands.waiting.size(), mostWaitingEventCommands);
+    EXPECT_EQ(p.outlets->commands.waiting.size(), mostWaitingEventCommands);
     EXPECT_EQ(p.s.statusLine, "    Event command not run for \"call\": too many waiting\r");
 
     // Three end: three waiting ones start, in the order of their events.
     for (long id : {1000L, 1003L, 1007L}) sim.processes.finish(id, 0);
-    p.outlets.commands.service(p);
+    p.outlets->commands.service(p);
     ASSERT_EQ(sim.processes.commands.size(), mostRunningEventCommands + 3);
     EXPECT_EQ(sim.processes.runningCount(), mostRunningEventCommands);
     for (std::size_t i = mostRunningEventCommands; i < sim.processes.commands.size(); ++i)
         EXPECT_EQ(SimProcesses::environmentValue(sim.processes.commands[i], "TELOMIRA_CALL"), std::to_string(i));
-    EXPECT_EQ(p.outlets.commands.waiting.size(), mostWaitingEventCommands - 3);
+    EXPECT_EQ(p.outlets->commands.waiting.size(), mostWaitingEventCommands - 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "calls_fixture.h"
 #include "core/events.h"
+#include "core/system_log_outlet.h"
 
 namespace telomira::callstest {
 namespace {

@@ -110,7 +110,7 @@ TEST(StrictDialCommand, KeepsOnlyDialCharactersAndNothingAfterTheSemicolon) {
         {"ATDT123@1*23:04*4#;H0", "ATDT123@1*2304*4#;"},
         {"ATDT5551234@4815093/517/384,3/3/3/*14:05*,7/7/#;H0", "ATDT5551234@4815093517384,333*1405*,77#;"},
         {"ATDT111;", "ATDT111;"},
-        {"ATDT1*13:01*2#", "ATDT1*1301*2#"},  // no ';': the modem stays off hook as before
+        {"ATDT1*13:01*2#", "ATDT1*1301*2#"},  // no ';' is added: the modem does what the line asked
         {"ATDT(555) 123-4567 w9,abcd;H0", "ATDT5551234567W9,ABCD;"},
         {"ATDTP123T!E;H0", "ATDT123;"},
         {"ATDT;H0", "ATDT;"},

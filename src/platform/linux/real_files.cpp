@@ -284,7 +284,8 @@ void RealFiles::lockDirectory() {
         return;
     }
     const int error = errno;
-    // A file system without locks leaves the directory unguarded, as before.
+    // A file system without locks cannot guard the directory: the watch
+    // runs unguarded rather than not at all.
     if (error != EWOULDBLOCK) return;
     char* here = ::getcwd(nullptr, 0);
     const std::string path = here != nullptr ? here : ".";
