@@ -10,8 +10,7 @@ terminal without colours gets the colour-monitor message on a cleared
 screen; frames show as box characters where the locale is not UTF-8
 (the terminal is asked whether it shows UTF-8), and a terminal that does
 not say gets its line-drawing set and a note on stderr at the end; TERM
-unset, or no descriptor left to read the terminal's description, is named
-as the cause."""
+unset is named as the cause."""
 
 import fcntl
 import os
@@ -207,19 +206,19 @@ def frames_without_a_utf8_locale(t):
             t.assertEqual(s.file_text("stderr"), "", locale)
 
 
-def no_terminal_to_draw_on(t):
-    """TERM unset, and no descriptor left to read the terminal's
-    description with: the colour-monitor message names the cause, on the
-    screen and on stderr, and the program ends with status 1."""
-    cases = (("unset TERM;", "TERM is not set: the terminal's type, such as TERM=xterm-256color"),
-             ("ulimit -n 6;", "too many open files (ulimit -n is 6) to read the terminal's description"))
-    for setup, cause in cases:
-        with fs.FaultSession(files=fs.data_files(), command=shell_noting_stderr(setup)) as s:
-            s.wait_until(lambda: s.file_text("exit-status").strip(), 15, "the exit status")
-            t.assertEqual(s.file_text("exit-status").strip(), "1", setup)
-            t.assertIn(f"({cause})", s.tmux("capture-pane", "-p", "-J", "-t", "e2e"))
-            t.assertEqual(s.file_text("stderr"),
-                          f"telomira: This program requires a Color Monitor, CGA or higher ({cause})\n")
+def term_not_set(t):
+    """TERM unset: the colour-monitor message says so (not "unknown
+    terminal type"), on the screen and on stderr, and the program ends with
+    status 1. (The other causes: tests/unit/curses_start_failure_test.cpp;
+    the sanitizers' own checks need descriptors, so a run short of them
+    cannot be shown here.)"""
+    cause = "TERM is not set: the terminal's type, such as TERM=xterm-256color"
+    with fs.FaultSession(files=fs.data_files(), command=shell_noting_stderr("unset TERM;")) as s:
+        s.wait_until(lambda: s.file_text("exit-status").strip(), 15, "the exit status")
+        t.assertEqual(s.file_text("exit-status").strip(), "1")
+        t.assertIn(f"({cause})", s.tmux("capture-pane", "-p", "-J", "-t", "e2e"))
+        t.assertEqual(s.file_text("stderr"),
+                      f"telomira: This program requires a Color Monitor, CGA or higher ({cause})\n")
 
 
 def second_in_the_same_directory(t):
@@ -290,7 +289,7 @@ class Terminal(unittest.TestCase):
                                   "read-only directory": second_in_a_read_only_directory,
                                   "no colours": colour_message_on_a_terminal_without_colours,
                                   "no UTF-8 locale": frames_without_a_utf8_locale,
-                                  "no terminal type": no_terminal_to_draw_on})
+                                  "TERM not set": term_not_set})
 
     def test_sigterm_ends_it_without_the_clean_exit_and_the_next_start_pages(self):
         self.runs.outcome("SIGTERM")
@@ -322,8 +321,8 @@ class Terminal(unittest.TestCase):
     def test_frames_show_as_box_characters_without_a_utf8_locale(self):
         self.runs.outcome("no UTF-8 locale")
 
-    def test_a_terminal_that_cannot_be_started_is_named_with_its_cause(self):
-        self.runs.outcome("no terminal type")
+    def test_term_not_set_is_said(self):
+        self.runs.outcome("TERM not set")
 
 
 class SilentTerminal(unittest.TestCase):

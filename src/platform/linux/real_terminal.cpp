@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,26 +57,6 @@ int rowBelowPicture(const Screen& screen) {
             if (cell.ch != ' ' || (cell.attr & 0x70) != 0) return row + 1;
         }
     return 1;
-}
-
-// Why curses could not start on the terminal (a line of the colour-monitor
-// message, so short).
-std::string whyNoTerminal() {
-    const char* type = std::getenv("TERM");
-    if (type == nullptr || *type == '\0') return "TERM is not set: the terminal's type, such as TERM=xterm-256color";
-    // The description is a file: without a descriptor left to read it
-    // with, curses takes the type for an unknown one.
-    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (probe >= 0) {
-        ::close(probe);
-        return std::string("unknown terminal type \"") + type + "\"";
-    }
-    const int error = errno;
-    rlimit limit{};
-    if (error == EMFILE && ::getrlimit(RLIMIT_NOFILE, &limit) == 0)
-        return "too many open files (ulimit -n is " + std::to_string(limit.rlim_cur) +
-               ") to read the terminal's description";
-    return std::string("cannot read the terminal's description: ") + std::strerror(error);
 }
 
 }  // namespace
@@ -149,7 +128,7 @@ void RealTerminal::askForUtf8() {
 void RealTerminal::start() {
     shellModesSaved_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
     terminal_ = startCurses(escapeDelayMs);
-    if (terminal_ == nullptr) throw PlatformError(whyNoTerminal(), ENOTTY);
+    if (terminal_ == nullptr) throw PlatformError(whyCursesDidNotStart(), ENOTTY);
     lost_ = false;
     tooSmall_ = false;
     clearCode_ = capabilityText("clear");
