@@ -18,13 +18,11 @@ TEST(TerminalUtf8Question, TheCursorColumnTellsHowTheLetterWasShown) {
         std::string input;
         TerminalText answer;
     } cases[] = {
-        {"\x1B[1;2R", TerminalText::utf8},
-        {"\x1B[25;3R", TerminalText::eightBit},
+        {"\x1B[1;2R", TerminalText::utf8},    {"\x1B[25;3R", TerminalText::eightBit},
         {"x\x1B[3;2Ry", TerminalText::utf8},   // keys typed around the report
         {"\x1B[1;5R", TerminalText::unknown},  // neither one column on nor two
         {"\x1B[1;2", TerminalText::unknown},   // not whole yet
-        {"\x1B[2R", TerminalText::unknown},
-        {"\x1B[;2R", TerminalText::unknown},
+        {"\x1B[2R", TerminalText::unknown},   {"\x1B[;2R", TerminalText::unknown},
         {"", TerminalText::unknown},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8Answer(c.input), c.answer) << c.input.substr(1);

@@ -111,17 +111,14 @@ void RealTerminal::restoreSharedFlags() {
 // end what to set, should the frames have shown as letters.
 void RealTerminal::askForUtf8() {
     switch (askTerminalForUtf8(STDIN_FILENO, outFd_, utf8AnswerWaitMs)) {
-        case TerminalText::utf8:
-            utf8_ = true;
-            break;
-        case TerminalText::eightBit:
-            break;
-        case TerminalText::unknown:
-            endNote_ = std::string("telomira: the locale's character set is ") + nl_langinfo(CODESET) +
-                       ", not UTF-8, and the terminal did not say whether it shows UTF-8, so frames were "
-                       "drawn with its line-drawing characters; if they showed as letters (lqqqk), start "
-                       "telomira with LC_ALL=C.UTF-8\n";
-            break;
+    case TerminalText::utf8: utf8_ = true; break;
+    case TerminalText::eightBit: break;
+    case TerminalText::unknown:
+        endNote_ = std::string("telomira: the locale's character set is ") + nl_langinfo(CODESET) +
+                   ", not UTF-8, and the terminal did not say whether it shows UTF-8, so frames were "
+                   "drawn with its line-drawing characters; if they showed as letters (lqqqk), start "
+                   "telomira with LC_ALL=C.UTF-8\n";
+        break;
     }
 }
 

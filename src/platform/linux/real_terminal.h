@@ -70,7 +70,7 @@ private:
 
     RealSignals& signals_;
     ::screen* terminal_ = nullptr;
-    bool utf8_ = true;  // the glyphs go as UTF-8, else as the line-drawing set and ASCII
+    bool utf8_ = true;     // the glyphs go as UTF-8, else as the line-drawing set and ASCII
     std::string endNote_;  // for stderr once the terminal is given back
     ColourDepth depth_ = ColourDepth::sixteen;
     bool alternateScreen_ = false;  // leaving curses brings the terminal's normal screen back

@@ -57,9 +57,9 @@ bool writeAll(int fd, std::string_view bytes) {
 
 TerminalText utf8Answer(std::string_view input) {
     switch (reportedColumn(input)) {
-        case 2: return TerminalText::utf8;
-        case 3: return TerminalText::eightBit;
-        default: return TerminalText::unknown;
+    case 2: return TerminalText::utf8;
+    case 3: return TerminalText::eightBit;
+    default: return TerminalText::unknown;
     }
 }
 
