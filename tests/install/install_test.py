@@ -1,7 +1,8 @@
 """cmake --install into a fresh prefix: the program, the modem emulator, the
 manual page, the service script, the systemd user units, the example of a
 system unit and the log rotation are in place, the installed program
-answers --version, the script runs the installed program, every unit runs
+answers --version, the script and the emulator answer --help, the script
+runs the installed program, every unit runs
 the installed script with its own name and data directory, and the
 rotation's service and the crontab line in its configuration name the
 installed configuration.
@@ -73,6 +74,14 @@ def main():
         shown = version.stdout.decode(errors="replace")
         if version.returncode != 0 or not shown.startswith("telomira ") or version.stderr:
             problems.append(f"the installed program's --version: {version.returncode} {shown!r} {version.stderr!r}")
+
+        # The installed helpers' --help: their usage on stdout, status 0.
+        for helper, usage in (("telomira-service", "telomira-service stop NAME [PID]"),
+                              ("telomira-modemsim", "usage: telomira-modemsim")):
+            done = subprocess.run([os.path.join(prefix, "bin", helper), "--help"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=20)
+            if done.returncode != 0 or usage not in done.stdout.decode(errors="replace") or done.stderr:
+                problems.append(f"{helper} --help: {done.returncode} {done.stdout[:200]!r} {done.stderr!r}")
 
     for problem in problems:
         print(f"FAILED: {problem}")
