@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs the build and test tools a fresh Debian machine lacks (iaxmodem:
-# a software modem whose AT interpreter one end-to-end test talks to;
-# logrotate: one test rotates the logs with the example of contrib/).
+# Installs what a fresh Debian machine lacks:
+#
+#   scripts/install-deps.sh           what the tests need (scripts/run-tests.sh)
+#   scripts/install-deps.sh --build   only what building and running the
+#                                     program needs (scripts/run-demo.sh)
+#
+# Besides the build tools, the tests need GoogleTest, tmux and python3 (the
+# end-to-end tests), clang (the fuzzing), iaxmodem (a software modem whose
+# AT interpreter one end-to-end test talks to) and logrotate (the rotation
+# of contrib/ is run).
 set -euo pipefail
+packages=(cmake ninja-build g++ libncurses-dev)
+case "${1:-}" in
+  --build) ;;
+  "") packages+=(clang libclang-rt-dev libgtest-dev tmux python3 iaxmodem logrotate) ;;
+  *) echo "usage: install-deps.sh [--build]" >&2; exit 2 ;;
+esac
 needed=()
-for pkg in cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev tmux iaxmodem logrotate; do
+for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || needed+=("$pkg")
 done
 if [ ${#needed[@]} -gt 0 ]; then

@@ -7,7 +7,8 @@
 # The settings, numbers, reminders and call log of the last demo are kept
 # and used again; --fresh deletes them first, so the demo starts as on a new
 # machine. --no-build runs the binaries already in the build directory and
-# installs nothing. Other arguments are passed to telomira (for example FAST
+# installs nothing; otherwise it installs only what building the program
+# needs (scripts/install-deps.sh --build). Other arguments are passed to telomira (for example FAST
 # to skip the title screen). Ring the line from a second terminal with
 # scripts/ring.sh. TELOMIRA_BUILD_DIR and TELOMIRA_DEMO_DIR change the
 # build/ and demo/ directories.
@@ -29,8 +30,14 @@ for argument in "$@"; do
 done
 
 if [ "$build_first" -eq 1 ]; then
-  ./scripts/install-deps.sh
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  ./scripts/install-deps.sh --build
+  # A new build directory is made without the tests, which need what the
+  # demo does not install; one made before keeps its settings.
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" >/dev/null
+  else
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELOMIRA_TESTS=OFF >/dev/null
+  fi
   cmake --build "$build" --target telomira telomira-modemsim
 fi
 

@@ -19,7 +19,9 @@ jobs=$(nproc)
 # there are CPUs.
 e2e_jobs=$((jobs > 6 ? jobs : 6))
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELOMIRA_WERROR=ON >/dev/null
+# The tests and benchmarks on, also in a build directory the demo made without them.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELOMIRA_WERROR=ON -DTELOMIRA_TESTS=ON \
+  -DTELOMIRA_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE '^e2e$'
 

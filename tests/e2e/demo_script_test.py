@@ -2,7 +2,8 @@
 (--no-build): the second run of the demo finds the numbers of the first and
 goes straight to the main screen, scripts/ring.sh rings the line of the
 demo directory it is given, --fresh starts anew, and a directory the script
-did not make is left alone."""
+did not make is left alone. Without --no-build it installs and builds only
+the program (apt-get and cmake stood in for, as the test installs nothing)."""
 
 import os
 import shlex
@@ -120,6 +121,33 @@ class DemoScript(unittest.TestCase):
                 self.assertIn(f"run-demo.sh: {self.demo} exists and is not a demo directory; not touching it",
                               output)
             self.assertEqual(os.listdir(self.demo), ["notes.txt"])
+
+    def test_it_installs_and_builds_only_what_the_program_needs(self):
+        fake = os.path.join(self.top, "bin")
+        os.mkdir(fake)
+        said = os.path.join(self.top, "commands")
+        stand_ins = {"dpkg": "exit 1",  # nothing is installed yet
+                     "sudo": 'exec "$@"',
+                     "apt-get": f'echo "apt-get $*" >> {shlex.quote(said)}',
+                     "cmake": f'echo "cmake $*" >> {shlex.quote(said)}'}
+        for name, body in stand_ins.items():
+            with open(os.path.join(fake, name), "w") as f:
+                f.write(f"#!/bin/sh\n{body}\n")
+            os.chmod(os.path.join(fake, name), 0o755)
+        environment = dict(os.environ, **self.environment)
+        environment.update(TELOMIRA_BUILD_DIR=os.path.join(self.top, "new-build"),
+                           PATH=fake + os.pathsep + os.environ["PATH"])
+        done = subprocess.run(["bash", os.path.join(SCRIPTS, "run-demo.sh")], env=environment,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        # Not in a terminal, it ends once it has built.
+        self.assertEqual(done.returncode, 1, done.stdout)
+        with open(said) as f:
+            commands = f.read().splitlines()
+        install = [line.split()[4:] for line in commands if line.startswith("apt-get install")]
+        self.assertEqual(install, [["cmake", "ninja-build", "g++", "libncurses-dev"]], commands)
+        configure, build = [line for line in commands if line.startswith("cmake")]
+        self.assertIn("-DTELOMIRA_TESTS=OFF", configure.split())
+        self.assertTrue(build.endswith("--target telomira telomira-modemsim"), build)
 
 
 if __name__ == "__main__":

@@ -7,13 +7,23 @@ back when it is large enough again; a second instance on the same port is
 refused the modem, and one in the same directory is refused at once, in
 a read-only directory too; a
 terminal without colours gets the colour-monitor message on a cleared
-screen."""
+screen; frames show as box characters where the locale is not UTF-8
+(the terminal is asked whether it shows UTF-8), and a terminal that does
+not say gets its line-drawing set and a note on stderr at the end; TERM
+unset is named as the cause."""
 
+import fcntl
 import os
+import pty
+import select
 import shlex
 import signal
+import struct
 import subprocess
 import sys
+import tempfile
+import termios
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -169,6 +179,48 @@ def colour_message_on_a_terminal_without_colours(t):
         t.assertNotIn("earlier", "\n".join(rows))
 
 
+def shell_noting_stderr(setup):
+    """Runs the program in a subshell after the shell commands SETUP from a
+    shell that keeps its stderr and exit status in files and stays."""
+    def command(default):
+        inner = f"({setup} {default}) 2>stderr; echo $? > exit-status; exec sleep 600"
+        return "sh -c " + shlex.quote(inner)
+    return command
+
+
+def frames_without_a_utf8_locale(t):
+    """LANG=C, and no locale at all (a login through su -): the terminal
+    (tmux) says it shows UTF-8, so the frames are drawn with its box
+    characters, not as the letters of the line-drawing set, and nothing is
+    said on stderr."""
+    for locale in ("export LANG=C;", ""):
+        setup = "unset LC_ALL LC_CTYPE LANG; " + locale
+        with fs.FaultSession(files=fs.data_files(), command=shell_noting_stderr(setup)) as s:
+            s.wait_until_initialised(0)
+            screen = s.screen()
+            t.assertIn("═", screen, locale)
+            t.assertFalse({"lqq", "qqk", "tqq", "qqu"} & {screen[i:i + 3] for i in range(len(screen))}, screen)
+            s.keys("F10")
+            s.wait_until(lambda: s.file_text("exit-status").strip(), 15, "the exit status")
+            t.assertEqual(s.file_text("exit-status").strip(), "0", locale)
+            t.assertEqual(s.file_text("stderr"), "", locale)
+
+
+def term_not_set(t):
+    """TERM unset: the colour-monitor message says so (not "unknown
+    terminal type"), on the screen and on stderr, and the program ends with
+    status 1. (The other causes: tests/unit/curses_start_failure_test.cpp;
+    the sanitizers' own checks need descriptors, so a run short of them
+    cannot be shown here.)"""
+    cause = "TERM is not set: the terminal's type, such as TERM=xterm-256color"
+    with fs.FaultSession(files=fs.data_files(), command=shell_noting_stderr("unset TERM;")) as s:
+        s.wait_until(lambda: s.file_text("exit-status").strip(), 15, "the exit status")
+        t.assertEqual(s.file_text("exit-status").strip(), "1")
+        t.assertIn(f"({cause})", s.tmux("capture-pane", "-p", "-J", "-t", "e2e"))
+        t.assertEqual(s.file_text("stderr"),
+                      f"telomira: This program requires a Color Monitor, CGA or higher ({cause})\n")
+
+
 def second_in_the_same_directory(t):
     """A second program in the directory of a running one ends before it
     reads or writes any file, says why on stderr and exits with 3."""
@@ -235,7 +287,9 @@ class Terminal(unittest.TestCase):
                                   "second instance": second_instance,
                                   "same directory": second_in_the_same_directory,
                                   "read-only directory": second_in_a_read_only_directory,
-                                  "no colours": colour_message_on_a_terminal_without_colours})
+                                  "no colours": colour_message_on_a_terminal_without_colours,
+                                  "no UTF-8 locale": frames_without_a_utf8_locale,
+                                  "TERM not set": term_not_set})
 
     def test_sigterm_ends_it_without_the_clean_exit_and_the_next_start_pages(self):
         self.runs.outcome("SIGTERM")
@@ -263,6 +317,64 @@ class Terminal(unittest.TestCase):
 
     def test_a_terminal_without_colours_gets_the_message_on_a_cleared_screen(self):
         self.runs.outcome("no colours")
+
+    def test_frames_show_as_box_characters_without_a_utf8_locale(self):
+        self.runs.outcome("no UTF-8 locale")
+
+    def test_term_not_set_is_said(self):
+        self.runs.outcome("TERM not set")
+
+
+class SilentTerminal(unittest.TestCase):
+    """A terminal that never answers whether it shows UTF-8 (a pseudo-terminal
+    the test holds, with no locale): the frames are drawn with its
+    line-drawing set, and once the terminal is given back stderr says what
+    to set should they have shown as letters."""
+
+    def test_frames_in_the_line_drawing_set_and_a_note_at_the_end(self):
+        directory = tempfile.mkdtemp(prefix="telomira-silent-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", directory])
+        for name, text in fs.data_files().items():
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(text.encode("latin-1"))
+        terminal, program_side = pty.openpty()
+        self.addCleanup(os.close, terminal)
+        fcntl.ioctl(program_side, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        environment = {"PATH": os.environ["PATH"], "TERM": "xterm-256color",
+                       "TELOMIRA_COM2": os.path.join(directory, "no-modem")}
+        program = subprocess.Popen([harness.Session.telomira_path, "FAST"], cwd=directory, env=environment,
+                                   stdin=program_side, stdout=program_side, stderr=subprocess.PIPE)
+        os.close(program_side)
+        self.addCleanup(harness.Session.stop_process, program.pid)
+        self.addCleanup(program.kill)
+        shown = bytearray()
+
+        def read_until(done, what, timeout=20):
+            end = time.monotonic() + timeout
+            while not done():
+                left = end - time.monotonic()
+                if left <= 0:
+                    raise harness.HarnessError(f"timed out waiting for {what}: {bytes(shown[-400:])!r}")
+                if select.select([terminal], [], [], left)[0]:
+                    try:
+                        shown.extend(os.read(terminal, 65536))
+                    except OSError:  # the program has ended and closed its side
+                        return
+
+        read_until(lambda: b"The Modem is not responding!" in shown, "the not-responding dialog")
+        self.assertIn(b"\r\xc3\xa9\x1b[6n", shown, "the terminal was not asked")
+        # A horizontal line: each glyph in the line-drawing set, switched on
+        # and off around it.
+        self.assertIn(b"\x1b(0q\x1b(B\x1b(0q\x1b(B", shown)
+        self.assertNotIn("═".encode(), shown)
+        os.write(terminal, b"\x1b")
+        read_until(lambda: program.poll() is not None, "the program to end")
+        _, errors = program.communicate(timeout=10)
+        self.assertEqual(program.returncode, 0)
+        self.assertEqual(errors.decode(), "telomira: the locale's character set is ANSI_X3.4-1968, not UTF-8, and "
+                         "the terminal did not say whether it shows UTF-8, so frames were drawn with its "
+                         "line-drawing characters; if they showed as letters (lqqqk), start telomira with "
+                         "LC_ALL=C.UTF-8\n")
 
 
 if __name__ == "__main__":

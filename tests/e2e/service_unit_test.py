@@ -7,11 +7,12 @@ exit status, what the program said on stderr on its own stderr. ExecStop presses
 returns only once ExecStart has ended, a normal exit with the clean-exit
 mark; while the system shuts down it leaves the program running for the
 SIGTERM that follows. A tmux server already running cannot hand the program
-another port.
+another port. After a run that ended by itself ExecStop has nothing to
+stop and succeeds quietly; ExecReload has the program read its callers
+file again.
 
-The units are read from contrib/telomira.service.in (telomira.service and
-the template telomira@.service), their script from
-contrib/telomira-service.in with the binary under test; XDG_RUNTIME_DIR,
+The units and their script are the ones cmake --install writes
+(contrib_files), naming the binary under test; XDG_RUNTIME_DIR,
 TMUX_TMPDIR and HOME are the test's own, so a real service is never
 touched.
 """
@@ -27,38 +28,27 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import contrib_files  # noqa: E402
 import faults_support as fs  # noqa: E402
 import harness  # noqa: E402
 
-CONTRIB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib")
 SESSION = "telomira"
 
 
-def configure_script(binary, path):
-    """telomira-service as cmake --install writes it, naming the binary."""
-    with open(os.path.join(CONTRIB, "telomira-service.in")) as f:
-        text = f.read().replace("@TELOMIRA_BINARY@", binary)
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
-
-
-def read_unit(script, instance, home):
-    """The [Service] settings of telomira.service (instance None) or of
-    telomira@INSTANCE.service: the command lines split into words as systemd
-    splits them (%h the home directory, %E its .config, $$ a dollar sign;
-    $MAINPID is left to the caller),
-    the Environment= assignments and the path of the EnvironmentFile."""
-    name = "telomira" if instance is None else "telomira-%i"
+def read_unit(path, instance, home):
+    """The [Service] settings of an installed unit, for instance INSTANCE of
+    a template: the command lines split into words as systemd splits them
+    (%i the instance, %h the home directory, %E its .config, $$ a dollar
+    sign; $MAINPID is left to the caller), the Environment= assignments and
+    the path of the EnvironmentFile."""
     commands, environment, files = {}, {}, []
-    with open(os.path.join(CONTRIB, "telomira.service.in")) as f:
+    with open(path) as f:
         for line in f:
             line = line.strip()
             if not line or line.startswith(("#", "[")):
                 continue
             key, value = line.split("=", 1)
-            value = (value.replace("@TELOMIRA_SERVICE@", script).replace("@TELOMIRA_NAME@", name)
-                     .replace("%i", instance or "").replace("%h", home)
+            value = (value.replace("%i", instance or "").replace("%h", home)
                      .replace("%E", os.path.join(home, ".config")))
             if key.startswith("Exec"):
                 commands[key] = [word.replace("$$", "$") for word in shlex.split(value)]
@@ -92,8 +82,7 @@ class ServiceUnit(unittest.TestCase):
         os.makedirs(self.runtime, mode=0o700)
         tmux_dir = os.path.join(self.top, "tmux")
         os.makedirs(tmux_dir, mode=0o700)
-        self.script = os.path.join(self.top, "telomira-service")
-        configure_script(harness.Session.telomira_path, self.script)
+        self.installed = contrib_files.Installed(os.path.join(self.top, "prefix"))
         # The system log of --syslog: a socket of the test's own.
         self.syslog = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
         self.addCleanup(self.syslog.close)
@@ -132,7 +121,8 @@ class ServiceUnit(unittest.TestCase):
         the modem as "systemctl --user edit" would set it when the options
         file does not."""
         name = "telomira" if instance is None else f"telomira-{instance}"
-        self.commands, environment, files = read_unit(self.script, instance, self.home)
+        unit = self.installed.user_unit("telomira.service" if instance is None else "telomira@.service")
+        self.commands, environment, files = read_unit(unit, instance, self.home)
         self.assertEqual(files, [os.path.join(self.home, ".config", "telomira", f"{name}.env")])
         if options_file is not None:
             os.makedirs(os.path.dirname(files[0]), exist_ok=True)
@@ -148,17 +138,21 @@ class ServiceUnit(unittest.TestCase):
         self.sockets.append(self.server)
 
     def unit_command(self, key, environment=None):
-        """One of the unit's commands started; $MAINPID is a word systemd replaces."""
+        """One of the unit's commands started; $MAINPID is a word systemd
+        replaces, or leaves out when there is no main process."""
         environment = environment or self.environment
-        command = [environment["MAINPID"] if word == "$MAINPID" else word for word in self.commands[key]]
+        command = [environment.get("MAINPID") if word == "$MAINPID" else word for word in self.commands[key]]
+        command = [word for word in command if word is not None]
         process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.processes.append(process)
         return process
 
     def run_unit_command(self, key, environment=None, timeout=30):
+        """A command that must succeed; returns what it said."""
         output, _ = self.unit_command(key, environment).communicate(timeout=timeout)
         self.assertEqual(self.processes[-1].returncode, 0, f"{key}: {output.decode(errors='replace')}")
+        return output.decode(errors="replace")
 
     def start_main_process(self, command=None):
         process = subprocess.Popen(command or self.commands["ExecStart"], env=self.environment,
@@ -258,6 +252,41 @@ class ServiceUnit(unittest.TestCase):
         log = self.system_log()
         self.assertEqual(log[0], f"started in {os.path.realpath(self.data)}, modem on {self.modem.link}")
         self.assertEqual(log[-1], "ended: exit status 0")
+
+    def test_stop_after_a_run_that_ended_by_itself_succeeds_quietly(self):
+        self.load_unit()
+        main, program = self.start_service()
+        self.tmux("send-keys", "-t", SESSION, "F10")
+        self.assertEqual(self.ended(main), (0, ""))
+        # systemd runs the stop then with $MAINPID unset; run by hand, it
+        # may get the pid of the start that has ended.
+        for environment in (self.environment, dict(self.environment, MAINPID=str(main.pid))):
+            with self.subTest(pid=environment.get("MAINPID")):
+                self.assertEqual(self.run_unit_command("ExecStop", environment), "")
+
+    def test_reload_has_the_program_read_its_callers_file_again(self):
+        self.load_unit(options_file="TELOMIRA_OPTIONS=--callers callers.txt\n")
+        self.run_unit_command("ExecStartPre")
+        callers = os.path.join(self.data, "callers.txt")
+        with open(callers, "w") as f:
+            f.write("ignore private\n")
+        main, program = self.start_service()
+        self.wait_for_status_line("callers: 1 rule in force")
+        # The same modification time: the once-a-minute look finds no change.
+        written = os.stat(callers)
+        with open(callers, "w") as f:
+            f.write("ignore private\npickup 5551234\n")
+        os.utime(callers, ns=(written.st_atime_ns, written.st_mtime_ns))
+        self.assertEqual(self.run_unit_command("ExecReload"), "")
+        self.wait_for_status_line("callers: 2 rules in force")
+        self.assertIsNone(main.poll())
+        self.assertTrue(self.running(program))
+
+    def wait_for_status_line(self, line):
+        def status():
+            return subprocess.run([harness.Session.telomira_path, "--status", "--dir", self.data],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=20).stdout.decode()
+        harness.wait_until(lambda: line in status().splitlines(), 20, f"--status to say {line!r}")
 
     def test_stop_during_a_shutdown_leaves_the_program_to_sigterm(self):
         self.load_unit()

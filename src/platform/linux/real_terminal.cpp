@@ -19,6 +19,7 @@
 #include "platform/linux/real_keys.h"
 #include "platform/linux/real_signals.h"
 #include "platform/linux/real_terminal_codes.h"
+#include "platform/linux/terminal_utf8_question.h"
 
 namespace telomira {
 namespace {
@@ -29,6 +30,9 @@ constexpr int escapeDelayMs = 25;
 // How long the end of the program waits for a terminal to take the last
 // picture before it gives up on showing it.
 constexpr int finalDeliveryMs = 2000;
+// How long the start waits for the terminal to say whether it shows UTF-8
+// (only where the locale does not say so); long enough for a remote one.
+constexpr int utf8AnswerWaitMs = 1000;
 
 std::string sizeText(int columns, int rows) { return std::to_string(columns) + "x" + std::to_string(rows); }
 
@@ -78,6 +82,7 @@ void RealTerminal::setColourText80() {
     // Curses clears the terminal once; every later picture is the program's.
     clearTerminalOnce();
     openOutput();
+    if (!utf8_) askForUtf8();
     sender_.emplace(terminalCodes(utf8_, depth_));
     sender_->attach(outFd_);
     sender_->painter().lastCellScrolls(lastCellScrolls_ && LINES == Screen::rows && COLS == Screen::columns);
@@ -101,13 +106,26 @@ void RealTerminal::restoreSharedFlags() {
     sharedFlags_ = -1;
 }
 
+// The locale is not UTF-8; the terminal may be all the same. One that
+// does not answer keeps its line-drawing set, and the user is told at the
+// end what to set, should the frames have shown as letters.
+void RealTerminal::askForUtf8() {
+    switch (askTerminalForUtf8(STDIN_FILENO, outFd_, utf8AnswerWaitMs)) {
+    case TerminalText::utf8: utf8_ = true; break;
+    case TerminalText::eightBit: break;
+    case TerminalText::unknown:
+        endNote_ = std::string("telomira: the locale's character set is ") + nl_langinfo(CODESET) +
+                   ", not UTF-8, and the terminal did not say whether it shows UTF-8, so frames were "
+                   "drawn with its line-drawing characters; if they showed as letters (lqqqk), start "
+                   "telomira with LC_ALL=C.UTF-8\n";
+        break;
+    }
+}
+
 void RealTerminal::start() {
     shellModesSaved_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
     terminal_ = startCurses(escapeDelayMs);
-    if (terminal_ == nullptr) {
-        const char* type = std::getenv("TERM");
-        throw PlatformError(std::string("unknown terminal type \"") + (type ? type : "") + "\"", ENOTTY);
-    }
+    if (terminal_ == nullptr) throw PlatformError(whyCursesDidNotStart(), ENOTTY);
     lost_ = false;
     tooSmall_ = false;
     clearCode_ = capabilityText("clear");
@@ -223,6 +241,7 @@ void RealTerminal::finish(bool keepScreen) {
     sender_->send(codes.reset);
     if (lost_ || !sender_->deliver(finalDeliveryMs)) {
         restoreQuietly();
+        sayEndNote();
         return;
     }
     const bool keep = keepScreen && latest_ && !tooSmall_ && sender_->painter().known();
@@ -244,6 +263,13 @@ void RealTerminal::finish(bool keepScreen) {
     sender_->send(last);
     sender_->deliver(finalDeliveryMs);
     closeCurses();
+    sayEndNote();
+}
+
+void RealTerminal::sayEndNote() {
+    if (endNote_.empty()) return;
+    std::fputs(endNote_.c_str(), stderr);
+    endNote_.clear();
 }
 
 // The terminal takes nothing (or is gone): curses' own last writes would

@@ -5,7 +5,9 @@
 // is shown, never the program. The 80x25 picture stands at the top left; a
 // terminal shrunk below 80x25 while the program runs shows a notice instead
 // (monitoring goes on) and gets the whole picture back once it is large
-// enough again.
+// enough again. The glyphs go as UTF-8 where the locale is UTF-8 or the
+// terminal says it shows UTF-8 (terminal_utf8_question.h), otherwise in
+// the terminal's line-drawing set and ASCII.
 #pragma once
 
 #include <termios.h>
@@ -58,6 +60,8 @@ private:
     void restoreSharedFlags();
     void checkCapable() const;
     void chooseColourDepth();
+    void askForUtf8();
+    void sayEndNote();
     void handleResize();
     std::string sizeNotice(int columns, int rows) const;
     void noteFailure();
@@ -66,7 +70,8 @@ private:
 
     RealSignals& signals_;
     ::screen* terminal_ = nullptr;
-    bool utf8_ = true;
+    bool utf8_ = true;     // the glyphs go as UTF-8, else as the line-drawing set and ASCII
+    std::string endNote_;  // for stderr once the terminal is given back
     ColourDepth depth_ = ColourDepth::sixteen;
     bool alternateScreen_ = false;  // leaving curses brings the terminal's normal screen back
     bool lastCellScrolls_ = false;
