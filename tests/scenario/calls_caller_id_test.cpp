@@ -81,6 +81,7 @@ std::string hostileBlock() {
 std::vector<BlockCase> blockCases() {
     using At = HayesModem::CallerIdAt;
     const std::string wideNumber = "555123456789012345";  // 18 digits, 17 columns of room
+    const std::string longName = std::string(251, 'A') + "NMBR=5559999" + std::string(2737, 'B');
     return {
         {"between the first and the second ring, \"TAG = value\"",
          CallerIdBlock::of("0305", "1301", "5551234", "SMITH, JOHN").text(), At::afterFirstRing,
@@ -94,12 +95,20 @@ std::vector<BlockCase> blockCases() {
          expectedId("5551234", "SMITH JOHN"), "5551234", "5551234*", R"("caller":"5551234","name":"SMITH JOHN")"},
         {"a letter in the number: the number dropped, the name kept",
          "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=55512Z4\r\nNAME=DOE JANE\r\n", At::first, expectedId("", "DOE JANE"),
-         "DOE JANE", "", R"("caller":"DOE JANE","name":"DOE JANE")"},
+         "DOE JANE", "", R"("name":"DOE JANE")"},
         {"a number written with brackets and a dash", "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=(555)123-4567\r\n",
          At::first, expectedId("5551234567", ""), "5551234567", "5551234567*", R"("caller":"5551234567")"},
         {"a Latin-1 name", voiceModemBlock("", "M\xFC" "LLER Jos\xE9"), At::first,
-         expectedId("", "M\xFC" "LLER Jos\xE9"), "M\x81LLER Jos\x82", "",
-         "\"caller\":\"M\xC3\xBCLLER Jos\xC3\xA9\",\"name\":\"M\xC3\xBCLLER Jos\xC3\xA9\""},
+         expectedId("", "M\xFC" "LLER Jos\xE9"), "M\x81LLER Jos\x82", "", "\"name\":\"M\xC3\xBCLLER Jos\xC3\xA9\""},
+        {"a UTF-8 name, as a VoIP network sends it", voiceModemBlock("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"),
+         At::first, expectedId("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"), "5551234", "5551234*",
+         "\"caller\":\"5551234\",\"name\":\"M\xC3\x9CLLER Jos\xC3\xA9\""},
+        {"a UTF-8 name alone, shown in code page 437", voiceModemBlock("", "M\xC3\x9CLLER Jos\xC3\xA9"), At::first,
+         expectedId("", "M\xC3\x9CLLER Jos\xC3\xA9"), "M\x9ALLER Jos\x82", "",
+         "\"name\":\"M\xC3\x9CLLER Jos\xC3\xA9\""},
+        {"a name of 3,000 bytes whose bytes past 256 read like a number", voiceModemBlock("5551234", longName),
+         At::first, expectedId("5551234", longName), "5551234", "5551234*",
+         R"("caller":"5551234","name":")" + longName + "\""},
         {"a number wider than the room: cut on the screen, whole in the page", voiceModemBlock(wideNumber, ""),
          At::first, expectedId(wideNumber, ""), wideNumber.substr(0, 17), wideNumber + "*",
          "\"caller\":\"" + wideNumber + "\""},
