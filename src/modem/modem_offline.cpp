@@ -38,10 +38,9 @@ void reportOffline(Program& p, std::string_view cause) {
     State& s = p.s;
     makeRoomForOfflineText(p);
     appendStatus(p, std::string(offlineText) + s.lineBreak);
-    if (!cause.empty()) {
-        std::string notice = "    " + std::string(cause);
-        addStatusNotice(p, notice.substr(0, rowWidth));
-    }
+    // The cause in as many rows as it takes: a long device path must not
+    // push it off the row.
+    if (!cause.empty()) addIndentedNotice(p, cause);
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)),
                     "Modem off Line ??? - Reinitializing");
     emitEvent(p, plainEvent(EventName::modemOffline, std::string(cause)));

@@ -15,7 +15,7 @@ namespace {
 
 using Unavailable = CallerId::Unavailable;
 
-const std::string offLine = "Modem off line??? - Reinitializing";
+const std::string offLine = "    Modem off line??? - Reinitializing";
 
 CallerId expectedId(std::string number, std::string name, Unavailable why = Unavailable::no) {
     CallerId id;
@@ -196,6 +196,21 @@ TEST_F(CallScenario, ANameWhoseRestArrivesLaterIsStillReadWhole) {
     expectOnePagedCall(*this, 3, expectedId("5551234", "SMITH, JOHN"), expectedId("5551234", "SMITH, JOHN"));
 }
 
+TEST_F(CallScenario, AnEntryClosedOffLineKeepsTheCallerOutOfARowWithNoRoomForIt) {
+    // The off-line text ends in column 75: the number would not fit after it.
+    writeFiles({1});
+    modem.ring(2, at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234").text());
+    std::string beside, closed;
+    probeAt(13, 1, 40, [&] { beside = program.screen.text(8, 64, 17); });
+    probeAt(13, 2, 0, [&] { sim.serial.deviceLost = true; });
+    probeAt(13, 2, 5, [&] { closed = program.screen.text(8); });
+    probeAt(13, 2, 10, [&] { sim.serial.deviceLost = false; });
+    runUntil(13, 5);
+    EXPECT_EQ(beside, "5551234          ");
+    const std::string entryText = entry(1, "13:01", afterRings(2, offLine));
+    EXPECT_EQ(closed, entryText + std::string(80 - entryText.size(), ' '));
+}
+
 TEST_F(CallScenario, AOneRingCallWithCallerIdIsNotTakenForThePickUpCallBack) {
     // The block after the only ring is read while the rings are counted, so
     // the pick-up window that follows finds the line quiet.
@@ -261,7 +276,7 @@ TEST(CallerIdScenario, OtherTextWhileRingsAreCountedIsStillAModemFailure) {
         EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 1, "Modem off Line ??? - Reinitializing"));
         const auto e = rig.entries();
         ASSERT_EQ(e.size(), 2u);
-        EXPECT_EQ(e[0], entry(1, "13:01", "    Checking    " + offLine));
+        EXPECT_EQ(e[0], entry(1, "13:01", "    Checking" + offLine));
         EXPECT_EQ(initLines(rig.modem), 2);
     }
 }
