@@ -43,6 +43,8 @@ void updateIndentedNotice(Program& p, std::string_view before, std::string_view 
 // entry's own text is not touched, so the cuts of the call handling stay as
 // they are.
 void markCurrentEntry(Program& p, std::string text);
+// Where the current (last, maybe unfinished) entry begins in statusLine.
+std::size_t currentEntryStart(const State& s);
 // The number of the current (last) entry, counted from the run's first.
 std::int64_t currentEntry(const State& s);
 // The first five characters of the system time through normalizeTime.

@@ -27,9 +27,7 @@ constexpr std::string_view offlineText = "    Modem off line??? - Reinitializing
 // off-line text gives way to it.
 void makeRoomForOfflineText(Program& p) {
     const State& s = p.s;
-    const std::size_t lastBreak = s.lineBreak.empty() ? std::string::npos : s.statusLine.rfind(s.lineBreak);
-    const std::size_t entryStart = lastBreak == std::string::npos ? 0 : lastBreak + s.lineBreak.size();
-    const std::size_t length = s.statusLine.size() - entryStart;
+    const std::size_t length = s.statusLine.size() - currentEntryStart(s);
     if (length + offlineText.size() <= rowWidth) return;
     cutStatus(p, std::min(length, std::max(stateTextWidth, length + offlineText.size() - rowWidth)));
 }
