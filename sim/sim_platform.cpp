@@ -213,15 +213,17 @@ void SimSerial::open(const std::string& deviceString) {
     if (peer_) peer_->connected(clock_.monotonicMs());
 }
 
+std::string SimSerial::lostText() const { return "serial device " + devicePath + " was lost: Input/output error"; }
+
 void SimSerial::write(std::string_view bytes) {
     if (!open_) throw PlatformError("serial device not open", EBADF);
-    if (deviceLost) throw PlatformError("serial device lost: Input/output error", EIO);
+    if (deviceLost) throw PlatformError(lostText(), EIO);
     if (peer_) peer_->fromProgram(bytes, clock_.monotonicMs());
 }
 
 std::size_t SimSerial::read(char* buffer, std::size_t max) {
     if (!open_) throw PlatformError("serial device not open", EBADF);
-    if (deviceLost) throw PlatformError("serial device lost: Input/output error", EIO);
+    if (deviceLost) throw PlatformError(lostText(), EIO);
     if (peer_) pending_ += peer_->toProgram(clock_.monotonicMs());
     std::size_t n = std::min(max, pending_.size());
     std::copy_n(pending_.begin(), n, buffer);

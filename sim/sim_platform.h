@@ -175,6 +175,8 @@ public:
 
 private:
     [[noreturn]] void refuse(const std::string& reason, int errorNumber);
+    // A lost device's failure, in the words of the real port.
+    std::string lostText() const;
 
     const SimClock& clock_;
     SerialPeer* peer_ = nullptr;

@@ -19,10 +19,13 @@ namespace {
 constexpr int choiceSetModem = 2, choiceQuit = 3;
 
 // A check that got no "0": what came instead, in printable characters.
+// Silence is often another program reading the port, which takes the
+// answers; fuser names it.
 std::string noAnswerText(Program& p) {
-    const std::string device = "serial device " + modemOf(p).serial.devicePath() + ": ";
+    const std::string path = modemOf(p).serial.devicePath();
+    const std::string device = "serial device " + path + ": ";
     const std::string& reply = p.s.modemLine;
-    if (reply.empty()) return device + "no answer to ATV0";
+    if (reply.empty()) return device + "no answer to ATV0; is another program reading the port? (fuser -v " + path + ")";
     return device + "answered \"" + shownReply(reply) + "\" to ATV0, not \"0\"";
 }
 

@@ -34,15 +34,21 @@ constexpr std::size_t waitingTailAfterClock = 11;
 // The off-line text's line on the cause of a failure of the modem itself.
 std::string modemFailureCause(const PlatformError& e) { return std::string("Modem failure: ") + e.what(); }
 
+// A failure's text as a notice begins.
+std::string capitalised(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 // While the device is away or its path leads to another device, the status
-// panel says what the recovery waits for, once for each new text, indented
-// like the other notices in as many rows as it takes.
+// panel says what the recovery waits for, indented like the other notices
+// in as many rows as it takes: in one place, its text changed where the
+// reason changes ("No such file or directory", then "the link still leads
+// to the lost pseudo-terminal" as other programs take and free the number).
 void showAwaitedDevice(Program& p, const std::string& failure, std::string& shown) {
     if (!modemOf(p).serial.awaitingDevice() || shown == failure) return;
+    updateIndentedNotice(p, capitalised(shown), capitalised(failure));
     shown = failure;
-    std::string text = shown;
-    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    addIndentedNotice(p, text);
 }
 
 // The clock of the current "Waiting" entry, as shown.

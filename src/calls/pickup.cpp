@@ -10,7 +10,7 @@
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
 #include "core/events.h"
-#include "core/latin1.h"
+#include "core/caller_text.h"
 #include "core/program.h"
 #include "core/setting_values.h"
 #include "core/status.h"
@@ -73,7 +73,8 @@ void countCallRings(Program& p) {
     appendStatus(p, ringCountColumn(s.ringCount));
     // Who called, beside the entry, when the modem said; the screen shows
     // code page 437.
-    if (std::string caller = callerText(s.callerId); !caller.empty()) markCurrentEntry(p, latin1ToCp437(caller));
+    if (std::string caller = shownCallerText(s.callerId); !caller.empty())
+        markCurrentEntry(p, callerTextToCp437(caller));
 }
 
 // A one-ring call in pick-up code mode: does the line ring again within the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/caller_text.h"
 #include "core/text_values.h"
 
 namespace telomira {
@@ -20,18 +21,6 @@ constexpr Tag tags[] = {{"DATE", Field::date},     {"TIME", Field::time}, {"NMBR
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_'; }
-
-// Line noise: the control bytes of ASCII and of Latin-1 (0x80-0x9F).
-bool isNoise(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return isControlCharacter(c) || (byte >= 0x80 && byte < 0xA0);
-}
-
-std::string withoutNoise(std::string_view text) {
-    std::string kept;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), [](char c) { return !isNoise(c); });
-    return kept;
-}
 
 // The tag of a caller-ID line (the line already without noise), or nothing.
 std::string_view tagOf(std::string_view line) {
@@ -104,10 +93,10 @@ void useValue(CallerId& id, Field field, const std::string& value) {
 
 }  // namespace
 
-bool isCallerIdLine(std::string_view line) { return !tagOf(withoutNoise(line)).empty(); }
+bool isCallerIdLine(std::string_view line) { return !tagOf(withoutControls(line)).empty(); }
 
 bool addCallerIdLine(CallerId& id, std::string_view line) {
-    const std::string clean = withoutNoise(line);
+    const std::string clean = withoutControls(line);
     const std::string_view tag = tagOf(clean);
     if (tag.empty()) return false;
     const std::string value = trim(std::string_view(clean).substr(clean.find('=') + 1));

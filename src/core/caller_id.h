@@ -20,7 +20,7 @@ struct CallerId {
     std::string date;     // "MMDD" as sent
     std::string time;     // "HHMM" as sent, 24-hour
     std::string number;   // digits (and * # +); empty when withheld, not sent or damaged
-    std::string name;     // as sent (bytes above 127 most likely Latin-1), commas and blanks kept
+    std::string name;     // as sent (UTF-8 or Latin-1, core/caller_text.h), commas and blanks kept
     std::string message;  // MESG, as sent
     Unavailable numberUnavailable = Unavailable::no;
     Unavailable nameUnavailable = Unavailable::no;

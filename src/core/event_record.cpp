@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/latin1.h"
+#include "core/caller_text.h"
 #include "platform/cp437.h"
 
 namespace telomira {
@@ -51,8 +51,8 @@ std::string eventJsonLine(const Event& event) {
     json += ",\"event\":" + jsonString(std::string(eventNameText(event.name)));
     addField(json, "call", event.callNumber);
     addField(json, "rings", event.rings);
-    addField(json, "caller", latin1ToUtf8(event.caller));
-    addField(json, "name", latin1ToUtf8(event.callerName));
+    addField(json, "caller", callerTextToUtf8(event.caller));
+    addField(json, "name", callerTextToUtf8(event.callerName));
     addField(json, "dialled", cp437TextToUtf8(event.dialled));
     addField(json, "result", cp437TextToUtf8(event.result));
     addField(json, "waiting", event.waiting);
@@ -67,8 +67,8 @@ std::vector<std::pair<std::string, std::string>> eventEnvironment(const Event& e
         {"TELOMIRA_TIME", environmentValue(cp437TextToUtf8(event.time))},
         {"TELOMIRA_CALL", numberText(event.callNumber)},
         {"TELOMIRA_RINGS", numberText(event.rings)},
-        {"TELOMIRA_CALLER", environmentValue(latin1ToUtf8(event.caller))},
-        {"TELOMIRA_NAME", environmentValue(latin1ToUtf8(event.callerName))},
+        {"TELOMIRA_CALLER", environmentValue(callerTextToUtf8(event.caller))},
+        {"TELOMIRA_NAME", environmentValue(callerTextToUtf8(event.callerName))},
         {"TELOMIRA_DIALLED", environmentValue(cp437TextToUtf8(event.dialled))},
         {"TELOMIRA_RESULT", environmentValue(cp437TextToUtf8(event.result))},
         {"TELOMIRA_DECISION", event.decision},

@@ -43,7 +43,12 @@ std::string callerText(const CallerId& id) {
     if (!id.number.empty()) return id.number;
     if (id.numberUnavailable == Unavailable::privateCaller) return "Private";
     if (id.numberUnavailable == Unavailable::outOfArea) return "Out of Area";
-    return id.name;
+    return "";
+}
+
+std::string shownCallerText(const CallerId& id) {
+    std::string caller = callerText(id);
+    return caller.empty() ? id.name : caller;
 }
 
 std::string isoTime(const LocalTime& t) {

@@ -51,9 +51,9 @@ struct Event {
     EventName name = EventName::started;
     std::optional<long> callNumber;
     std::optional<long> rings;
-    // What the caller's modem sent (Latin-1, see core/latin1.h), unlike the
-    // program's own texts here, which are code page 437.
-    std::string caller;      // the number, "Private" or "Out of Area"; empty when not known
+    // What the caller's modem sent (UTF-8 or Latin-1, see core/caller_text.h),
+    // unlike the program's own texts here, which are code page 437.
+    std::string caller;      // the number, "Private" or "Out of Area"; empty when not known, never the name
     std::string callerName;  // the name sent with it, if any
     std::string dialled;     // the number dialled
     std::string result;      // the result text, trailing blanks dropped
@@ -70,9 +70,11 @@ struct Event {
 // An event with only its name and, where given, its result.
 Event plainEvent(EventName name, std::string result = {});
 
-// The caller as shown and reported: the number, the reason it was withheld,
-// or the name when only that was sent; empty for no caller-ID block.
+// The caller as reported: the number or the reason it was withheld; empty
+// when neither came (a name is no number).
 std::string callerText(const CallerId& id);
+// The caller as the screen shows it: that, or the name when only a name came.
+std::string shownCallerText(const CallerId& id);
 
 // "2026-12-20T14:05:07+01:00".
 std::string isoTime(const LocalTime& time);

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-#include "core/latin1.h"
+#include "core/caller_text.h"
 #include "core/text_values.h"
 #include "platform/cp437.h"
 
@@ -18,9 +18,11 @@ std::string callOf(const Event& event) { return event.callNumber ? "call " + std
 std::string callText(const Event& event) {
     std::string text = event.time + " " + callOf(event);
     if (event.rings) text += ", " + std::to_string(*event.rings) + (*event.rings == 1 ? " ring" : " rings");
-    // The caller's texts came from the modem in Latin-1; the rest is code page 437.
-    if (!event.caller.empty()) text += ", caller " + latin1ToCp437(event.caller);
-    if (!event.callerName.empty() && event.callerName != event.caller) text += " " + latin1ToCp437(event.callerName);
+    // The caller's texts came from the modem (core/caller_text.h); the rest is
+    // code page 437.
+    std::string caller = event.caller;
+    if (!event.callerName.empty() && event.callerName != caller) caller += (caller.empty() ? "" : " ") + event.callerName;
+    if (!caller.empty()) text += ", caller " + callerTextToCp437(caller);
     // What the callers file decided, and by which rule.
     if (!event.decision.empty()) text += ", " + event.decision;
     if (event.ruleLine) text += " (rule " + std::to_string(*event.ruleLine) + ")";

@@ -1,6 +1,7 @@
 // The status text of the main screen and the operations that change it;
 // each marks it changed for the panel to be painted (ui/status_panel.h).
 #include <algorithm>
+#include <vector>
 
 #include "core/normalize_time.h"
 #include "core/program.h"
@@ -48,6 +49,11 @@ void boundStatusLine(State& s) {
 
 }  // namespace
 
+std::size_t currentEntryStart(const State& s) {
+    const std::size_t lastBreak = s.lineBreak.empty() ? std::string::npos : s.statusLine.rfind(s.lineBreak);
+    return lastBreak == std::string::npos ? 0 : lastBreak + s.lineBreak.size();
+}
+
 std::int64_t currentEntry(const State& s) {
     return s.droppedEntries + static_cast<std::int64_t>(breaksIn(s, 0, s.statusLine.size()));
 }
@@ -64,11 +70,7 @@ void appendStatus(Program& p, std::string_view text) {
     p.s.statusChanged = true;
 }
 
-void cutCurrentEntry(Program& p) {
-    State& s = p.s;
-    const std::size_t lastBreak = s.lineBreak.empty() ? std::string::npos : s.statusLine.rfind(s.lineBreak);
-    s.statusLine.erase(lastBreak == std::string::npos ? 0 : lastBreak + s.lineBreak.size());
-}
+void cutCurrentEntry(Program& p) { p.s.statusLine.erase(currentEntryStart(p.s)); }
 
 void appendWaitingEntry(Program& p, long callNumber) {
     const State& s = p.s;
@@ -86,8 +88,7 @@ void addStatusNotice(Program& p, std::string_view text) {
         appendStatus(p, notice);
         return;
     }
-    const std::size_t lastBreak = s.lineBreak.empty() ? std::string::npos : line.rfind(s.lineBreak);
-    const std::size_t entryStart = lastBreak == std::string::npos ? 0 : lastBreak + s.lineBreak.size();
+    const std::size_t entryStart = currentEntryStart(s);
     // The current entry moves one down: so does its mark.
     const std::int64_t current = currentEntry(s);
     for (State::EntryMark& mark : s.entryMarks)
@@ -99,6 +100,24 @@ void addStatusNotice(Program& p, std::string_view text) {
 void addIndentedNotice(Program& p, std::string_view text) {
     const std::string indent(noticeIndent, ' ');
     for (const std::string& row : breakIntoRows(text, noticeWidth)) addStatusNotice(p, indent + row);
+}
+
+void updateIndentedNotice(Program& p, std::string_view before, std::string_view text) {
+    State& s = p.s;
+    const std::vector<std::string> rows = breakIntoRows(before, noticeWidth);
+    std::string shown;
+    for (const std::string& row : rows) shown += std::string(noticeIndent, ' ') + row + s.lineBreak;
+    const std::size_t entryStart = currentEntryStart(s);
+    const bool newest = !rows.empty() && !s.lineBreak.empty() && entryStart >= shown.size() &&
+                        s.statusLine.compare(entryStart - shown.size(), shown.size(), shown) == 0;
+    if (newest) {
+        // The entry after the rows (if one is open) moves up by as many.
+        const std::int64_t current = currentEntry(s);
+        for (State::EntryMark& mark : s.entryMarks)
+            if (mark.entry >= current) mark.entry -= static_cast<std::int64_t>(rows.size());
+        s.statusLine.erase(entryStart - shown.size(), shown.size());
+    }
+    addIndentedNotice(p, text);
 }
 
 void markCurrentEntry(Program& p, std::string text) {

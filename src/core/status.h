@@ -31,12 +31,20 @@ void addStatusNotice(Program& p, std::string_view text);
 // The same for a text that may be long: in as many rows as it takes, each
 // indented by four blanks like the other notices.
 void addIndentedNotice(Program& p, std::string_view text);
+// An indented notice on a condition that lasts and may change its reason:
+// `before` is what the notice said until now ("" for a new condition). While
+// its rows are still the newest finished ones the new text takes their
+// place, so a reason that flips keeps one place on the panel; otherwise the
+// text is added as a new notice.
+void updateIndentedNotice(Program& p, std::string_view before, std::string_view text);
 // Shows the text beside the current entry, right of the columns its texts
 // use (from column 64, or two columns after a longer entry), for as long as
 // the entry is in view; what does not fit within the row is cut off. The
 // entry's own text is not touched, so the cuts of the call handling stay as
 // they are.
 void markCurrentEntry(Program& p, std::string text);
+// Where the current (last, maybe unfinished) entry begins in statusLine.
+std::size_t currentEntryStart(const State& s);
 // The number of the current (last) entry, counted from the run's first.
 std::int64_t currentEntry(const State& s);
 // The first five characters of the system time through normalizeTime.

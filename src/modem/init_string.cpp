@@ -44,8 +44,10 @@ std::vector<std::string> buildModemInitLines(const State& s) {
     const bool custom = s.customModemInit.find_first_not_of(' ') != std::string::npos;
     // No blank after "=": a strict modem would leave the register unchanged.
     const std::string pause = isOn(s.sendPause) ? "S8=" + std::to_string(s.pauseSeconds) : "";
-    if (custom || !pause.empty())
-        lines.push_back("AT" + (custom ? s.customModemInit : "") + (custom && !pause.empty() ? ";" : "") + pause);
+    // One ";" between the parts, also after a custom text that ends in one.
+    const bool endsInSemicolon = custom && s.customModemInit[s.customModemInit.find_last_not_of(' ')] == ';';
+    const std::string join = custom && !pause.empty() && !endsInSemicolon ? ";" : "";
+    if (custom || !pause.empty()) lines.push_back("AT" + (custom ? s.customModemInit : "") + join + pause);
     return lines;
 }
 

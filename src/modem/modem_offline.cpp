@@ -27,9 +27,7 @@ constexpr std::string_view offlineText = "    Modem off line??? - Reinitializing
 // off-line text gives way to it.
 void makeRoomForOfflineText(Program& p) {
     const State& s = p.s;
-    const std::size_t lastBreak = s.lineBreak.empty() ? std::string::npos : s.statusLine.rfind(s.lineBreak);
-    const std::size_t entryStart = lastBreak == std::string::npos ? 0 : lastBreak + s.lineBreak.size();
-    const std::size_t length = s.statusLine.size() - entryStart;
+    const std::size_t length = s.statusLine.size() - currentEntryStart(s);
     if (length + offlineText.size() <= rowWidth) return;
     cutStatus(p, std::min(length, std::max(stateTextWidth, length + offlineText.size() - rowWidth)));
 }
@@ -38,10 +36,9 @@ void reportOffline(Program& p, std::string_view cause) {
     State& s = p.s;
     makeRoomForOfflineText(p);
     appendStatus(p, std::string(offlineText) + s.lineBreak);
-    if (!cause.empty()) {
-        std::string notice = "    " + std::string(cause);
-        addStatusNotice(p, notice.substr(0, rowWidth));
-    }
+    // The cause in as many rows as it takes: a long device path must not
+    // push it off the row.
+    if (!cause.empty()) addIndentedNotice(p, cause);
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)),
                     "Modem off Line ??? - Reinitializing");
     emitEvent(p, plainEvent(EventName::modemOffline, std::string(cause)));

@@ -7,6 +7,7 @@ namespace telomira {
 void SerialChannel::openSerial(const std::string& deviceString) {
     if (device_.isOpen()) throw PlatformError("the modem channel is already open", EBUSY);
     dropFront(buffer_.size());
+    droppingCutLine_ = false;
     failure_.reset();
     device_.open(deviceString);
 }
@@ -14,6 +15,7 @@ void SerialChannel::openSerial(const std::string& deviceString) {
 void SerialChannel::closeSerial() {
     device_.close();
     dropFront(buffer_.size());
+    droppingCutLine_ = false;
     failure_.reset();
 }
 
@@ -49,6 +51,8 @@ bool SerialChannel::pump(std::int64_t nowMs) {
                 arrivals_.push_back({droppedFront_ + buffer_.size(), nowMs});
             buffer_.append(chunk, kept);
             dropped_ += n - kept;
+            // A cut line's rest takes no room while it keeps coming.
+            dropRestOfCutLine();
         }
     } catch (const PlatformError& e) {
         failure_ = e;
@@ -58,7 +62,15 @@ bool SerialChannel::pump(std::int64_t nowMs) {
     return arrived;
 }
 
+void SerialChannel::dropRestOfCutLine() {
+    if (!droppingCutLine_) return;
+    const std::size_t end = buffer_.find('\r');
+    dropFront(end == std::string::npos ? buffer_.size() : end + 1);
+    droppingCutLine_ = end == std::string::npos;
+}
+
 void SerialChannel::skipLineEnds() {
+    dropRestOfCutLine();
     std::size_t i = 0;
     while (i < buffer_.size() && (buffer_[i] == ' ' || buffer_[i] == '\r' || buffer_[i] == '\n')) ++i;
     dropFront(i);
@@ -104,17 +116,26 @@ std::optional<std::string> SerialChannel::takeRestOfLine(bool acceptPartial) {
 }
 
 std::optional<std::string> SerialChannel::takeThrough(std::size_t end, bool acceptPartial) {
-    if (end == std::string::npos || end > maxItemLength) {
-        if (buffer_.size() < maxItemLength && !acceptPartial) return std::nullopt;
-        std::size_t take = buffer_.size() < maxItemLength ? buffer_.size() : maxItemLength;
-        std::string item = buffer_.substr(0, take);
-        dropFront(take);
+    if (end != std::string::npos && end <= maxItemLength) {
+        std::string item = buffer_.substr(0, end);
+        lastItemEnd_ = buffer_[end] == ',' ? ItemEnd::comma : ItemEnd::lineEnd;
+        dropFront(end + 1);
+        return item;
+    }
+    if (end == std::string::npos && buffer_.size() <= maxItemLength) {
+        // Still arriving.
+        if (!acceptPartial) return std::nullopt;
+        std::string item = buffer_;
+        dropFront(buffer_.size());
         lastItemEnd_ = ItemEnd::unended;
         return item;
     }
-    std::string item = buffer_.substr(0, end);
-    lastItemEnd_ = buffer_[end] == ',' ? ItemEnd::comma : ItemEnd::lineEnd;
-    dropFront(end + 1);
+    // Longer than any modem's line: one item all the same, its rest dropped.
+    std::string item = buffer_.substr(0, maxItemLength);
+    dropFront(maxItemLength);
+    lastItemEnd_ = ItemEnd::cut;
+    droppingCutLine_ = true;
+    dropRestOfCutLine();
     return item;
 }
 

@@ -5,9 +5,12 @@
 // pump() is kept and raised by the next channel operation.
 //
 // Items: leading blanks and empty line ends (CR, LF) are skipped; an item
-// ends at a comma or a carriage return. An item is cut at maxItemLength so
-// an endless line cannot grow memory. A text line whose value holds commas
-// (a caller's name) is read as its first item and then the rest of its line.
+// ends at a comma or a carriage return. An item is whole up to
+// maxItemLength, more than any modem sends on a line; a longer one is cut
+// there and the rest of its line is dropped as it arrives, so an endless line
+// cannot grow memory and no piece of a line is ever read as a line of its
+// own. A text line whose value holds commas (a caller's name) is read as its
+// first item and then the rest of its line.
 //
 // Every byte keeps the time pump() took it in, so an item read late (behind
 // a menu left open) still says when it came.
@@ -26,10 +29,11 @@ namespace telomira {
 
 class SerialChannel {
 public:
-    // How the last item taken ended.
-    enum class ItemEnd { comma, lineEnd, unended };
+    // How the last item taken ended; `cut`: at maxItemLength, the rest of
+    // its line dropped.
+    enum class ItemEnd { comma, lineEnd, unended, cut };
 
-    static constexpr std::size_t maxItemLength = 256;
+    static constexpr std::size_t maxItemLength = 4096;
     static constexpr std::size_t bufferLimit = 64 * 1024;
 
     explicit SerialChannel(SerialDevice& device) : device_(device) {}
@@ -55,10 +59,11 @@ public:
     // characters of an item still missing its terminator. Throws as above.
     std::optional<std::string> takeItem(bool acceptPartial);
     ItemEnd lastItemEnd() const { return lastItemEnd_; }
-    // The characters up to the next carriage return, which is taken too;
-    // nothing is skipped, blanks and commas stay. Without a carriage return
-    // yet: nothing, or with acceptPartial what has arrived. Cut at
-    // maxItemLength like an item. Throws as above.
+    // After an item that ended at a comma: the characters up to the next
+    // carriage return, which is taken too; nothing is skipped, blanks and
+    // commas stay. Without a carriage return yet: nothing, or with
+    // acceptPartial what has arrived. Cut at maxItemLength like an item.
+    // Throws as above.
     std::optional<std::string> takeRestOfLine(bool acceptPartial);
     // When the item waiting next began to arrive (the time pump() took in
     // its first byte); nothing when none waits. Never throws.
@@ -71,8 +76,12 @@ public:
 private:
     void raiseFailure();
     void skipLineEnds();
-    // The buffer up to the terminator at `end`, which is taken too; without
-    // one within maxItemLength, a cut piece or (acceptPartial) all there is.
+    // Drops what has arrived of the line an item was cut from, up to and
+    // with its carriage return.
+    void dropRestOfCutLine();
+    // The buffer up to the terminator at `end`, which is taken too; past
+    // maxItemLength a cut item; without a terminator yet, nothing or
+    // (acceptPartial) all there is.
     std::optional<std::string> takeThrough(std::size_t end, bool acceptPartial);
     // Removes n bytes from the front of the buffer, and the arrival times
     // that only they had.
@@ -93,6 +102,7 @@ private:
     std::int64_t lastReceiveMs_ = 0;
     std::uint64_t dropped_ = 0;
     ItemEnd lastItemEnd_ = ItemEnd::unended;
+    bool droppingCutLine_ = false;  // the rest of a cut line is still to come
 };
 
 }  // namespace telomira

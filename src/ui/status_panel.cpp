@@ -1,6 +1,7 @@
 #include "ui/status_panel.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/program.h"
@@ -12,6 +13,16 @@ namespace {
 // Where a mark starts when the entry leaves room for it: a blank after the
 // state texts of fixed width, which end in column 62.
 constexpr std::size_t markColumn = 64;
+
+// Where a mark of `width` columns goes beside an entry text of `length`:
+// from column 64, cut at the row's end when wider than the room there; an
+// entry that reaches past column 62 pushes it right, and where the row then
+// has no room for all of it, it is not shown.
+std::optional<std::size_t> markColumnFor(std::size_t length, std::size_t width) {
+    const std::size_t column = std::max(markColumn, length + 2);
+    if (column == markColumn || column + width <= static_cast<std::size_t>(Screen::columns) + 1) return column;
+    return std::nullopt;
+}
 
 // Draws the marks of the entries in view. The entries are walked newest
 // first, each taking as many rows as its text fills.
@@ -33,12 +44,12 @@ void showMarks(Program& p) {
         const int rows = std::max<int>(1, static_cast<int>((length + Screen::columns - 1) / Screen::columns));
         const int row = nextRow - rows;
         for (const State::EntryMark& mark : s.entryMarks) {
-            const std::size_t column = std::max(markColumn, length + 2);
             if (mark.entry != entry || mark.text.empty() || row < screen.textWindowTop() || rows > 1) continue;
-            if (column > static_cast<std::size_t>(Screen::columns)) continue;
-            screen.setColours(Colour::lightCyan, background);
-            screen.moveCursor(row, static_cast<int>(column));
-            screen.writeText(mark.text.substr(0, static_cast<std::size_t>(Screen::columns) + 1 - column));
+            if (const std::optional<std::size_t> column = markColumnFor(length, mark.text.size())) {
+                screen.setColours(Colour::lightCyan, background);
+                screen.moveCursor(row, static_cast<int>(*column));
+                screen.writeText(mark.text.substr(0, static_cast<std::size_t>(Screen::columns) + 1 - *column));
+            }
         }
         if (lastBreak == std::string::npos) break;
         nextRow = row;

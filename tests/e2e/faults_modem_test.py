@@ -106,7 +106,10 @@ def babble_for_a_minute(t):
         s.wait_until_initialised(0)
         before = fs.process_rss_kb(s.program_pid)
         s.modem_command("babble on")
-        s.wait_for_flat_text(OFF_LINE, timeout=30)
+        # The babble is one endless line, and a line is one item: it is taken
+        # (and the rest of it dropped) once it passes the 4 KiB bound, after
+        # some 35 seconds at the speed of a 1200 baud line.
+        s.wait_for_flat_text(OFF_LINE, timeout=60)
         share = s.cpu_share(60)
         after = fs.process_rss_kb(s.program_pid)
         t.assertLess(after - before, 8 * 1024, f"VmRSS {before} kB before, {after} kB after the babble")

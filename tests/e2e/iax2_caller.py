@@ -27,6 +27,7 @@ NAMES = {(IAX, NEW): "NEW", (IAX, PING): "PING", (IAX, PONG): "PONG", (IAX, ACK)
 
 
 def element(kind, data):
+    """An information element; a text goes as Latin-1, bytes as they are."""
     if isinstance(data, str):
         data = data.encode("latin-1")
     return bytes([kind, len(data)]) + data
@@ -57,8 +58,10 @@ class Iax2Caller:
         self.lock = threading.Lock()
         self.stopping = False
         self.thread = threading.Thread(target=self.serve, daemon=True)
+        # No calling number (None): a call that brings a name alone.
+        number = element(CALLING_NUMBER, calling_number) if calling_number is not None else b""
         self.new = (element(VERSION, struct.pack(">H", 2)) + element(CALLED_NUMBER, called_number)
-                    + element(CALLING_NUMBER, calling_number) + element(CALLING_NAME, calling_name)
+                    + number + element(CALLING_NAME, calling_name)
                     + element(FORMAT, struct.pack(">I", SLINEAR))
                     + element(CAPABILITY, struct.pack(">I", SLINEAR | ULAW | ALAW)))
 

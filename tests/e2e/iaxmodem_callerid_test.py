@@ -1,10 +1,12 @@
 """Caller ID from a real modem: iaxmodem (spandsp's V.250 interpreter, with
 +VCID=1) rung by an IAX2 caller of the test's own whose NEW frame carries a
-calling number and a Latin-1 calling name. The modem sends its block as real
-modems do, before the first RING, "TAG=value" without blanks, with tags the
-program does not use and "<NONE>" values. The call is counted with its
-rings, the caller stands beside its entry, goes into the page
-(--page-caller-id) and into the call event with the name as UTF-8; no
+calling name, and a calling number or none. The modem sends its block as
+real modems do, before the first RING, "TAG=value" without blanks, with tags
+the program does not use and "<NONE>" values. The call is counted with its
+rings, the caller (its number, or its name when no number came) stands
+beside its entry, a number goes into the page (--page-caller-id) and the
+call event carries the number as `caller` and the name as UTF-8, whether it
+came as Latin-1 (a telephone network) or as UTF-8 (a VoIP network); no
 off-line recovery.
 
 Skipped (status 77) where iaxmodem is not installed or does not start."""
@@ -20,8 +22,7 @@ import harness  # noqa: E402
 import iax2_caller  # noqa: E402
 import iaxmodem_test as iax  # noqa: E402
 
-CALLER = "5559876"
-NAME = "M\u00dcLLER Jos\u00e9"  # sent as Latin-1 bytes, as a telephone network does
+NAME = "M\u00dcLLER Jos\u00e9"
 RINGS = 3
 # No retries: without a pager service the page ends at once.
 SETTINGS = {9: "0,30,2,11"}
@@ -36,11 +37,22 @@ class IaxModemCallerId(unittest.TestCase):
     setUp = iax.IaxModem.setUp  # skips where iaxmodem cannot run
 
     def test_a_call_with_caller_id_is_counted_shown_paged_and_reported(self):
+        cases = [
+            # what, the number sent (None: none), the name's bytes, beside the entry, the event's caller fields
+            ("a number and a Latin-1 name", "5559876", NAME.encode("latin-1"), "5559876",
+             f'"caller":"5559876","name":"{NAME}"'),
+            ("a UTF-8 name and no number", None, NAME.encode("utf-8"), NAME, f'"name":"{NAME}"'),
+        ]
+        for what, number, name, beside, fields in cases:
+            with self.subTest(what):
+                self.check_call(number, name, beside, fields)
+
+    def check_call(self, number, name, beside, fields):
         args = ("FAST", "--page-caller-id", "--events", "events.jsonl")
         with iax.IaxSession(args=args, files=fs.data_files(fs.settings_lines(SETTINGS))) as s:
             s.wait_until_initialised(0)
             self.assertEqual(s.tap.query("AT+VCID=1"), ["0"])
-            caller = iax2_caller.Iax2Caller(s.port, lambda text: s.tap.entry("**", text), CALLER, NAME)
+            caller = iax2_caller.Iax2Caller(s.port, lambda text: s.tap.entry("**", text), number, name)
             try:
                 caller.call()
                 caller.wait_for("RINGING", 10)
@@ -56,7 +68,7 @@ class IaxModemCallerId(unittest.TestCase):
             block = sent[start:sent.index("2", start)]
             self.assertEqual([item.split("=")[0] for item in block],
                              ["DATE", "TIME", "NAME", "NMBR", "ANID", "USER", "PASS", "CDID", "NDID"])
-            self.assertIn(f"NMBR={CALLER}", block)
+            self.assertIn(f"NMBR={number or '<NONE>'}", block)
             self.assertTrue(block[2].startswith("NAME=M"), block)  # the log's encoding is the locale's
             self.assertIn("ANID=<NONE>", block)
 
@@ -64,15 +76,16 @@ class IaxModemCallerId(unittest.TestCase):
             def entry_with_caller():
                 rows = s.screen().split("\n")[7:24]
                 return [row for row in rows if re.match(rf"^ +1 +\d?\d:\d\d [AP]M +{RINGS} ", row)
-                        and row[63:].strip() == CALLER]
-            s.wait_until(entry_with_caller, 30, f"call 1 with {RINGS} rings and {CALLER} beside it")
+                        and row[63:].strip() == beside]
+            s.wait_until(entry_with_caller, 30, f"call 1 with {RINGS} rings and {beside} beside it")
 
-            # Paged with the caller's digits right after the call number.
+            # Paged with the caller's digits right after the call number, where a number came.
             dial = s.wait_for_line_since(0, "ATDT", timeout=30)
-            self.assertRegex(dial, rf"^ATDT{fs.NUMBER}@1\*{CALLER}\*\d\d:\d\d\*{RINGS}#;H0$")
+            caller_part = rf"{number}\*" if number else ""
+            self.assertRegex(dial, rf"^ATDT{fs.NUMBER}@1\*{caller_part}\d\d:\d\d\*{RINGS}#;H0$")
             with open(s.path("events.jsonl"), encoding="utf-8") as f:
                 events = f.read()
-            self.assertIn(f'"event":"call","call":1,"rings":{RINGS},"caller":"{CALLER}","name":"{NAME}"}}', events)
+            self.assertIn(f'"event":"call","call":1,"rings":{RINGS},{fields}}}', events)
 
             s.wait_for_text("Giving Up after 0 retries", timeout=120)
             log = s.file_text("TL_LOG.DAT").splitlines()

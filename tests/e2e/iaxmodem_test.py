@@ -9,17 +9,22 @@ with NO ANSWER after about 45 seconds. What can be checked is checked: ATV0
 answered "0", the initialisation line answered "0", the custom text (caller
 ID switched on) and the pause length on a line of their own answered "0"
 and kept by the modem (read back with ATS8? and AT+VCID?), the full dial
-line refused with ERROR and the same message in the strict form taken.
+line refused with ERROR and the same message in the strict form taken. On
+iaxmodem's own pseudo-terminal, with nothing between: the program killed
+with SIGKILL leaves nothing on the port that locks the next open out.
 
 Skipped (status 77) where iaxmodem is not installed or does not start."""
 
+import fcntl
 import grp
 import os
 import pwd
 import re
 import select
 import shutil
+import signal
 import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -40,6 +45,9 @@ SETTINGS_LINE = "AT+VCID=1;S8=3"
 # The message holds a comma pause before the ring count.
 FULL_DIAL = re.compile(rf"^ATDT{fs.NUMBER}@[0-9*]*\*\d\d:\d\d\*,[0-9]*#;H0$")
 STRICT_DIAL = re.compile(rf"^ATDT{fs.NUMBER}@[0-9*]*,[0-9]*#;$")
+# Reads whether a terminal is in exclusive mode (Linux; the termios module
+# lacks it): _IOR('T', 0x40, int).
+TIOCGEXCL = 0x80045440
 # Pause on (3 seconds, so S8=3 in the set-up); caller ID on in the custom
 # text; no retries.
 SETTINGS = {3: "1,2,2,2", 7: '2,"COM2:","X2","70","+VCID=1"', 9: "0,30,2,11"}
@@ -127,16 +135,19 @@ class ModemTap:
 
 
 class IaxSession(fs.FaultSession):
-    """The program on a ModemTap in front of iaxmodem."""
+    """The program on a ModemTap in front of iaxmodem, or (direct) on
+    iaxmodem's own device, with no log of the dialogue."""
 
-    def __init__(self, *args, **kwargs):
+    def __init__(self, *args, direct=False, **kwargs):
         super().__init__(*args, **kwargs)
+        self.direct = direct
+        self.device = None
         self.iaxmodem = None
         self.tap = None
         self.port = free_udp_port()  # where iaxmodem takes IAX2 calls
 
     def start_modem(self):
-        device = self.path("ttyIAX")
+        device = self.device = self.path("ttyIAX")
         config = self.path("iaxmodem.cfg")
         user, group = pwd.getpwuid(os.getuid()).pw_name, grp.getgrgid(os.getgid()).gr_name
         with open(config, "w") as f:
@@ -153,7 +164,10 @@ class IaxSession(fs.FaultSession):
             if self.iaxmodem.poll() is not None or time.monotonic() > end:
                 raise unittest.SkipTest(f"iaxmodem did not start: {self.file_text('iaxmodem.out').strip()!r}")
             time.sleep(0.1)
-        self.tap = ModemTap(device, self.link, self.log)
+        if self.direct:
+            os.symlink(device, self.link)
+        else:
+            self.tap = ModemTap(device, self.link, self.log)
 
     def close(self):
         if self.tap:
@@ -236,6 +250,29 @@ class IaxModem(unittest.TestCase):
             self.assertNotEqual(answer[0], "4")
             s.wait_for_text("Giving Up after 0 retries", timeout=30)
             s.wait_for_line_since(s.received_lines().index(full), "ATH")
+
+    def test_the_port_is_free_at_once_after_the_program_is_killed(self):
+        import status_test  # noqa: E402 (asks the program's status from outside)
+
+        def watching(s):
+            status, lines = status_test.ask_status(s.dir)
+            return status == 0 and lines.get("pid") == str(s.program_pid) and lines.get("state") == "watching"
+
+        with IaxSession(direct=True, files=fs.data_files()) as s:
+            s.wait_until(lambda: watching(s), 30, "the program watching the line")
+            s.kill_program(signal.SIGKILL)
+            s.wait_for_exit(timeout=10)
+            # Nothing the program set on the terminal outlives it: exclusive
+            # mode would lock out every later open but root's.
+            fd = os.open(s.device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            try:
+                exclusive = struct.unpack("i", fcntl.ioctl(fd, TIOCGEXCL, struct.pack("i", -1)))[0]
+            finally:
+                os.close(fd)
+            self.assertEqual(exclusive, 0, "the pseudo-terminal stayed in exclusive mode")
+            s.relaunch()
+            s.wait_until(lambda: watching(s), 30, "the program started again watching the line")
+            self.assertNotIn("not responding", s.screen())
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ namespace {
 
 using Unavailable = CallerId::Unavailable;
 
-const std::string offLine = "Modem off line??? - Reinitializing";
+const std::string offLine = "    Modem off line??? - Reinitializing";
 
 CallerId expectedId(std::string number, std::string name, Unavailable why = Unavailable::no) {
     CallerId id;
@@ -81,6 +81,7 @@ std::string hostileBlock() {
 std::vector<BlockCase> blockCases() {
     using At = HayesModem::CallerIdAt;
     const std::string wideNumber = "555123456789012345";  // 18 digits, 17 columns of room
+    const std::string longName = std::string(251, 'A') + "NMBR=5559999" + std::string(2737, 'B');
     return {
         {"between the first and the second ring, \"TAG = value\"",
          CallerIdBlock::of("0305", "1301", "5551234", "SMITH, JOHN").text(), At::afterFirstRing,
@@ -94,12 +95,20 @@ std::vector<BlockCase> blockCases() {
          expectedId("5551234", "SMITH JOHN"), "5551234", "5551234*", R"("caller":"5551234","name":"SMITH JOHN")"},
         {"a letter in the number: the number dropped, the name kept",
          "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=55512Z4\r\nNAME=DOE JANE\r\n", At::first, expectedId("", "DOE JANE"),
-         "DOE JANE", "", R"("caller":"DOE JANE","name":"DOE JANE")"},
+         "DOE JANE", "", R"("name":"DOE JANE")"},
         {"a number written with brackets and a dash", "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=(555)123-4567\r\n",
          At::first, expectedId("5551234567", ""), "5551234567", "5551234567*", R"("caller":"5551234567")"},
         {"a Latin-1 name", voiceModemBlock("", "M\xFC" "LLER Jos\xE9"), At::first,
-         expectedId("", "M\xFC" "LLER Jos\xE9"), "M\x81LLER Jos\x82", "",
-         "\"caller\":\"M\xC3\xBCLLER Jos\xC3\xA9\",\"name\":\"M\xC3\xBCLLER Jos\xC3\xA9\""},
+         expectedId("", "M\xFC" "LLER Jos\xE9"), "M\x81LLER Jos\x82", "", "\"name\":\"M\xC3\xBCLLER Jos\xC3\xA9\""},
+        {"a UTF-8 name, as a VoIP network sends it", voiceModemBlock("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"),
+         At::first, expectedId("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"), "5551234", "5551234*",
+         "\"caller\":\"5551234\",\"name\":\"M\xC3\x9CLLER Jos\xC3\xA9\""},
+        {"a UTF-8 name alone, shown in code page 437", voiceModemBlock("", "M\xC3\x9CLLER Jos\xC3\xA9"), At::first,
+         expectedId("", "M\xC3\x9CLLER Jos\xC3\xA9"), "M\x9ALLER Jos\x82", "",
+         "\"name\":\"M\xC3\x9CLLER Jos\xC3\xA9\""},
+        {"a name of 3,000 bytes whose bytes past 256 read like a number", voiceModemBlock("5551234", longName),
+         At::first, expectedId("5551234", longName), "5551234", "5551234*",
+         R"("caller":"5551234","name":")" + longName + "\""},
         {"a number wider than the room: cut on the screen, whole in the page", voiceModemBlock(wideNumber, ""),
          At::first, expectedId(wideNumber, ""), wideNumber.substr(0, 17), wideNumber + "*",
          "\"caller\":\"" + wideNumber + "\""},
@@ -187,6 +196,21 @@ TEST_F(CallScenario, ANameWhoseRestArrivesLaterIsStillReadWhole) {
     expectOnePagedCall(*this, 3, expectedId("5551234", "SMITH, JOHN"), expectedId("5551234", "SMITH, JOHN"));
 }
 
+TEST_F(CallScenario, AnEntryClosedOffLineKeepsTheCallerOutOfARowWithNoRoomForIt) {
+    // The off-line text ends in column 75: the number would not fit after it.
+    writeFiles({1});
+    modem.ring(2, at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234").text());
+    std::string beside, closed;
+    probeAt(13, 1, 40, [&] { beside = program.screen.text(8, 64, 17); });
+    probeAt(13, 2, 0, [&] { sim.serial.deviceLost = true; });
+    probeAt(13, 2, 5, [&] { closed = program.screen.text(8); });
+    probeAt(13, 2, 10, [&] { sim.serial.deviceLost = false; });
+    runUntil(13, 5);
+    EXPECT_EQ(beside, "5551234          ");
+    const std::string entryText = entry(1, "13:01", afterRings(2, offLine));
+    EXPECT_EQ(closed, entryText + std::string(80 - entryText.size(), ' '));
+}
+
 TEST_F(CallScenario, AOneRingCallWithCallerIdIsNotTakenForThePickUpCallBack) {
     // The block after the only ring is read while the rings are counted, so
     // the pick-up window that follows finds the line quiet.
@@ -252,7 +276,7 @@ TEST(CallerIdScenario, OtherTextWhileRingsAreCountedIsStillAModemFailure) {
         EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 1, "Modem off Line ??? - Reinitializing"));
         const auto e = rig.entries();
         ASSERT_EQ(e.size(), 2u);
-        EXPECT_EQ(e[0], entry(1, "13:01", "    Checking    " + offLine));
+        EXPECT_EQ(e[0], entry(1, "13:01", "    Checking" + offLine));
         EXPECT_EQ(initLines(rig.modem), 2);
     }
 }

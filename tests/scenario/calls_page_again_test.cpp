@@ -18,6 +18,20 @@ void loseDevice(CallRig& rig, int minute, int second, int backMinute, int backSe
     rig.probeAt(13, backMinute, backSecond, [&rig] { rig.sim.serial.deviceLost = false; });
 }
 
+// While the device is away its path leads to another device now and then
+// (other programs take its number and free it again): five flips in 16 s.
+void flipAwayReason(CallRig& rig) {
+    loseDevice(rig, 2, 0, 2, 40);
+    for (int second = 8; second < 28; second += 4) {
+        const bool other = second % 8 == 0;
+        rig.probeAt(13, 2, second, [&rig, other] {
+            rig.sim.serial.deviceLost = !other;
+            rig.sim.serial.otherDevice = other;
+        });
+    }
+    rig.probeAt(13, 2, 40, [&rig] { rig.sim.serial.otherDevice = false; });
+}
+
 TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
     // A call of 2 rings at 13:01:10; its dial would start at 13:03:09.
     struct Case {
@@ -27,7 +41,7 @@ TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
         std::vector<std::string> entries;  // the last one's clock is the end of the run
         std::string log;
     };
-    const std::string lostCause = "    Modem failure: serial device lost: Input/output error";
+    const std::string lostCause = "    Modem failure: serial device /dev/ttyS1 was lost: Input/output error";
     const std::string awaited = "    Waiting for the modem on /dev/ttyS1: No such file or directory";
     const Case cases[] = {
         {"the device lost in the begin-dial delay",
@@ -35,6 +49,13 @@ TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
          {message, "ATH"},
          {entry(1, "13:01", afterRings(2, offLine)), lostCause, awaited,
           againEntry(1, "13:02", 2, sentOk), entry(2, "13:06", waitingTail)},
+         CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, "13:02", sentOk)},
+        {"the device lost, its path flipping between two reasons: one notice with the last",
+         flipAwayReason,
+         {message, "ATH"},
+         {entry(1, "13:01", afterRings(2, offLine)), lostCause,
+          "    Waiting for the modem on /dev/ttyS1: another device is there", againEntry(1, "13:02", 2, sentOk),
+          entry(2, "13:06", waitingTail)},
          CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, "13:02", sentOk)},
         {"a modem silent after the dial line",
          [](CallRig& rig) { rig.modem.queueDialOutcome(DialOutcome::silence()); },

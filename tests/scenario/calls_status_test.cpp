@@ -36,7 +36,8 @@ TEST(CallStatus, AnOnlookerSeesTheCheckFailTheLineWatchedAndThePageDialled) {
     rig.runUntil(13, 6);
     EXPECT_EQ(states, (std::vector<std::string>{
                           "starting",
-                          "modem not responding: serial device /dev/ttyS1: no answer to ATV0",
+                          "modem not responding: serial device /dev/ttyS1: no answer to ATV0; is another program "
+                          "reading the port? (fuser -v /dev/ttyS1)",
                           "watching",
                           "dialling 111 for call 1",
                           "watching",

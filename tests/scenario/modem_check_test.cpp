@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/modem_errors.h"
 #include "core/control.h"
 #include "core/program.h"
@@ -64,28 +67,36 @@ TEST_F(ModemCheck, OtherItemsThanZeroFail) {
 
 TEST_F(ModemCheck, TheDialogSaysWhichDeviceWasTriedAndWhatCameInstead) {
     struct Case {
-        std::string answer;  // to ATV0; "" = nothing
-        std::string problem;
+        std::string answer;             // to ATV0; "" = nothing
+        std::vector<std::string> rows;  // of the problem, each centred from row 12
     };
     const Case cases[] = {
-        {"", "serial device /dev/ttyS1: no answer to ATV0"},
-        {"ATV0\r4\r", "serial device /dev/ttyS1: answered \"4\" to ATV0, not \"0\""},
-        {"\x07OK\x1b\r", "serial device /dev/ttyS1: answered \"?OK?\" to ATV0, not \"0\""},
+        {"",
+         {"serial device /dev/ttyS1: no answer to ATV0; is another program reading the",
+          "port? (fuser -v /dev/ttyS1)"}},
+        {"ATV0\r4\r", {"serial device /dev/ttyS1: answered \"4\" to ATV0, not \"0\""}},
+        {"\x07OK\x1b\r", {"serial device /dev/ttyS1: answered \"?OK?\" to ATV0, not \"0\""}},
     };
     for (const Case& c : cases) {
         peer.onLine = nullptr;
         if (!c.answer.empty()) answerCheck(c.answer, 100);
-        std::string shown;
+        std::vector<std::string> shown;
         std::uint8_t colours = 0;
         const std::int64_t inDialog = p.nowMs() + 2500;
-        const std::size_t left = (80 - c.problem.size()) / 2;
+        const std::size_t left = (80 - c.rows[0].size()) / 2;
         sim.waiter.at(inDialog, [&] {
-            shown = p.screen.text(12);
+            for (int row = 12; row < 12 + static_cast<int>(c.rows.size()) + 1; ++row) shown.push_back(p.screen.text(row));
             colours = p.screen.attributeAt(12, static_cast<int>(left) + 1);
         });
         sim.keys.at(inDialog + 100, ScriptedKeys::escape());
         EXPECT_THROW(checkModem(p), ExitProgram);
-        EXPECT_EQ(shown, std::string(left, ' ') + c.problem + std::string(80 - left - c.problem.size(), ' '));
+        std::vector<std::string> expected;
+        for (const std::string& row : c.rows) {
+            const std::size_t at = (80 - row.size()) / 2;
+            expected.push_back(std::string(at, ' ') + row + std::string(80 - at - row.size(), ' '));
+        }
+        expected.push_back(std::string(80, ' '));
+        EXPECT_EQ(shown, expected);
         EXPECT_EQ(colours, 0x0B);  // 11 on 0
     }
 }

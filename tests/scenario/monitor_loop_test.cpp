@@ -230,7 +230,7 @@ TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
     EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing"), 1u);
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
-              "    Modem failure: serial device lost: Input/output error\r"
+              "    Modem failure: serial device /dev/ttyS1 was lost: Input/output error\r"
               "    Waiting for the modem on /dev/ttyS1: No such file or directory\r"
               "      1       8:00 PM    Waiting");
     EXPECT_EQ(occurrences(*sim.files.content("TL_LOG.DAT"), "\r\n"), 1u);
@@ -242,8 +242,9 @@ TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
 
 TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
     // Lost, then for hours the path leads to another device, then the modem
-    // is back: each change is said once (a long one in indented rows), and
-    // only the modem is opened.
+    // is back: the cause and what the recovery waits for are said in
+    // indented rows however long the path, the waiting reason in one place
+    // that shows the latest, and only the modem is opened.
     const std::string byId = "/dev/serial/by-id/usb-Example_Modem_012345678-if00";  // a row with the text before it
     sim.serial.devicePath = byId;
     const std::int64_t lost = start + 10 * second, other = lost + minute, back = other + 3 * 3600 * second;
@@ -258,9 +259,9 @@ TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
     runUntil(back + 30 * second, [&] { runMonitoring(p); });
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
-              "    Modem failure: serial device lost: Input/output error\r"
-              "    Waiting for the modem on " + byId + ":\r"
-              "    No such file or directory\r"
+              "    Modem failure: serial device\r"
+              "    " + byId + " was lost: Input/output\r"
+              "    error\r"
               "    Waiting for the modem on " + byId + ":\r"
               "    another device is there\r"
               "      1       5:01 PM    Waiting");
@@ -413,7 +414,7 @@ TEST(MonitoringProgram, ADeviceLostWhileDialingIsReopenedAndTheCallIsPagedAgain)
     EXPECT_EQ(sim.run(program, start + 5 * minute + 30 * second), std::nullopt);
     const std::string& status = program.s.statusLine;
     EXPECT_EQ(occurrences(status, "Modem off line??? - Reinitializing"), 1u);
-    EXPECT_EQ(occurrences(status, "    Modem failure: serial device lost: Input/output error\r"), 1u);
+    EXPECT_EQ(occurrences(status, "    Modem failure: serial device /dev/ttyS1 was lost: Input/output error\r"), 1u);
     EXPECT_TRUE(status.ends_with("\r      1       2:05 PM    *Again*     Call Sent Successfully   \r"
                                  "      2       2:05 PM    Waiting"))
         << status;

@@ -57,6 +57,8 @@ TEST(CallerIdLines, EveryLineOfABlockIsTakenAndWhatItSaysKeptCleaned) {
         {"noise bytes dropped", {"NMBR=555\a1234", "NA\x01ME=SMITH\x01\x7f JOHN", "\x85TIME=1310"},
          idOf("", "1310", "5551234", "SMITH JOHN")},
         {"Latin-1 letters of a name kept", {"NAME=M\xDCLLER Jos\xE9"}, idOf("", "", "", "M\xDCLLER Jos\xE9")},
+        {"UTF-8 letters of a name kept", {"NAME=M\xC3\x9CLLER Jos\xC3\xA9"},
+         idOf("", "", "", "M\xC3\x9CLLER Jos\xC3\xA9")},
         {"damaged values dropped, the rest kept",
          {"NMBR=55512Z4", "NAME=DOE JANE", "DATE = 13X0", "TIME = 2400", "DATE = 1320", "TIME = 13:10", "NMBR = -"},
          idOf("", "", "", "DOE JANE")},

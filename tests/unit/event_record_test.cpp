@@ -118,7 +118,7 @@ TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
                                        }));
 }
 
-TEST(EventRecord, TheCallerIsTheNumberOrWhyItWasWithheld) {
+TEST(EventRecord, TheCallerIsTheNumberOrWhyItWasWithheldNeverTheName) {
     using Unavailable = CallerId::Unavailable;
     auto id = [](std::string number, std::string name, Unavailable why) {
         CallerId c;
@@ -130,17 +130,21 @@ TEST(EventRecord, TheCallerIsTheNumberOrWhyItWasWithheld) {
     };
     struct Case {
         CallerId id;
-        const char* text;
+        const char* reported;
+        const char* shown;
     };
     const Case cases[] = {
-        {id("5551234", "SMITH, JOHN", Unavailable::no), "5551234"},
-        {id("", "", Unavailable::privateCaller), "Private"},
-        {id("", "", Unavailable::outOfArea), "Out of Area"},
-        {id("", "SMITH, JOHN", Unavailable::no), "SMITH, JOHN"},  // only a name was sent
-        {id("", "", Unavailable::no), ""},                        // a block with a date only
-        {CallerId{}, ""},
+        {id("5551234", "SMITH, JOHN", Unavailable::no), "5551234", "5551234"},
+        {id("", "", Unavailable::privateCaller), "Private", "Private"},
+        {id("", "", Unavailable::outOfArea), "Out of Area", "Out of Area"},
+        {id("", "SMITH, JOHN", Unavailable::no), "", "SMITH, JOHN"},  // only a name was sent
+        {id("", "", Unavailable::no), "", ""},                        // a block with a date only
+        {CallerId{}, "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(callerText(c.id), c.text);
+    for (const Case& c : cases) {
+        EXPECT_EQ(callerText(c.id), c.reported);
+        EXPECT_EQ(shownCallerText(c.id), c.shown);
+    }
 }
 
 TEST(EventRecord, TimeStampsAreLocalTimeWithTheirOffset) {

@@ -37,6 +37,12 @@ TEST(ModemInitString, IsBuiltByteForByteFromTheSettings) {
              s.sendPause = 2;
          },
          "ATV0E0X2M1L1S7=15S11=70", "ATS0=0+VCID=1;S8=3"},
+        {"a custom text ending in \";\" joined to S8 by that one",
+         [](State& s) {
+             s.customModemInit = "+VCID=1; ";
+             s.sendPause = 2;
+         },
+         "ATV0E0X2M1L1S7=15S11=70", "AT+VCID=1; S8=3"},
         {"custom text alone, leading blanks kept", [](State& s) { s.customModemInit = " &C1&D2"; },
          "ATV0E0X2M1L1S7=15S11=70", "AT &C1&D2"},
         {"custom text of blanks alone adds nothing", [](State& s) { s.customModemInit = "   "; },

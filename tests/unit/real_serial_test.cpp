@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
@@ -105,6 +109,39 @@ TEST_F(PtyModem, OnlyOneProgramHoldsThePort) {
     first.close();
     second.open("COM2:1200,N,8,1");
     EXPECT_TRUE(second.isOpen());
+}
+
+TEST_F(PtyModem, AProgramKilledHoldingThePortLeavesNothingOnItThatLocksTheNextOut) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        RealSerialDevice device{clock};
+        try {
+            device.open("COM2:1200,N,8,1");
+        } catch (const PlatformError&) {
+            ::_exit(1);
+        }
+        if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool held = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(held) << "the port could not be opened";
+
+    // Exclusive mode would outlive the holder here: it is never set on a
+    // pseudo-terminal, whose other side stays open.
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(near_, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    RealSerialDevice next{clock};
+    next.open("COM2:1200,N,8,1");
+    EXPECT_TRUE(next.isOpen());
 }
 
 TEST_F(PtyModem, ALostDeviceIsAnErrorNotEndlessSilence) {

@@ -41,14 +41,12 @@ TEST_F(ChannelArrival, EachItemKeepsTheTimeItsFirstByteCame) {
     EXPECT_EQ(channel.nextItemArrivalMs(), std::nullopt);
 }
 
-TEST_F(ChannelArrival, ACutItemsRestKeepsItsTimeAndClosingForgetsAll) {
+TEST_F(ChannelArrival, ACutItemKeepsTheTimeItsLineBeganAndClosingForgetsAll) {
     arrive(std::string(SerialChannel::maxItemLength + 10, 'x'), 100);
-    arrive("\r2\r", 200);
+    arrive("x\r2\r", 200);
     EXPECT_EQ(channel.nextItemArrivalMs(), 100);
     EXPECT_EQ(channel.takeItem(false)->size(), SerialChannel::maxItemLength);
-    EXPECT_EQ(channel.nextItemArrivalMs(), 100) << "the rest of the cut line";
-    EXPECT_EQ(channel.takeItem(false), std::string(10, 'x'));
-    EXPECT_EQ(channel.nextItemArrivalMs(), 200);
+    EXPECT_EQ(channel.nextItemArrivalMs(), 200) << "the rest of the cut line is dropped";
 
     channel.closeSerial();
     channel.openSerial("COM2:1200,N,8,1");

@@ -70,7 +70,7 @@ TEST_F(StatusMarks, MarksKeepTheirEntriesWhenOldEntriesAreDropped) {
     EXPECT_EQ(besideRow(14), std::string(17, ' '));
 }
 
-TEST_F(StatusMarks, AMarkNeverCoversTheEntrysTextAndIsCutAtTheRowsEnd) {
+TEST_F(StatusMarks, AMarkNeverCoversTheEntrysTextNorGoesWhereItHasNoRoom) {
     struct Case {
         std::string entryText;
         std::string mark;
@@ -84,9 +84,9 @@ TEST_F(StatusMarks, AMarkNeverCoversTheEntrysTextAndIsCutAtTheRowsEnd) {
         {longResult, "5551234", static_cast<int>(longResult.size()) + 2, "5551234"},
         {std::string(71, 'x'), "5551234", 73, "5551234"},
         {std::string(72, 'x'), "5551234", 74, "5551234"},  // to the last column
-        {std::string(73, 'x'), "5551234", 75, "555123"},   // what fits
-        {std::string(78, 'x'), "5551234", 80, "5"},
-        {std::string(62, 'x'), twentyDigits, 64, twentyDigits.substr(0, 17)},
+        {std::string(73, 'x'), "5551234", 0, ""},          // pushed right, no room for all of it
+        {std::string(78, 'x'), "5551234", 0, ""},
+        {std::string(62, 'x'), twentyDigits, 64, twentyDigits.substr(0, 17)},  // in its own columns, cut
         {std::string(79, 'x'), "5551234", 0, ""},  // no room left in the row
         {std::string(95, 'x'), "5551234", 0, ""},  // the entry takes two rows
     };

@@ -125,13 +125,17 @@ void RealSerialDevice::claim() {
         refuse(error == EWOULDBLOCK ? serialOpenReason(EBUSY) : "cannot be locked: " + serialOpenReason(error),
                error == EWOULDBLOCK ? EBUSY : error);
     }
-    if (::ioctl(fd_, TIOCEXCL) != 0) {
-        const int error = errno;
-        throw PlatformError(failureText("cannot be opened exclusively", error), error);
-    }
     // A pseudo-terminal has no modem-control lines (ENOTTY): nothing to raise.
     int lines = 0;
     hasModemLines_ = ::ioctl(fd_, TIOCMGET, &lines) == 0;
+    // Exclusive mode keeps programs that do not lock (a cat, a getty) off a
+    // serial line, and ends at its last close, however the program ended. A
+    // pseudo-terminal keeps it while its other side is open, so a program
+    // killed there would lock every later open out: the lock alone holds it.
+    if (hasModemLines_ && ::ioctl(fd_, TIOCEXCL) != 0) {
+        const int error = errno;
+        throw PlatformError(failureText("cannot be opened exclusively", error), error);
+    }
 }
 
 void RealSerialDevice::configure(const SerialConfig& config) {
@@ -179,7 +183,7 @@ void RealSerialDevice::close() {
     // A lost device cannot drain; it gets its settings back (if it still
     // takes them) without waiting.
     if (saved_) ::tcsetattr(fd_, lost_ ? TCSANOW : TCSADRAIN, &original_);
-    ::ioctl(fd_, TIOCNXCL);
+    if (hasModemLines_) ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
     lost_ = false;

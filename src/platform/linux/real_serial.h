@@ -1,8 +1,9 @@
 // The modem's serial port through termios. COM1 and COM2 name /dev/ttyS0 and
 // /dev/ttyS1 unless TELOMIRA_COM1 / TELOMIRA_COM2 name another device (a USB
-// modem, a pseudo-terminal). The port is held exclusively while open, set to
-// raw mode with the device string's speed and framing, and given back with
-// its original settings. Reads and writes never block for long: a device
+// modem, a pseudo-terminal). The port is locked (flock) while open, which
+// ends with the process however it ends; nothing set on it outlives the
+// program. It is set to raw mode with the device string's speed and framing,
+// and given back with its original settings. Reads and writes never block for long: a device
 // that went away is an error, never a silent stream of nothing.
 //
 // The first device opened on a path is the modem from then on: a later open
