@@ -88,7 +88,7 @@ TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
     const Case cases[] = {
         {"confirm: detected, not counted", 0, 0, "pickup 5551234\n", 4, "Pick Up Call Detected", 2},
         {"assume: ignored, not counted", 1, 0, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
-        {"assume: ignored, the one pick-up to ignore used up", 1, 1, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
+        {"assume: ignored, using up the pick-up to ignore", 1, 1, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
         {"pick-up code, one ring: detected at once, no window", 2, 0, "pickup 5551234\n", 1, "Pick Up Call Detected",
          2},
         {"toll saver: pending, counted", 3, 0, "pickup 5551234\n", 5, "Pick Up Call Pending", 3},
