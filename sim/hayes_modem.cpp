@@ -492,7 +492,7 @@ void HayesModem::startDial(std::int64_t t) {
     const std::size_t end = toCommandMode ? semicolon : line_.size();
     const std::string dialString = line_.substr(pos_, end - pos_);
     pos_ = toCommandMode ? end + 1 : line_.size();
-    if (strict_ && refusedByStrictRules(dialString, toCommandMode)) {
+    if ((strict_ && refusedByStrictRules(dialString, toCommandMode)) || refusedDialLines_.contains(dialLines_.size())) {
         failLine(t, 4);
         return;
     }

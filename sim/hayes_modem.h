@@ -4,9 +4,10 @@
 // results), executes AT command lines with the delays a modem takes, rings
 // at the telephone's cadence, and dials with the timing of the dial string.
 // Tests and telomira-modemsim script it (rings, the result of the next dial
-// attempts, silence, babble, a lost device, seeded byte faults) and look at
-// everything it was sent. A strict mode refuses the dial lines a strict
-// V.250 interpreter refuses; instant timing answers with no delay at all.
+// attempts, a refused dial line, silence, babble, a lost device, seeded byte
+// faults) and look at everything it was sent. A strict mode refuses the dial
+// lines a strict V.250 interpreter refuses; instant timing answers with no
+// delay at all.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +109,13 @@ public:
     // The outcome of the next dial attempt not yet scripted; without one a
     // dial succeeds.
     void queueDialOutcome(DialOutcome outcome) { outcomes_.push_back(outcome); }
+    // The n-th dial line from now on (1: the next) is refused with ERROR, as
+    // a strict interpreter refuses a line it cannot take: nothing of it is
+    // dialled, a line an earlier dial line holds stays off hook, and the
+    // scripted outcome waits for a line the modem takes. Unlike the
+    // outcomes, which belong to an attempt, this names one line of it (the
+    // last piece of a long message, say).
+    void refuseDialLine(int n) { refusedDialLines_.insert(dialLines_.size() + static_cast<std::size_t>(n)); }
     // A silent modem (switched off) neither answers nor echoes nor rings; it
     // ignores what it is sent and goes on in the state it had.
     void goSilent(bool silent) { silent_ = silent; }
@@ -237,6 +246,7 @@ private:
 
     // Script.
     std::deque<DialOutcome> outcomes_;
+    std::set<std::size_t> refusedDialLines_;  // counted as dialLines() counts them, from 1
     bool silent_ = false, framingCrLf_ = false, babbling_ = false, strict_ = false;
     bool hangUpTwice_ = false, stopsAtS11_ = false;
     std::int64_t babbleNextMs_ = 0;

@@ -83,6 +83,18 @@ std::string Program::waitForKeyUntil(std::int64_t deadlineMs) {
     }
 }
 
+void Program::discardWaitingKeys() {
+    if (heldKey_) {
+        keyTraps.accept(*heldKey_);
+        heldKey_.reset();
+    }
+    while (std::optional<KeyEvent> key = platform.keys.readKey()) {
+        lastKeyMs_ = nowMs();
+        keyTraps.accept(*key);
+    }
+    keyTraps.discardWaiting();
+}
+
 void Program::armIdleClose() {
     idleArmed_ = true;
     idleClosed_ = false;

@@ -43,6 +43,10 @@ public:
     // The same, or "" once the monotonic clock has reached the deadline.
     // ESC once the idle limit closes the screens (below).
     std::string waitForKeyUntil(std::int64_t deadlineMs);
+    // Discards every keystroke waiting: those in the keyboard buffer and
+    // those the terminal holds that were not read yet (the rest of a burst,
+    // a held key's repeats). Trapped keys among them still reach their traps.
+    void discardWaitingKeys();
 
     // The idle limit of the screens opened over the watch (the menus, their
     // forms and notices): while armed, once no key has come for

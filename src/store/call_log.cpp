@@ -111,20 +111,23 @@ bool writeBacklog(Program& p, bool noteFailure) {
             p.platform.files.appendFile(write.file, write.bytes);
         } catch (const PlatformError& error) {
             const std::size_t records = waitingRecords(backlog);
-            if (noteFailure)
-                addStatusNotice(p, writeFailureText(write.file, error) + " (" + recordsText(records) +
-                                       (records == 1 ? " waits)" : " wait)"));
+            if (noteFailure && records != backlog.notedRecords) {
+                backlog.notedRecords = records;
+                addIndentedNotice(p, writeFailureText(write.file, error) + " (" + recordsText(records) +
+                                         (records == 1 ? " waits)" : " wait)"));
+            }
             return false;
         }
         backlog.lines -= lineEndsIn(write.bytes);
         backlog.writes.pop_front();
     }
     backlog.overflowNoted = false;
+    backlog.notedRecords = 0;
     return true;
 }
 
 void noteWrittenAgain(Program& p, std::size_t records) {
-    addStatusNotice(p, "Call log written again: " + recordsText(records) + " that waited");
+    addIndentedNotice(p, "Call log written again: " + recordsText(records) + " that waited");
 }
 
 // A write the waiting room has no space for is lost like one made while
@@ -141,7 +144,7 @@ bool roomFor(Program& p, std::string_view out) {
     }
     if (!backlog.overflowNoted) {
         backlog.overflowNoted = true;
-        addStatusNotice(p, "Call log: " + recordsText(waited) + " wait to be written; later ones are lost");
+        addIndentedNotice(p, "Call log: " + recordsText(waited) + " wait to be written; later ones are lost");
     }
     return false;
 }

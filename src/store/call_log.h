@@ -5,8 +5,9 @@
 //
 // Every line of the log is one record of five fields. A write that fails
 // (a full disk, a directory gone) waits in memory (Program::logBacklog),
-// with a status notice that says how many records wait; the waiting writes
-// are made in their order before the next one, and also by
+// with a status notice that says how many records wait (once for each new
+// count, so a call whose prefix and result both fail says it once); the
+// waiting writes are made in their order before the next one, and also by
 // writeWaitingLogRecords, as soon as the file can be written again. At most
 // mostWaitingLogRecords records wait: a write beyond that is lost, noted once,
 // and the log stays made of whole lines: the rest of a line whose beginning

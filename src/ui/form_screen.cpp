@@ -8,6 +8,7 @@
 #include "ui/form_engine.h"
 #include "ui/frames.h"
 #include "ui/status_panel.h"
+#include "ui/zone_editing.h"
 
 namespace telomira {
 
@@ -85,7 +86,7 @@ bool refuseUnstorableKey(Program& p) {
     const std::string& key = p.s.keyText;
     if (key == "\"")
         showFormError(p, doubleQuoteMessage);
-    else if (key.size() == 1 && isControlCharacter(key[0]))
+    else if (key.size() == 1 && isControlCharacter(key[0]) && key != keys::backspace)
         showFormError(p, controlCharacterMessage);
     else
         return false;

@@ -60,7 +60,8 @@ inline constexpr std::string_view doubleQuoteMessage =
 inline constexpr std::string_view controlCharacterMessage =
     "Control characters cannot be stored....Press Any Key";
 // True (after the error line) when keyText is a double quote or a control
-// character.
+// character other than Backspace, which is editing and goes on to the
+// field's text editing.
 bool refuseUnstorableKey(Program& p);
 
 }  // namespace telomira

@@ -13,7 +13,7 @@ namespace telomira {
 void showAboutFromMenu(Program& p) {
     functionKeyTrapsOff(p);
     showAboutBox(p);
-    p.keyTraps.discardWaiting();
+    p.discardWaitingKeys();
     p.waitForKey();
     p.screen.setColours(Colour::yellow, Colour::magenta);
     returnToMainScreen(p);

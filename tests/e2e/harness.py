@@ -86,12 +86,14 @@ class Session:
     telomira_path = None
     modemsim_path = None
 
-    def __init__(self, args=("FAST",), modem_options=(), files=None, modem_at_start=True):
+    def __init__(self, args=("FAST",), modem_options=(), files=None, modem_at_start=True, term=None):
         """files: name -> text of data files to put in the directory first
         (a name may hold subdirectories, which are made); without
         modem_at_start the program starts with no device at its path, and
-        the test starts the emulator (start_modem) when it likes."""
+        the test starts the emulator (start_modem) when it likes; term: the
+        TERM the program runs with instead of tmux's own."""
         self.args = list(args)
+        self.term = term
         self.files = dict(files or {})
         self.modem_options = list(modem_options)
         self.modem_at_start = modem_at_start
@@ -147,7 +149,8 @@ class Session:
 
     def program_command(self):
         """The shell command that runs telomira on the emulated modem."""
-        return " ".join(["exec env", f"TELOMIRA_COM2={shlex.quote(self.link)}",
+        terminal = [f"TERM={shlex.quote(self.term)}"] if self.term else []
+        return " ".join(["exec env", *terminal, f"TELOMIRA_COM2={shlex.quote(self.link)}",
                          shlex.quote(self.telomira_path), *map(shlex.quote, self.args)])
 
     def start_telomira(self):

@@ -72,39 +72,45 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
 }
 
 // A pick-up caller is taken as the pick-up mode takes its pick-up calls,
-// whatever its rings; a caller a page rule names is paged even when its
-// rings would have made it a pick-up call.
+// whatever its rings (in assume mode using up a pick-up call to ignore); a
+// caller a page rule names is paged even when its rings would have made it
+// a pick-up call. An unlisted call after it is paged.
 TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
     struct Case {
         const char* what;
         Long pickUpMode;
+        Int pickUpsPerCall;
         const char* rules;
         int rings;
         std::string result;  // of the second call
         long nextCall;       // the number of the call after it
     };
     const Case cases[] = {
-        {"confirm: detected, not counted", 0, "pickup 5551234\n", 4, "Pick Up Call Detected", 2},
-        {"assume: ignored, not counted", 1, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
-        {"pick-up code, one ring: detected at once, no window", 2, "pickup 5551234\n", 1, "Pick Up Call Detected", 2},
-        {"toll saver: pending, counted", 3, "pickup 5551234\n", 5, "Pick Up Call Pending", 3},
-        {"toll saver, a page rule: paged despite 2 rings", 3, "page 555*\n", 2, sentOk, 3},
+        {"confirm: detected, not counted", 0, 0, "pickup 5551234\n", 4, "Pick Up Call Detected", 2},
+        {"assume: ignored, not counted", 1, 0, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
+        {"assume: ignored, using up the pick-up to ignore", 1, 1, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
+        {"pick-up code, one ring: detected at once, no window", 2, 0, "pickup 5551234\n", 1, "Pick Up Call Detected",
+         2},
+        {"toll saver: pending, counted", 3, 0, "pickup 5551234\n", 5, "Pick Up Call Pending", 3},
+        {"toll saver, a page rule: paged despite 2 rings", 3, 0, "page 555*\n", 2, sentOk, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CallRig rig;
         rig.config.pickUpMode = c.pickUpMode;
-        rig.config.pickUpsPerCall = 0;
+        rig.config.pickUpsPerCall = c.pickUpsPerCall;
         useCallers(rig, c.rules);
         rig.writeFiles({1});
         ringFrom(rig, 4, 13, 1, 10, "5550000");  // unlisted: paged as call 1
         ringFrom(rig, c.rings, 13, 5, 0, "5551234");
-        rig.runUntil(13, 9);
+        ringFrom(rig, 4, 13, 9, 0, "5559999");  // unlisted
+        rig.runUntil(13, 13);
         const std::string log = rig.log();
         const std::string second = CallRig::callLine(2, "13:05", c.rings, c.result);
         EXPECT_NE(log.find(second), std::string::npos) << log;
-        EXPECT_EQ(rig.dialogue().size(), c.result == sentOk ? 4u : 2u);
-        EXPECT_EQ(rig.program.s.callCount + 1, c.nextCall);
+        EXPECT_TRUE(log.ends_with(CallRig::callLine(c.nextCall, "13:09", 4, sentOk))) << log;
+        EXPECT_EQ(rig.dialogue().size(), c.result == sentOk ? 6u : 4u);
+        EXPECT_EQ(rig.program.s.callCount, c.nextCall);
     }
 }
 

@@ -117,6 +117,7 @@ TEST(CallEvents, EveryFailedAttemptIsAnEventWithItsResultText) {
         std::vector<int> outcomes;
         std::initializer_list<int> selected;
         std::vector<std::string> pageEvents;
+        int joiningRings = 0;  // of a call without caller ID that joins the cycle
     };
     const std::string call = R"("call":1,"rings":2,"caller":"5551234")";
     const Case cases[] = {
@@ -130,6 +131,12 @@ TEST(CallEvents, EveryFailedAttemptIsAnEventWithItsResultText) {
           "page-sent\"," + call + R"(,"dialled":"111","result":"Call Sent Successfully")",
           "page-sent\"," + call + R"(,"dialled":"222","result":"Call Sent Successfully")"}},
         {"no numbers selected", {}, {}, {"page-failed\"," + call + R"(,"result":"No Numbers Selected")"}},
+        // The page of a cycle that gathered two calls carries the rings of both.
+        {"busy, then sent, for two calls", {7, 0}, {1},
+         {R"(call","call":2,"rings":3)",
+          R"(page-failed","call":2,"rings":5,"dialled":"111","result":"Phone is Busy: Will Retry")",
+          R"(page-sent","call":2,"rings":5,"dialled":"111","result":"Call Sent Successfully")"},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,6 +145,7 @@ TEST(CallEvents, EveryFailedAttemptIsAnEventWithItsResultText) {
         rig.writeFiles(c.selected);
         for (int code : c.outcomes) rig.modem.queueDialOutcome(DialOutcome::result(code));
         rig.modem.ring(2, rig.at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234").text());
+        if (c.joiningRings > 0) rig.ringAt(c.joiningRings, 13, 2, 0);
         rig.runUntil(13, 10);
         std::vector<std::string> expected{R"({"event":"started"})",
                                           R"({"event":"call",)" + call + "}"};

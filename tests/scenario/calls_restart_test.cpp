@@ -166,6 +166,78 @@ TEST(Restart, APageKilledAtAnyMomentIsSentOnceMoreAfterTheStart) {
     }
 }
 
+// The numbers of entries ("111" for entry 1 ...), and the entries as the
+// pending file and the dial lines name them.
+std::string numberOf(int entry) { return std::string(3, static_cast<char>('0' + entry)); }
+std::vector<std::string> numbersOf(const std::vector<int>& entries) {
+    std::vector<std::string> numbers;
+    for (int entry : entries) numbers.push_back(numberOf(entry));
+    return numbers;
+}
+std::vector<std::string> dialLinesIn(const std::string& pending) {
+    std::vector<std::string> lines;
+    for (std::size_t at = pending.find("\ndial "); at != std::string::npos; at = pending.find("\ndial ", at + 1))
+        lines.push_back(pending.substr(at + 1, pending.find('\n', at + 1) - at - 1));
+    return lines;
+}
+std::vector<std::string> dialLinesOf(const std::vector<int>& entries) {
+    std::vector<std::string> lines;
+    for (int entry : entries) lines.push_back("dial " + std::to_string(entry) + " " + numberOf(entry));
+    return lines;
+}
+std::vector<std::string> numbersDialled(const std::vector<std::string>& dialogue) {
+    std::vector<std::string> numbers;
+    for (const std::string& line : dialogue)
+        if (line.starts_with("ATDT")) numbers.push_back(line.substr(4, 3));
+    return numbers;
+}
+
+// Every entry of the phone list, 1 to 5: dialling all the selected numbers
+// reaches it after the one before; and killed while it is the next to dial
+// (when all are dialled, or in rotation), the pending file names it, and
+// only what is still to dial, and the next start dials just that.
+TEST(Restart, EveryEntryIsDialledAndKeptAsTheNextToDial) {
+    struct Row {
+        int entry;
+        std::vector<int> selected;
+    };
+    const Row rows[] = {{1, {1, 2}}, {2, {1, 2}}, {3, {2, 3}}, {4, {3, 4}}, {5, {4, 5}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("entry " + std::to_string(row.entry));
+        const std::initializer_list<int> selected{row.selected[0], row.selected[1]};
+        const bool dialledFirst = row.entry == row.selected[0];
+        {
+            CallRig rig;
+            rig.writeFiles(selected);
+            rig.ringAt(2, 13, 1, 10);
+            rig.runUntil(13, 8);
+            EXPECT_EQ(numbersDialled(rig.dialogue()), numbersOf(row.selected)) << "all dialled";
+        }
+        for (const bool rotation : {false, true}) {
+            SCOPED_TRACE(rotation ? "in rotation" : "all dialled");
+            Restart rig;
+            rig.config.rotationMode = rotation ? 2 : 1;
+            rig.writeFiles(selected);
+            rig.ringAt(2, 13, 1, 10);
+            if (dialledFirst) {
+                rig.killAt(13, 2);  // in the begin-dial delay
+            } else if (!rotation) {
+                rig.killWhen(
+                    rig.at(13, 3), [&rig] { return rig.receivedAt("ATH") > 0; }, 1000);
+            } else {
+                rig.ringAt(2, 13, 5, 10);  // the next cycle's call
+                rig.killAt(13, 6);
+            }
+            const std::vector<int> toDial = dialledFirst && !rotation ? row.selected : std::vector<int>{row.entry};
+            EXPECT_EQ(dialLinesIn(rig.pending()), dialLinesOf(toDial)) << rig.pending();
+            const std::int64_t restart = rig.killedMs + 10'000;
+            rig.restartAt(restart);
+            rig.runSecondUntil(restart + 300'000);
+            EXPECT_EQ(numbersDialled(rig.dialogueFrom(restart)), numbersOf(toDial));
+        }
+    }
+}
+
 TEST(Restart, ThePowerFailurePageGoesFirstAndTheCallsPageAfterIt) {
     Restart rig;
     rig.config.powerFailEnabled() = 2;

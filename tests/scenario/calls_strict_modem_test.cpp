@@ -60,14 +60,31 @@ TEST_F(CallScenario, ARefusedStrictLineRetriedWithSuccessEndsTheCycleSuccessfull
     EXPECT_EQ(entries()[1], retryEntry(1, retriedAt, 2, sentOk));
 }
 
+// The result fields of the log's lines.
+std::vector<std::string> resultsIn(const std::string& log) {
+    std::vector<std::string> results;
+    for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = log.substr(start, end - start);
+        results.push_back(line.substr(line.rfind('\t') + 1));
+    }
+    return results;
+}
+
 // Long messages go out in pieces in either form. A refused piece ends the
 // command; when an earlier piece holds the line, the modem hangs up before
-// the strict form starts again from the number.
+// the strict form starts again from the number, and before the retry wait
+// when the strict form is refused too.
 TEST(CallStrictPieces, ARefusedPieceEndsTheCommandAndAHeldLineIsHungUpFirst) {
     struct Case {
         const char* name;
         void (*setUp)(State&);
         std::vector<std::string> dial;
+        int refusedDialLine = 0;                   // beyond the strict modem's own refusals
+        std::vector<std::string> results{sentOk};  // of the log's lines
+    };
+    const auto longPrivateCode = [](State& s) {
+        s.sendPrivateCode = 2;
+        s.privateCode = "1234567890123456789012345678";
     };
     const Case cases[] = {
         {"the first piece is refused",
@@ -78,23 +95,29 @@ TEST(CallStrictPieces, ARefusedPieceEndsTheCommandAndAHeldLineIsHungUpFirst) {
          },
          {"ATDT5551234@4815093/517/384,;", "ATDT5551234@4815093517384,3*1301*2#;", "ATH"}},
         {"a later piece is refused",
-         [](State& s) {
-             s.sendPrivateCode = 2;
-             s.privateCode = "1234567890123456789012345678";
-         },
+         longPrivateCode,
          {"ATDT111@12345678901234567890123456781*1;", "ATDT3:01*2#;H0", "ATH",
           "ATDT111@12345678901234567890123456781*1;", "ATDT301*2#;", "ATH"}},
+        {"a later piece of the strict form is refused, with retries left",
+         longPrivateCode,
+         {"ATDT111@12345678901234567890123456781*1;", "ATDT3:01*2#;H0", "ATH",
+          "ATDT111@12345678901234567890123456781*1;", "ATDT301*2#;", "ATH",
+          "ATDT111@12345678901234567890123456781*1;", "ATDT301*2#;", "ATH"},
+         4,
+         {refused, sentOk}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CallRig rig;
         rig.modem.setStrict(true);
+        if (c.refusedDialLine > 0) rig.modem.refuseDialLine(c.refusedDialLine);
         c.setUp(rig.config);
         rig.writeFiles({1});
         rig.ringAt(2, 13, 1, 10);
         rig.runUntil(13, 8);
         EXPECT_EQ(rig.dialogue(), c.dial);
-        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 2, sentOk));
+        EXPECT_TRUE(rig.log().starts_with(CallRig::callPrefix(" 1 ", "13:01", " 2 "))) << rig.log();
+        EXPECT_EQ(resultsIn(rig.log()), c.results);
         EXPECT_FALSE(rig.modem.offHook());
     }
 }

@@ -269,8 +269,10 @@ TEST_F(Menus, F10InsideAMenuEndsTheProgram) {
     EXPECT_EQ(settingsFile(), settingsFileText(program.s));
 }
 
-TEST_F(Menus, AboutBoxClosesOnAnyKeyAndTheMainScreenReturns) {
+// A key that came with F1, in the same burst, is not the box's key.
+TEST_F(Menus, AboutBoxWaitsForAKeyOfItsOwnThenAnyKeyClosesIt) {
     press(ScriptedKeys::functionKey(1));
+    sim.keys.at(nextKeyMs, letter('a'));
     probe([this] {
         EXPECT_EQ(text(7, 22, 8), "Telomira");
         for (int trap = 1; trap <= 5; ++trap) EXPECT_FALSE(program.keyTraps.isOn(trap));

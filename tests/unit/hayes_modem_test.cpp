@@ -495,6 +495,30 @@ TEST(HayesModem, GarbageEndsWithoutAnyResultCode) {
     EXPECT_NE(body, "0");
 }
 
+// A refusal names one dial line: nothing of it is dialled, so the scripted
+// outcome waits for the next line, and a line held off hook by the one
+// before stays so.
+TEST(HayesModem, RefusesTheDialLineScriptedAndTakesTheOthers) {
+    Line line;
+    line.initialise();
+    line.modem.queueDialOutcome(DialOutcome::result(7));
+    line.modem.refuseDialLine(1);
+    line.send("ATDT5551234;\r");
+    EXPECT_EQ(line.said(60'000), "4\r");
+    EXPECT_FALSE(line.modem.offHook());
+    line.send("ATDT5551234;\r");
+    EXPECT_EQ(line.said(60'000), "7\r");
+    line.modem.refuseDialLine(2);
+    line.send("ATDT5551234;\r");
+    EXPECT_EQ(line.said(60'000), "0\r");
+    line.send("ATDT3*1405*2#;\r");
+    EXPECT_EQ(line.said(60'000), "4\r");
+    EXPECT_TRUE(line.modem.offHook());
+    line.send("ATDT3*1405*2#;\r");
+    EXPECT_EQ(line.said(60'000), "0\r");
+    EXPECT_EQ(line.modem.dialLines().size(), 5u);
+}
+
 TEST(HayesModem, FailsOnTheFirstDialLineOfAnAttempt) {
     Line line;
     line.initialise();

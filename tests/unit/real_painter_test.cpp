@@ -125,6 +125,28 @@ TEST(Painter, TheFirstFrameClearsAndPaintsEveryCellThenOnlyChangesFollow) {
     EXPECT_EQ(painter.frame(screen), "_!");  // two beeps of one picture ring once
 }
 
+// Without a way to hide it, the hidden cursor waits on the last cell that
+// shows a blank, moved there and nothing written; shown, it goes back.
+TEST(Painter, ACursorTheTerminalCannotHideWaitsOnABlank) {
+    TerminalCodes codes = readableCodes();
+    codes.hideCursor.clear();
+    codes.showCursor.clear();
+    Painter painter(codes);
+    Screen screen = filled('a');  // all but the last cell
+    screen.moveCursor(3, 4);
+    painter.frame(screen);
+    screen.showCursor(false);
+    EXPECT_EQ(painter.frame(screen), "<25,80>");
+    screen.moveCursor(25, 80);
+    screen.writeText("z");
+    screen.moveCursor(12, 40);
+    screen.writeText(" ");
+    screen.moveCursor(3, 4);
+    EXPECT_EQ(painter.frame(screen), "<12,40> <25,80>z<12,40>");
+    screen.showCursor(true);
+    EXPECT_EQ(painter.frame(screen), "<3,4>");
+}
+
 TEST(Painter, ARowIsPaintedUpToItsLastColumnAndTheCursorIsPlacedAfresh) {
     Painter painter(readableCodes());
     Screen screen = filled('a');

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"R2", true, fails},
                       {"P3\t", false},
                       {"R3", true}},
-                     "P1\tR1\r\nP2\tR2\r\nP3\tR3\r\n", 3},
+                     "P1\tR1\r\nP2\tR2\r\nP3\tR3\r\n", 2},  // once for R1's record, once for P2's
         SequenceCase{"FailuresThenSuccessesKeepTheOrder",
                      {{"P1\t", false}, {"R1", true, fails}, {"P2\t", false, fails}, {"R2", true}, {"P3\t", false},
                       {"R3", true}},
@@ -188,9 +188,10 @@ TEST_F(CallLog, ALogInAMissingDirectoryWaitsWithANotice) {
     appendToLog(p, "P1\t", false);
     appendToLog(p, "R1", true);
     EXPECT_FALSE(sim.files.exists(p.s.logFileName));
-    EXPECT_NE(p.s.statusLine.find("Cannot write /no/such/dir/TL_LOG.DAT: No space left on device (1 record waits)"),
-              std::string::npos)
-        << p.s.statusLine;
+    // Said once for the record its prefix and result belong to, broken
+    // between words into the rows of the panel.
+    EXPECT_EQ(p.s.statusLine, "    Cannot write /no/such/dir/TL_LOG.DAT: No space left on device (1 record" +
+                                  p.s.lineBreak + "    waits)" + p.s.lineBreak);
     const std::size_t notices = p.s.statusLine.size();
     writeWaitingLogRecords(p);  // still failing: no new notice
     EXPECT_EQ(p.s.statusLine.size(), notices);

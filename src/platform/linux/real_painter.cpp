@@ -1,14 +1,35 @@
 #include "platform/linux/real_painter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace telomira {
+namespace {
+
+bool showsBlank(const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; }
+
+// Where the cursor of a terminal that cannot hide it waits: on the last cell
+// that shows a blank, so that it covers no character (the last cell of all
+// when every cell shows one). Only moved there, nothing is written.
+std::pair<int, int> parkingCell(const Screen& screen) {
+    for (int row = Screen::rows; row >= 1; --row)
+        for (int column = Screen::columns; column >= 1; --column)
+            if (showsBlank(screen.cell(row, column))) return {row, column};
+    return {Screen::rows, Screen::columns};
+}
+
+}  // namespace
 
 std::string Painter::frame(const Screen& screen) {
     std::string out;
     paintCells(out, screen);
-    placeCursor(out, std::clamp(screen.cursorRow(), 1, Screen::rows),
-                std::clamp(screen.cursorColumn(), 1, Screen::columns));
+    if (!screen.cursorVisible() && codes_.hideCursor.empty()) {
+        const auto [row, column] = parkingCell(screen);
+        placeCursor(out, row, column);
+    } else {
+        placeCursor(out, std::clamp(screen.cursorRow(), 1, Screen::rows),
+                    std::clamp(screen.cursorColumn(), 1, Screen::columns));
+    }
     const int shown = screen.cursorVisible() ? 1 : 0;
     if (shown != cursorShown_) {
         out += shown ? codes_.showCursor : codes_.hideCursor;

@@ -1,6 +1,8 @@
 // The bytes that bring a terminal from the picture it shows to a new one:
 // only the cells that changed, each run of them after one cursor move, the
 // colours switched only where they change, then the cursor and any beep.
+// A terminal that cannot hide its cursor gets it on a cell showing a blank
+// while the screen hides it.
 // The escape sequences come from the terminal's description (TerminalCodes),
 // so the painter itself is plain text work that tests can read.
 #pragma once
