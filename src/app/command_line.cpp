@@ -23,8 +23,9 @@ constexpr OptionRow optionTable[] = {
     {"--callers", "", "FILE",
      "rules by caller ID, one a line, first match wins: ignore\n"
      "PATTERN (no page), pickup PATTERN (the user's pick-up\n"
-     "call), page PATTERN (paged, whatever the rings); a pattern\n"
-     "is digits with * and ?, or private, outofarea, unknown.\n"
+     "call), page PATTERN (paged as usual, by the pick-up mode),\n"
+     "always PATTERN (paged, whatever the rings); a pattern is\n"
+     "digits with * and ?, or private, outofarea, unknown.\n"
      "Read at start, when its time changes (looked at once a\n"
      "minute) and on SIGUSR1; see telomira(1)",
      &CommandLine::callersFile},

@@ -16,12 +16,14 @@
 namespace telomira {
 
 enum class CallerAction {
-    ignore,  // no page for the call: it ends "Caller Ignored"
-    pickUp,  // the user's own pick-up call
-    page,    // paged as usual, whatever the ring pattern
+    ignore,      // no page for the call: it ends "Caller Ignored"
+    pickUp,      // the user's own pick-up call
+    page,        // paged as usual: the pick-up mode in force still applies
+    pageAlways,  // paged whatever the pick-up mode and the rings
 };
 
-// "ignore", "pickup", "page": the words of the file and of the events.
+// "ignore", "pickup", "page", "always": the words of the file and of the
+// events.
 std::string_view callerActionText(CallerAction action);
 
 struct CallerRule {
@@ -49,7 +51,8 @@ bool patternMatches(std::string_view pattern, std::string_view digits);
 
 // The first rule that matches the caller, or nothing. A number is matched
 // by the digit patterns; a withheld number by "private" (or "outofarea");
-// a call without a number and without a reason by "unknown".
+// a call without any caller ID (no number, no name, no reason) by
+// "unknown". A call that brought only a name is matched by no pattern.
 const CallerRule* matchingRule(const std::vector<CallerRule>& rules, const CallerId& caller);
 
 }  // namespace telomira

@@ -34,7 +34,7 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
     useCallers(*this,
                "ignore 800*      # toll free\n"
                "pickup 555-1234  # the user's own mobile\n"
-               "blok 900*\n"
+               "ignore unknownx\n"
                "page *\n");
     writeFiles({1});
     std::string panelAtStart;
@@ -51,10 +51,10 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:09*4#;H0", "ATH"}));
     EXPECT_EQ(log(), callLine(1, "13:01", 4, "Caller Ignored") + callLine(2, "13:05", 2, "Pick Up Call Detected") +
                          callLine(2, "13:09", 4, sentOk));
-    // The bad line's notice, then the entries (each with the clock of the
-    // loop start that opened it).
-    const std::string problem = "Callers file line 3: \"blok\" is not ignore, pickup or page";
-    EXPECT_EQ(entries(), (std::vector<std::string>{problem, entry(1, "13:01", afterRings(4, callerIgnored)),
+    // The bad line's notice, broken at a word to fit the row, then the
+    // entries (each with the clock of the loop start that opened it).
+    const std::string problem = "Callers file line 3: \"unknownx\" is not digits with * and ?, private, outofarea";
+    EXPECT_EQ(entries(), (std::vector<std::string>{problem, "or unknown", entry(1, "13:01", afterRings(4, callerIgnored)),
                                                    entry(2, "13:04", afterRings(2, "Pick Up Call Detected    ")),
                                                    entry(2, "13:08", afterRings(4, sentOk)),
                                                    entry(3, "13:13", waitingTail)}));
@@ -67,13 +67,16 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
     // The bad line was told (on row 25 with a beep, then kept by the panel)
     // and in the events; the rest applied.
     EXPECT_NE(panelAtStart.find(problem), std::string::npos) << panelAtStart;
-    EXPECT_TRUE(hasEvent(*this, R"("event":"callers-file","result":"Callers file line 3: \"blok\" is not ignore, pickup or page"})"));
+    EXPECT_TRUE(hasEvent(
+        *this,
+        R"("event":"callers-file","result":"Callers file line 3: \"unknownx\" is not digits with * and ?, private, outofarea or unknown"})"));
     EXPECT_TRUE(hasEvent(*this, R"("event":"callers-file","result":"3 rules in force"})"));
 }
 
 // A pick-up caller is taken as the pick-up mode takes its pick-up calls,
-// whatever its rings; a caller a page rule names is paged even when its
-// rings would have made it a pick-up call.
+// whatever its rings; a caller a page rule names is paged as usual, the
+// pick-up mode included, and one an always rule names is paged even when
+// its rings would have made it a pick-up call.
 TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
     struct Case {
         const char* what;
@@ -88,7 +91,8 @@ TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
         {"assume: ignored, not counted", 1, "pickup 5551234\n", 4, "Pick up Call - Ignored", 2},
         {"pick-up code, one ring: detected at once, no window", 2, "pickup 5551234\n", 1, "Pick Up Call Detected", 2},
         {"toll saver: pending, counted", 3, "pickup 5551234\n", 5, "Pick Up Call Pending", 3},
-        {"toll saver, a page rule: paged despite 2 rings", 3, "page 555*\n", 2, sentOk, 3},
+        {"toll saver, the catch-all page rule: pending by its 2 rings", 3, "page *\n", 2, "Pick Up Call Pending", 3},
+        {"toll saver, an always rule: paged despite 2 rings", 3, "always 555*\npage *\n", 2, sentOk, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,7 +165,8 @@ TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLea
                                                       "pickup 5551234;ignore 800*;", ""}));
     // Without the file the caller no longer decides: the call is paged.
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:02*4#;H0", "ATH"}));
-    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"8005550000"})"));
+    // The call still carries its decision: no rule decided it.
+    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"8005550000","decision":"unmatched"})"));
     EXPECT_TRUE(hasEvent(*this, R"("result":"Callers file callers.txt not found; every call is paged"})"));
 }
 
