@@ -20,6 +20,7 @@
 #include "core/run_status.h"
 #include "core/state.h"
 #include "platform/linux/data_directory.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/linux/real_files.h"
 #include "platform/linux/real_platform.h"
 #include "platform/linux/real_system_log.h"

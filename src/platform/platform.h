@@ -114,6 +114,11 @@ public:
     // file it points to is replaced); a file without write permission is
     // not replaced. Throws PlatformError on failure.
     virtual void replaceFile(const std::string& name, std::string_view content) = 0;
+    // The same for a file of the program's own (the status file, the
+    // pending file): a symbolic link under its name is replaced itself,
+    // never followed, and the file is never left writable by other users.
+    // Where files have no links and no modes, it is replaceFile.
+    virtual void replaceOwnFile(const std::string& name, std::string_view content) { replaceFile(name, content); }
     // Appends the bytes, creating the file when missing. All or nothing:
     // on failure the file is left as it was and PlatformError is thrown.
     virtual void appendFile(const std::string& name, std::string_view content) = 0;

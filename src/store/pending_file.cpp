@@ -314,7 +314,7 @@ PendingRead readPendingFile(Program& p) {
 
 FileOutcome replacePendingFile(Program& p, std::string_view text) {
     try {
-        p.platform.files.replaceFile(pendingFileName, text);
+        p.platform.files.replaceOwnFile(pendingFileName, text);
         return std::nullopt;
     } catch (const PlatformError& error) {
         return FileProblem{writeFailureText(pendingFileName, error)};

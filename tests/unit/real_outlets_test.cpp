@@ -188,6 +188,19 @@ TEST_F(RealProcessesTest, ACommandRunsUntilTheLastProcessOfItsGroupHasEnded) {
     EXPECT_FALSE(processes_.groupsOutliveShells());
 }
 
+// The output file is never written through a link: one planted under its
+// name is replaced by the file, and what it led to is left alone.
+TEST_F(RealProcessesTest, TheOutputFileReplacesALinkPlantedUnderItsName) {
+    std::ofstream(dir_.at("precious")) << "precious";
+    ASSERT_EQ(::symlink(dir_.at("precious").c_str(), dir_.at("out.log").c_str()), 0);
+    EXPECT_EQ(endOf(start("echo output")).exitStatus, 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat(dir_.at("out.log").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(output(), "output\n");
+    EXPECT_EQ(dir_.contentOf("precious"), "precious");
+}
+
 // The output file is kept to its bound: past it, the file becomes the
 // previous one (replacing it) and a new one is begun; nothing is lost
 // between the two.
