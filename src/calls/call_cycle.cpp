@@ -143,7 +143,8 @@ void pageFromLastRun(Program& p) {
     s.pageAfterFault = waiting.page;
     // What the file says a reminder's digits were never reaches the modem:
     // it gets the digits that reminder has now.
-    if (waiting.page.reminderToSend > 0) s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
+    if (waiting.page.reminderToSend > 0)
+        s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
     s.cyclePageSinceSeconds = waiting.callAtSeconds;
     const bool tooOld = epochSecondsOf(p.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
     restoreKeptPage(p, tooOld ? tooOldText : restartStateText);

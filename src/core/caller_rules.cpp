@@ -70,8 +70,8 @@ const CallerRule* matchingRule(const std::vector<CallerRule>& rules, const Calle
     if (!hasNumber && word.empty()) return nullptr;
     const std::string digits = ruleDigits(caller.number);
     for (const CallerRule& rule : rules) {
-        const bool matches = hasNumber ? isDigitPattern(rule.pattern) && patternMatches(rule.pattern, digits)
-                                       : rule.pattern == word;
+        const bool matches =
+            hasNumber ? isDigitPattern(rule.pattern) && patternMatches(rule.pattern, digits) : rule.pattern == word;
         if (matches) return &rule;
     }
     return nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/caller_id.h"
+#include "platform/platform.h"
 
 namespace telomira {
 
@@ -32,13 +33,17 @@ struct CallerRule {
     // one of the words "private", "outofarea", "unknown".
     std::string pattern;
     long line = 0;  // its line in the file, from 1
+    bool operator==(const CallerRule&) const = default;
 };
 
-// The rules in force, and what the watch of their file last saw.
+// The rules in force, and what the watch of their file last saw and told.
 struct CallerRules {
     std::vector<CallerRule> rules;
-    bool read = false;                      // the file was read once
-    std::optional<std::int64_t> fileStamp;  // its modification time when last read
+    bool read = false;                   // the file was read once
+    std::optional<FileStamp> fileStamp;  // how the file stood when last read
+    std::int64_t readAtMs = 0;           // when, on the monotonic clock
+    bool readAgain = false;              // asked, or changed, and not read yet
+    std::vector<std::string> told;       // what the last reading said
 };
 
 // The number as the rules see it: blanks, '-', '(', ')' and '.' removed, then

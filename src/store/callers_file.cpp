@@ -33,7 +33,8 @@ std::pair<std::string, std::string> wordAndRest(std::string_view line) {
 }
 
 std::optional<CallerAction> actionNamed(std::string_view word) {
-    for (CallerAction action : {CallerAction::ignore, CallerAction::pickUp, CallerAction::page, CallerAction::pageAlways})
+    for (CallerAction action :
+         {CallerAction::ignore, CallerAction::pickUp, CallerAction::page, CallerAction::pageAlways})
         if (word == callerActionText(action)) return action;
     return std::nullopt;
 }

@@ -59,19 +59,19 @@ bool isCallerNumber(std::string_view v) {
     return v.size() <= longestCallerValue && v.find_first_not_of("0123456789*#+") == std::string_view::npos;
 }
 
-// A text of at most `longest` characters without control characters; the
-// caller-ID texts have no Latin-1 controls either, the data files' texts no
-// double quote.
-ValueCheck plainText(std::size_t longest, std::string_view refused) {
+// What the caller-ID reader drops (the Latin-1 controls) and what a data
+// file's text cannot hold (a double quote).
+bool isLatin1Control(char c) { return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0; }
+bool isDoubleQuote(char c) { return c == '"'; }
+
+// A text of at most `longest` characters without control characters, nor
+// those refused.
+ValueCheck plainText(std::size_t longest, bool (*refused)(char)) {
     return [longest, refused](std::string_view v) {
-        return v.size() <= longest && std::none_of(v.begin(), v.end(), [&](char c) {
-                   return isControlCharacter(c) || refused.find(c) != std::string_view::npos;
-               });
+        return v.size() <= longest &&
+               std::none_of(v.begin(), v.end(), [&](char c) { return isControlCharacter(c) || refused(c); });
     };
 }
-const std::string_view latin1Controls("\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
-                                      "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F",
-                                      32);
 
 template <class T>
 std::optional<T> numberOf(std::string_view text, std::int64_t least, std::int64_t most) {
@@ -130,11 +130,13 @@ PageField textField(std::string_view key, std::string Owner::*member, Of of, Val
 }
 
 PageField pageText(std::string_view key, std::string PageAfterFault::*member, ValueCheck check) {
-    return textField(key, member, [](auto& w) -> auto& { return w.page; }, std::move(check));
+    return textField(
+        key, member, [](auto& w) -> auto& { return w.page; }, std::move(check));
 }
 
 PageField callerField(std::string_view key, std::string CallerId::*member, ValueCheck check) {
-    return textField(key, member, [](auto& w) -> auto& { return w.page.callerId; }, std::move(check));
+    return textField(
+        key, member, [](auto& w) -> auto& { return w.page.callerId; }, std::move(check));
 }
 
 PageField withheldField(std::string_view key, CallerId::Unavailable CallerId::*member) {
@@ -161,7 +163,8 @@ PageField momentField(std::string_view key, std::int64_t WaitingPage::*member) {
 // A reminder's digits; a call's page composes its message anew, so none is
 // kept for it.
 PageField messageField() {
-    PageField field = pageText("message", &PageAfterFault::messageDigits, plainText(longestReminderDigits, "\""));
+    PageField field =
+        pageText("message", &PageAfterFault::messageDigits, plainText(longestReminderDigits, isDoubleQuote));
     field.write = [](const WaitingPage& w, int) {
         return w.page.reminderToSend > 0 ? lineValue(w.page.messageDigits) : std::string();
     };
@@ -179,10 +182,10 @@ const std::vector<PageField>& pageFields() {
         numberField("rings", &PageAfterFault::ringCount, 0),
         numberField("total-rings", &PageAfterFault::totalRings, 0),
         callerField("caller-number", &CallerId::number, isCallerNumber),
-        callerField("caller-name", &CallerId::name, plainText(longestCallerValue, latin1Controls)),
+        callerField("caller-name", &CallerId::name, plainText(longestCallerValue, isLatin1Control)),
         callerField("caller-date", &CallerId::date, isFourDigitsOrNone),
         callerField("caller-time", &CallerId::time, isFourDigitsOrNone),
-        callerField("caller-message", &CallerId::message, plainText(longestCallerValue, latin1Controls)),
+        callerField("caller-message", &CallerId::message, plainText(longestCallerValue, isLatin1Control)),
         withheldField("number-withheld", &CallerId::numberUnavailable),
         withheldField("name-withheld", &CallerId::nameUnavailable),
         numberField("reminder", &PageAfterFault::reminderToSend, 0, lastReminder),
@@ -210,7 +213,7 @@ bool readDialLine(WaitingPage& w, std::string_view value) {
     const std::size_t blank = value.find(' ');
     const auto entry = numberOf<Long>(value.substr(0, blank), 1, 5);
     const std::string_view number = blank == std::string_view::npos ? "" : value.substr(blank + 1);
-    if (!entry || !plainText(longestStoredText, "\"")(number)) return false;
+    if (!entry || !plainText(longestStoredText, isDoubleQuote)(number)) return false;
     w.toDial.push_back({*entry, std::string(number)});
     if (w.toDial.size() == 1) w.page.currentNumber = *entry;
     return true;

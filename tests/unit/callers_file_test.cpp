@@ -59,8 +59,7 @@ TEST(CallersFile, GoodLinesAreRulesAndBadOnesAreNamedByTheirNumber) {
          "blok 800*\nignore\nignore   # nothing but a comment\npickup 55x1234\npage *\npage 1\n",
          {{A::page, "*", 5}},
          {"Callers file line 1: \"blok\" is not ignore, pickup, page or always",
-          "Callers file line 2: no pattern after \"ignore\"",
-          "Callers file line 3: no pattern after \"ignore\"",
+          "Callers file line 2: no pattern after \"ignore\"", "Callers file line 3: no pattern after \"ignore\"",
           "Callers file line 4: \"55x1234\" is not digits with * and ?, private, outofarea or unknown",
           "Callers file line 6: \"1\" is not digits with * and ?, private, outofarea or unknown"}},
         {"many bad lines: the first named, the rest counted",
@@ -70,7 +69,8 @@ TEST(CallersFile, GoodLinesAreRulesAndBadOnesAreNamedByTheirNumber) {
           "Callers file line 2: \"x\" is not ignore, pickup, page or always",
           "Callers file line 3: \"x\" is not ignore, pickup, page or always",
           "Callers file line 4: \"x\" is not ignore, pickup, page or always",
-          "Callers file line 5: \"x\" is not ignore, pickup, page or always", "Callers file: 2 more lines not understood"}},
+          "Callers file line 5: \"x\" is not ignore, pickup, page or always",
+          "Callers file: 2 more lines not understood"}},
         {"empty", "", {}, {}},
     };
     for (const Case& c : cases) {

@@ -84,25 +84,27 @@ TEST_F(RealFilesTest, AnySpellingOfTheNameFindsTheOneFile) {
 // A save killed before its rename leaves a temporary file; the next save
 // of the same file removes an old one, but not one that may belong to a
 // save in progress, nor the temporaries of other files.
-// The callers file is watched by this stamp: any write or a replacement
-// by rename changes it, whatever spelling names the file.
+// The callers file is watched by this stamp: any write, a replacement by
+// rename (also of a file with the same modification time and size) or a
+// change of mode changes it, whatever spelling names the file.
 TEST_F(RealFilesTest, TheModifiedStampChangesWithEveryWriteAndIsMissingWithTheFile) {
     EXPECT_EQ(files.modifiedStamp(at("callers.txt")), std::nullopt);
     put("callers.txt", "ignore 800*\n");
-    const struct timespec past[2] = {{1000, 0}, {1000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), past, 0), 0);
     const auto first = files.modifiedStamp(at("CALLERS.TXT"));
-    EXPECT_EQ(first, 1000LL * 1'000'000'000);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size, 12);
     files.appendFile(at("callers.txt"), "page *\n");
     const auto appended = files.modifiedStamp(at("callers.txt"));
     ASSERT_TRUE(appended.has_value());
     EXPECT_NE(appended, first);
-    put("callers.new", "ignore *\n");
+    // A copy that keeps the time and the size, moved into place.
+    const struct timespec past[2] = {{1000, 0}, {1000, 0}};
+    put("callers.new", "ignore 900*\npage *\n");
     ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.new").c_str(), past, 0), 0);
-    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), nullptr, 0), 0);
-    const auto touched = files.modifiedStamp(at("callers.txt"));
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), past, 0), 0);
+    const auto before = files.modifiedStamp(at("callers.txt"));
     ASSERT_EQ(::rename(at("callers.new").c_str(), at("callers.txt").c_str()), 0);
-    EXPECT_NE(files.modifiedStamp(at("callers.txt")), touched);
+    EXPECT_NE(files.modifiedStamp(at("callers.txt")), before);
 }
 
 TEST_F(RealFilesTest, ASaveRemovesTheStaleTemporariesOfItsFile) {

@@ -166,15 +166,16 @@ TEST_F(PendingFile, AFileNotAsWrittenIsNamedWithTheLineAndNothingIsTakenFromIt) 
         {"a negative ring count", replaced("rings 4", "rings -4"), 6},
         {"a caller number with letters", replaced("caller-number 5551234", "caller-number 555;H1O"), 8},
         {"a caller name with an escape sequence", replaced("caller-name M", "caller-name \x1b[2JM"), 9},
-        {"a caller name of a Latin-1 control", replaced("caller-name M", "caller-name \x9b""2JM"), 9},
-        {"a caller name longer than a modem line", replaced("caller-name M", "caller-name " + std::string(300, 'M')), 9},
+        {"a caller name of a Latin-1 control", replaced("caller-name M", "caller-name \x9bM"), 9},
+        {"a caller name longer than a modem line", replaced("caller-name M", "caller-name " + std::string(300, 'M')),
+         9},
         {"a caller date of five digits", replaced("caller-date 1220", "caller-date 12201"), 10},
         {"a reminder beyond the power-failure page", replaced("reminder 0", "reminder 7"), 15},
         {"a carriage return in the message", replaced("\nmessage \n", "\nmessage 911\r+++\n"), 16},
         {"a double quote in the message", replaced("\nmessage \n", "\nmessage 9\"11\n"), 16},
         {"a simulated mark of 2", replaced("simulated 0", "simulated 2"), 17},
         {"an attempt it never writes", replaced("attempt waiting to dial", "attempt sending"), 18},
-        {"a control character in a number to dial", replaced("dial 2 5550100", "dial 2 555\x01""0100"), 21},
+        {"a control character in a number to dial", replaced("dial 2 5550100", "dial 2 555\x01Z0100"), 21},
     };
     for (const auto& c : cases) {
         const PendingRead read = readBack(c.text);

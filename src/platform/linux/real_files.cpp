@@ -164,10 +164,11 @@ std::optional<std::string> RealFiles::readFile(const std::string& name, std::siz
     return readFrom(file.fd, 0, maxBytes, path);
 }
 
-std::optional<std::int64_t> RealFiles::modifiedStamp(const std::string& name) {
+std::optional<FileStamp> RealFiles::modifiedStamp(const std::string& name) {
     struct stat info {};
     if (::stat(systemPath(name).c_str(), &info) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return FileStamp{static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec,
+                     static_cast<std::int64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size)};
 }
 
 std::string RealFiles::readFileEnd(const std::string& name, std::size_t maxBytes) {

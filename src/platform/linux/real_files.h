@@ -30,7 +30,7 @@ public:
 
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override;
     std::string readFileEnd(const std::string& name, std::size_t maxBytes) override;
-    std::optional<std::int64_t> modifiedStamp(const std::string& name) override;
+    std::optional<FileStamp> modifiedStamp(const std::string& name) override;
     void replaceFile(const std::string& name, std::string_view content) override;
     void replaceOwnFile(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
