@@ -161,4 +161,11 @@ void signalDescendants(pid_t root, int signal, const std::vector<pid_t>& spared)
     for (std::size_t i = 1; i < below.size(); ++i) ::kill(below[i], signal);
 }
 
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& [pid, itsParent] : processesAndParents())
+        if (itsParent == parent) children.push_back(pid);
+    return children;
+}
+
 }  // namespace telomira

@@ -31,4 +31,7 @@ pid_t startSupervised(char* const shellArguments[], char* const environment[], i
 // and the ones below them.
 void signalDescendants(pid_t root, int signal, const std::vector<pid_t>& spared = {});
 
+// The children the process has now.
+std::vector<pid_t> childrenOf(pid_t parent);
+
 }  // namespace telomira

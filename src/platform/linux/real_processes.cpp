@@ -69,7 +69,7 @@ long RealProcesses::start(const CommandRequest& request) {
     return supervisor;
 }
 
-RealProcesses::RealProcesses() {
+RealProcesses::RealProcesses() : startedWith_(childrenOf(::getpid())) {
     // A process a command's supervisor leaves behind (one the command
     // killed) comes to the program, which collects it and ends it.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -88,7 +88,7 @@ bool RealProcesses::refresh() {
         auto found =
             std::find_if(running_.begin(), running_.end(), [&](const Command& c) { return c.supervisor == done; });
         if (found == running_.end()) {
-            strays = true;
+            strays |= std::erase(startedWith_, done) == 0;
             continue;
         }
         found->ended = true;
@@ -102,10 +102,10 @@ bool RealProcesses::refresh() {
 }
 
 void RealProcesses::endStrays() {
-    std::vector<pid_t> supervisors;
+    std::vector<pid_t> spared = startedWith_;
     for (const Command& c : running_)
-        if (!c.ended) supervisors.push_back(c.supervisor);
-    signalDescendants(::getpid(), SIGKILL, supervisors);
+        if (!c.ended) spared.push_back(c.supervisor);
+    signalDescendants(::getpid(), SIGKILL, spared);
 }
 
 std::vector<CommandEnd> RealProcesses::takeEnded() {

@@ -55,9 +55,12 @@ private:
     // Waits up to the time for the commands to end, taking in their output.
     void awaitCommands(int timeoutMs);
     void signalAll(int signal);
-    // Ends every process of the program's that no running supervisor watches.
+    // Ends every process of the program's that no running supervisor
+    // watches, but those it was started with (what a shell that ran it left
+    // in the background) and theirs.
     void endStrays();
 
+    std::vector<pid_t> startedWith_;
     std::vector<Command> running_;
 };
 
