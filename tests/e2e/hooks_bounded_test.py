@@ -18,18 +18,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import faults_support as fs  # noqa: E402
 import harness  # noqa: E402
+from events_test import alive  # noqa: E402
 
 # The commands of "started" and "call" detach a daemon in a session of its own.
 DAEMON_COMMAND = ('case "$TELOMIRA_EVENT" in started|call) '
                   'setsid sleep 600 & echo $! >> daemons.pids;; esac')
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
 
 
 def recorded(s, name):
