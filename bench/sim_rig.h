@@ -69,9 +69,7 @@ public:
     std::string readFileEnd(const std::string& name, std::size_t maxBytes) override {
         return store_.readFileEnd(name, maxBytes);
     }
-    std::optional<std::int64_t> modifiedStamp(const std::string& name) override {
-        return store_.modifiedStamp(name);
-    }
+    std::optional<FileStamp> modifiedStamp(const std::string& name) override { return store_.modifiedStamp(name); }
     void replaceFile(const std::string& name, std::string_view content) override {
         store_.replaceFile(name, content);
     }

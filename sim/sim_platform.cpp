@@ -162,10 +162,10 @@ void MemoryFiles::putSpelling(const std::string& name, const std::string& conten
     stamps_[name] = ++writes_;
 }
 
-std::optional<std::int64_t> MemoryFiles::modifiedStamp(const std::string& name) {
+std::optional<FileStamp> MemoryFiles::modifiedStamp(const std::string& name) {
     const std::string* spelling = find(name);
     if (spelling == nullptr) return std::nullopt;
-    return stamps_[*spelling];
+    return FileStamp{stamps_[*spelling], 0, static_cast<std::int64_t>(files_[*spelling].size())};
 }
 
 void MemoryFiles::remove(const std::string& name) {

@@ -82,7 +82,7 @@ public:
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override;
     std::string readFileEnd(const std::string& name, std::size_t maxBytes) override;
     // The count of writes to any file when this one was last written.
-    std::optional<std::int64_t> modifiedStamp(const std::string& name) override;
+    std::optional<FileStamp> modifiedStamp(const std::string& name) override;
     void replaceFile(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
     void lockDirectory() override;

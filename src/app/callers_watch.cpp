@@ -1,6 +1,7 @@
 #include "app/callers_watch.h"
 
 #include <string>
+#include <vector>
 
 #include "core/events.h"
 #include "core/program.h"
@@ -9,6 +10,9 @@
 
 namespace telomira {
 namespace {
+
+// The least time between two readings of the file.
+constexpr std::int64_t callersReadGapMs = 1000;
 
 std::string rulesText(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " rule" : " rules") + " in force";
@@ -20,22 +24,41 @@ void watchCallersFile(Program& p, bool minuteChanged) {
     const std::string& name = p.options.callersFile;
     if (name.empty()) return;
     CallerRules& watched = p.callerRules;
-    const bool asked = p.platform.waiter.takeRereadRequest();
-    if (watched.read && !asked && !minuteChanged) return;
-    // The time is taken before the content: a change while it is read shows
-    // as a newer time at the next look.
+    watched.readAgain |= p.platform.waiter.takeRereadRequest();
+    if (watched.read && !watched.readAgain && !minuteChanged) return;
+    // The stamp is taken before the content: a change while it is read
+    // shows as a newer stamp at the next look.
     const auto stamp = p.platform.files.modifiedStamp(name);
-    if (watched.read && !asked && stamp == watched.fileStamp) return;
+    if (watched.read && stamp == watched.fileStamp) {
+        watched.readAgain = false;
+        return;
+    }
+    if (watched.read && p.nowMs() < watched.readAtMs + callersReadGapMs) {
+        watched.readAgain = true;
+        return;
+    }
 
     CallerRulesReading reading = readCallersFile(p, name);
     watched.read = true;
+    watched.readAgain = false;
     watched.fileStamp = stamp;
+    watched.readAtMs = p.nowMs();
+    std::vector<std::string> told = reading.problems;
+    if (reading.readable) told.push_back(rulesText(reading.rules.size()));
+    const bool same = told == watched.told && reading.rules == watched.rules;
     watched.rules = std::move(reading.rules);
+    if (same) return;
+    watched.told = told;
     for (const std::string& problem : reading.problems) {
         showFileProblem(p, FileProblem{problem});
         emitEvent(p, plainEvent(EventName::callersFile, problem));
     }
-    if (reading.readable) emitEvent(p, plainEvent(EventName::callersFile, rulesText(watched.rules.size())));
+    if (reading.readable) emitEvent(p, plainEvent(EventName::callersFile, told.back()));
+}
+
+std::int64_t callersReadDueMs(const Program& p) {
+    const CallerRules& watched = p.callerRules;
+    return watched.readAgain ? watched.readAtMs + callersReadGapMs : noDeadline;
 }
 
 }  // namespace telomira

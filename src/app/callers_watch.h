@@ -1,9 +1,15 @@
 // The watch of the callers file (--callers): read before the first call,
-// again when its modification time changed (looked at when the shown minute
-// changes, so once a minute) and whenever SIGUSR1 asks. What a read found is told on row 25,
-// in the status panel and in the events; a file that cannot be read leaves
-// no rule in force, so every call is handled as without the file.
+// and again when it changed: looked at when the shown minute changes (so
+// once a minute) and whenever SIGUSR1 asks. A file that did not change is
+// not read again, however often it is asked; one that changes is read at
+// most once a second (a change within the second is read when it is over).
+// What a reading found is told on row 25, in the status panel and in the
+// events, once: a reading that finds what the last one did says nothing. A
+// file that cannot be read leaves no rule in force, so every call is
+// handled as without the file.
 #pragma once
+
+#include <cstdint>
 
 namespace telomira {
 
@@ -11,5 +17,8 @@ class Program;
 
 // At each pass of the monitoring wait; cheap when nothing is due.
 void watchCallersFile(Program& p, bool minuteChanged);
+
+// When a reading put off by the bound is due; noDeadline when none is.
+std::int64_t callersReadDueMs(const Program& p);
 
 }  // namespace telomira

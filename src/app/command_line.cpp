@@ -23,10 +23,11 @@ constexpr OptionRow optionTable[] = {
     {"--callers", "", "FILE",
      "rules by caller ID, one a line, first match wins: ignore\n"
      "PATTERN (no page), pickup PATTERN (the user's pick-up\n"
-     "call), page PATTERN (paged, whatever the rings); a pattern\n"
-     "is digits with * and ?, or private, outofarea, unknown.\n"
-     "Read at start, when its time changes (looked at once a\n"
-     "minute) and on SIGUSR1; see telomira(1)",
+     "call), page PATTERN (paged as usual, by the pick-up mode),\n"
+     "always PATTERN (paged, whatever the rings); a pattern is\n"
+     "digits with * and ?, or private, outofarea, unknown.\n"
+     "Read at start and when it changed (looked at once a\n"
+     "minute and on SIGUSR1); see telomira(1)",
      &CommandLine::callersFile},
     {"--dir", "", "DIR",
      "keep the settings, numbers and reminders files, and a call\n"
@@ -179,7 +180,7 @@ std::string helpText() {
         "Quit with F10 (from a script: tmux send-keys -t SESSION F10). SIGTERM,\n"
         "SIGHUP and SIGINT end it too, but as a shutdown or a power cut: the next\n"
         "start sends the power-failure page when that message is on. SIGUSR1\n"
-        "only has the callers file read again.\n"
+        "only has the callers file read again when it changed.\n"
         "\n"
         "Exit status: 0 after F10; 1 when the terminal cannot show 80x25 colour\n"
         "text, the --dir directory cannot be used, or after an error report;\n"

@@ -19,7 +19,9 @@
 #include "core/program.h"
 #include "core/run_status.h"
 #include "core/state.h"
+#include "core/text_values.h"
 #include "platform/linux/data_directory.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/linux/real_files.h"
 #include "platform/linux/real_platform.h"
 #include "platform/linux/real_system_log.h"
@@ -30,6 +32,12 @@ namespace {
 constexpr int failureStatus = 1;
 constexpr int usageStatus = 2;
 constexpr int directoryInUseStatus = 3;
+
+// One line on stderr, which is most often a terminal: printable, whatever
+// a name or a file in it holds.
+void reportError(const std::string& text) {
+    std::fprintf(stderr, "telomira: %s\n", telomira::printableText(text).c_str());
+}
 
 // The answer to --help or --version on stdout; an output that cannot be
 // written (a full disk, a closed pipe) is an error.
@@ -79,9 +87,9 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
         platform.display.finish(false);
     }
     platform.serial.close();
-    if (end && !end->reason.empty()) std::fprintf(stderr, "telomira: %s\n", end->reason.c_str());
+    if (end && !end->reason.empty()) reportError(end->reason);
     if (end) return end->status;
-    std::fprintf(stderr, "telomira: %s\n", failure.c_str());
+    reportError(failure);
     return failedWith;
 }
 
@@ -101,7 +109,7 @@ int reportStatus(const std::string& dataDirectory) {
         }
         report = telomira::statusReport(telomira::currentDirectory(), running, statusFile);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "telomira: %s\n", error.what());
+        reportError(error.what());
         return telomira::statusUnknown;
     }
     if (std::fputs(report.text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
@@ -117,7 +125,8 @@ int main(int argc, char** argv) {
     const telomira::CommandLineReading reading =
         telomira::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!reading.options) {
-        std::fprintf(stderr, "telomira: %s\n%s", reading.problem.c_str(), telomira::usageText().c_str());
+        reportError(reading.problem);
+        std::fputs(telomira::usageText().c_str(), stderr);
         return usageStatus;
     }
     const telomira::CommandLine& line = *reading.options;
@@ -135,7 +144,7 @@ int main(int argc, char** argv) {
         return runOnTerminal(real, line);
     } catch (const std::exception& error) {
         logRefusedStart(line, error.what());
-        std::fprintf(stderr, "telomira: %s\n", error.what());
+        reportError(error.what());
         return failureStatus;
     }
 }

@@ -98,7 +98,7 @@ void waitForEvent(Program& p) {
         if (checkPowerFailure(p)) carryOut(p, {.saveSettings = true});
         watchCallersFile(p, minuteChanged);
         if (waitIsOver(p)) break;
-        p.waitStep(std::min(nextMinuteMs(p), lastRunPageDueMs(p)));
+        p.waitStep(std::min({nextMinuteMs(p), lastRunPageDueMs(p), callersReadDueMs(p)}));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/run_status.h"
+#include "core/text_values.h"
 
 namespace telomira {
 namespace {
@@ -35,7 +36,9 @@ std::string stateOfGoneRun(const std::string& recorded, const std::string& updat
 StatusReport statusReport(const std::string& directory, bool running, const std::optional<std::string>& statusFile) {
     StatusReport report;
     report.exitStatus = running ? statusRunning : statusNotRunning;
-    report.text = std::string("running: ") + (running ? "yes" : "no") + "\ndirectory: " + directory + "\n";
+    // What the file holds goes to a terminal: printable, whoever wrote it.
+    report.text =
+        std::string("running: ") + (running ? "yes" : "no") + "\ndirectory: " + printableText(directory) + "\n";
     StatusLines lines = statusFile ? readStatusLines(*statusFile) : StatusLines{};
     if (!lines.contains("pid")) {
         // A Telomira of an older kind, or one that could not write its file.
@@ -45,7 +48,7 @@ StatusReport statusReport(const std::string& directory, bool running, const std:
     if (!running) lines["state"] = stateOfGoneRun(lines["state"], lines["updated"]);
     for (const char* key : statusKeys) {
         const auto found = lines.find(key);
-        if (found != lines.end()) report.text += std::string(key) + ": " + found->second + "\n";
+        if (found != lines.end()) report.text += std::string(key) + ": " + printableText(found->second) + "\n";
     }
     return report;
 }

@@ -13,7 +13,8 @@
 //
 // When none runs, the lines of the run before follow `running: no`, its
 // state saying how that run ended: its own end, or none (killed, or the
-// machine stopped) when the file still shows it at work.
+// machine stopped) when the file still shows it at work. Every value is
+// printed as printable text, whatever the file holds.
 #pragma once
 
 #include <optional>

@@ -78,6 +78,16 @@ bool restoreKeptPage(Program& p, const std::string& stateText) {
     return true;
 }
 
+// A reminder's digits (6: the power-failure page's) as the settings and
+// the reminders hold them now: the private code when it is on, the
+// reminder's message, "#" when the reminders end with one.
+std::string reminderDigits(const State& s, Long reminder) {
+    std::string digits = isOn(s.sendPrivateCode) ? s.privateCode : "";
+    digits += s.reminderMessages[static_cast<std::size_t>(reminder)];
+    if (isOn(s.reminderHashMode)) digits += "#";
+    return digits;
+}
+
 }  // namespace
 
 void runCallCycle(Program& p, CallStep step, bool secondAttempt) {
@@ -118,9 +128,7 @@ void startCall(Program& p) {
 void sendReminder(Program& p) {
     State& s = p.s;
     if (s.reminderToSend < 1 || s.reminderToSend > 6) return;
-    s.messageDigits = isOn(s.sendPrivateCode) ? s.privateCode : "";
-    s.messageDigits += s.reminderMessages[static_cast<std::size_t>(s.reminderToSend)];
-    if (isOn(s.reminderHashMode)) s.messageDigits += "#";
+    s.messageDigits = reminderDigits(s, s.reminderToSend);
     appendToLog(p, p.dateText() + "\tN/A\t" + p.systemTime5() + "\t" + s.reminderLabel + "\t", false);
     emitEvent(p, plainEvent(s.reminderToSend == 6 ? EventName::powerFailure : EventName::reminder));
     runCallCycle(p, CallStep::dialPage);
@@ -136,6 +144,10 @@ void pageFromLastRun(Program& p) {
     const WaitingPage waiting = s.pagesFromLastRun.front();
     s.pagesFromLastRun.erase(s.pagesFromLastRun.begin());
     s.pageAfterFault = waiting.page;
+    // What the file says a reminder's digits were never reaches the modem:
+    // it gets the digits that reminder has now.
+    if (waiting.page.reminderToSend > 0)
+        s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
     s.cyclePageSinceSeconds = waiting.callAtSeconds;
     const bool tooOld = epochSecondsOf(p.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
     restoreKeptPage(p, tooOld ? tooOldText : restartStateText);

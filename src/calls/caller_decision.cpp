@@ -13,8 +13,12 @@ std::optional<CallerRule> callerRuleFor(const Program& p) {
     return *rule;
 }
 
-void addDecision(Event& event, const std::optional<CallerRule>& rule) {
-    if (!rule) return;
+void addDecision(const Program& p, Event& event, const std::optional<CallerRule>& rule) {
+    if (p.options.callersFile.empty()) return;
+    if (!rule) {
+        event.decision = "unmatched";
+        return;
+    }
     event.decision = std::string(callerActionText(rule->action));
     event.ruleLine = rule->line;
 }

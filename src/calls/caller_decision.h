@@ -16,7 +16,9 @@ class Program;
 // simulated call (it has no caller), or when no rule matches.
 std::optional<CallerRule> callerRuleFor(const Program& p);
 
-// The decision and the rule's line, in the event of the call.
-void addDecision(Event& event, const std::optional<CallerRule>& rule);
+// With --callers, the decision in the event of the call: the rule's action
+// and its line, or "unmatched" for a call no rule decided (the pick-up mode
+// does, as without the file).
+void addDecision(const Program& p, Event& event, const std::optional<CallerRule>& rule);
 
 }  // namespace telomira

@@ -156,21 +156,22 @@ CallStep processNextCall(Program& p) {
     s.callTime = p.systemTime5At(s.simulateRequest > 0 ? p.nowMs() : waitingItemArrivalMs(modemOf(p)));
     countCallRings(p);
     // A rule of the callers file decides the call; the pick-up rules of the
-    // rings decide only the calls no rule matched.
+    // rings decide the calls no rule matched and those a rule pages as usual.
     const std::optional<CallerRule> rule = callerRuleFor(p);
     Event call = callEvent(p, EventName::call);
-    addDecision(call, rule);
+    addDecision(p, call, rule);
     emitEvent(p, std::move(call));
-    if (!rule && s.ringCount == 1 && s.pickUpMode == PickUpMode::pickUpCode) {
+    const bool pickUpTests = !rule || rule->action == CallerAction::page;
+    if (pickUpTests && s.ringCount == 1 && s.pickUpMode == PickUpMode::pickUpCode) {
         if (auto next = watchForPickUpCode(p)) return *next;
     }
-    const bool paged = !rule || rule->action == CallerAction::page;
+    const bool paged = pickUpTests || rule->action == CallerAction::pageAlways;
     if (paged) s.totalRings += s.ringCount;
     appendStatus(p, std::string(8, ' ') + waitingToDial);
     appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
     if (!paged) return closeDecidedCall(p, rule->action, earlier);
-    if (!rule) {
+    if (pickUpTests) {
         if (auto next = pickUpByCount(p)) return *next;
     }
     return CallStep::waitToDial;

@@ -54,12 +54,12 @@ Long firstToDial(const State& s, CallStep step) {
     return selected(s, s.currentNumber) ? s.currentNumber : nextSelectedNumber(s, s.currentNumber);
 }
 
-const char* attemptText(CallStep step) {
+std::string_view attemptText(CallStep step) {
     switch (step) {
-    case CallStep::waitToDial: return "waiting to dial";
-    case CallStep::waitToRedial: return "waiting to redial";
-    case CallStep::hangUpAndNext: return "waiting for the next number";
-    default: return "dialling";
+    case CallStep::waitToDial: return attempt::waitingToDial;
+    case CallStep::waitToRedial: return attempt::waitingToRedial;
+    case CallStep::hangUpAndNext: return attempt::waitingForNextNumber;
+    default: return attempt::dialling;
     }
 }
 

@@ -11,13 +11,13 @@ bool isDigitPattern(std::string_view pattern) {
     });
 }
 
-// The word that names a caller without a number, or "" for one with a number.
+// The word that names a caller without a number, or "" for one that
+// brought a name: it is neither withheld nor without any caller ID.
 std::string_view withoutNumberWord(const CallerId& caller) {
     using Unavailable = CallerId::Unavailable;
-    if (!caller.number.empty()) return {};
     if (caller.numberUnavailable == Unavailable::privateCaller) return "private";
     if (caller.numberUnavailable == Unavailable::outOfArea) return "outofarea";
-    return "unknown";
+    return caller.name.empty() ? "unknown" : "";
 }
 
 }  // namespace
@@ -27,6 +27,7 @@ std::string_view callerActionText(CallerAction action) {
     case CallerAction::ignore: return "ignore";
     case CallerAction::pickUp: return "pickup";
     case CallerAction::page: return "page";
+    case CallerAction::pageAlways: return "always";
     }
     return "page";
 }
@@ -64,11 +65,13 @@ bool patternMatches(std::string_view pattern, std::string_view digits) {
 }
 
 const CallerRule* matchingRule(const std::vector<CallerRule>& rules, const CallerId& caller) {
-    const std::string_view word = withoutNumberWord(caller);
+    const bool hasNumber = !caller.number.empty();
+    const std::string_view word = hasNumber ? std::string_view() : withoutNumberWord(caller);
+    if (!hasNumber && word.empty()) return nullptr;
     const std::string digits = ruleDigits(caller.number);
     for (const CallerRule& rule : rules) {
-        const bool matches = word.empty() ? isDigitPattern(rule.pattern) && patternMatches(rule.pattern, digits)
-                                          : rule.pattern == word;
+        const bool matches =
+            hasNumber ? isDigitPattern(rule.pattern) && patternMatches(rule.pattern, digits) : rule.pattern == word;
         if (matches) return &rule;
     }
     return nullptr;

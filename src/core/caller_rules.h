@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "core/caller_id.h"
+#include "platform/platform.h"
 
 namespace telomira {
 
 enum class CallerAction {
-    ignore,  // no page for the call: it ends "Caller Ignored"
-    pickUp,  // the user's own pick-up call
-    page,    // paged as usual, whatever the ring pattern
+    ignore,      // no page for the call: it ends "Caller Ignored"
+    pickUp,      // the user's own pick-up call
+    page,        // paged as usual: the pick-up mode in force still applies
+    pageAlways,  // paged whatever the pick-up mode and the rings
 };
 
-// "ignore", "pickup", "page": the words of the file and of the events.
+// "ignore", "pickup", "page", "always": the words of the file and of the
+// events.
 std::string_view callerActionText(CallerAction action);
 
 struct CallerRule {
@@ -30,13 +33,17 @@ struct CallerRule {
     // one of the words "private", "outofarea", "unknown".
     std::string pattern;
     long line = 0;  // its line in the file, from 1
+    bool operator==(const CallerRule&) const = default;
 };
 
-// The rules in force, and what the watch of their file last saw.
+// The rules in force, and what the watch of their file last saw and told.
 struct CallerRules {
     std::vector<CallerRule> rules;
-    bool read = false;                      // the file was read once
-    std::optional<std::int64_t> fileStamp;  // its modification time when last read
+    bool read = false;                   // the file was read once
+    std::optional<FileStamp> fileStamp;  // how the file stood when last read
+    std::int64_t readAtMs = 0;           // when, on the monotonic clock
+    bool readAgain = false;              // asked, or changed, and not read yet
+    std::vector<std::string> told;       // what the last reading said
 };
 
 // The number as the rules see it: blanks, '-', '(', ')' and '.' removed, then
@@ -49,7 +56,8 @@ bool patternMatches(std::string_view pattern, std::string_view digits);
 
 // The first rule that matches the caller, or nothing. A number is matched
 // by the digit patterns; a withheld number by "private" (or "outofarea");
-// a call without a number and without a reason by "unknown".
+// a call without any caller ID (no number, no name, no reason) by
+// "unknown". A call that brought only a name is matched by no pattern.
 const CallerRule* matchingRule(const std::vector<CallerRule>& rules, const CallerId& caller);
 
 }  // namespace telomira

@@ -35,7 +35,7 @@ void EventCommandOutlet::collectEnded(Program& p) {
         auto found =
             std::find_if(running.begin(), running.end(), [&](const RunningCommand& r) { return r.id == end.id; });
         if (found == running.end()) continue;
-        // Its whole group has ended. One that was ended for running too
+        // Every process it started has ended. One that was ended for running too
         // long has been noted already.
         const bool endedForTime = found->forceAtMs != 0;
         running.erase(found);

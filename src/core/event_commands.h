@@ -1,9 +1,9 @@
 // The event command (--on-event): started for each event with the event in
 // its environment, and never waited for. A command runs until every process
-// of its process group has ended, children it left in the background
-// included. Every step of the program's wait collects the commands that
-// ended; one that fails or runs longer than a minute (it is then ended, its
-// whole process group) is noted on the status panel, once until a command
+// it started has ended, children it left in the background and daemons it
+// detached included. Every step of the program's wait collects the commands
+// that ended; one that fails or runs longer than a minute (it is then ended,
+// every process it started) is noted on the status panel, once until a command
 // succeeds again. At most eight run at a time; later ones wait their turn,
 // and a flood beyond the waiting room is dropped with a note, so that no
 // burst of events can exhaust the machine. Their output goes to a file

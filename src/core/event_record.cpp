@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/caller_text.h"
+#include "core/text_values.h"
 #include "platform/cp437.h"
 
 namespace telomira {
@@ -38,11 +39,9 @@ void addField(std::string& json, const char* key, const std::optional<long>& num
 
 std::string numberText(const std::optional<long>& number) { return number ? std::to_string(*number) : std::string(); }
 
-// An environment value of a UTF-8 text: it cannot hold a NUL byte.
-std::string environmentValue(std::string value) {
-    std::erase(value, '\0');
-    return value;
-}
+// An environment value of a UTF-8 text: printable, so that a command that
+// shows it (or logs it) shows no escape sequence, and without a NUL byte.
+std::string environmentValue(const std::string& value) { return printableText(value); }
 
 }  // namespace
 

@@ -15,7 +15,7 @@ void StatusFileOutlet::write(Program& p) {
     everWritten_ = true;
     lastWriteMs_ = p.nowMs();
     try {
-        p.platform.files.replaceFile(statusFileName, statusFileText(status_, isoTime(p.localTime())));
+        p.platform.files.replaceOwnFile(statusFileName, statusFileText(status_, isoTime(p.localTime())));
     } catch (const std::exception&) {
         // Dropped: see the header.
     }

@@ -73,4 +73,46 @@ std::string controlsAsBlanks(std::string_view text) {
     return value;
 }
 
+namespace {
+
+// The length of the UTF-8 character at the start of the text, 0 when it is
+// not one (a stray byte, one cut short, an overlong or out-of-range form).
+std::size_t utf8Length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+    const bool overlong = (lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xF0 && byte(1) < 0x90);
+    const bool beyond = lead == 0xF4 && byte(1) >= 0x90;
+    return overlong || beyond ? 0 : length;
+}
+
+}  // namespace
+
+std::string printableText(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        const std::size_t length = utf8Length(utf8);
+        if (length == 0) {
+            out += '?';
+            utf8.remove_prefix(1);
+            continue;
+        }
+        const bool c1 = static_cast<unsigned char>(utf8[0]) == 0xC2 && static_cast<unsigned char>(utf8[1]) < 0xA0;
+        if (isControlCharacter(utf8[0]) || c1)
+            out += ' ';
+        else
+            out.append(utf8.substr(0, length));
+        utf8.remove_prefix(length);
+    }
+    return out;
+}
+
 }  // namespace telomira

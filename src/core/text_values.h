@@ -42,6 +42,12 @@ constexpr bool isControlCharacter(char c) {
 // the one line of a "key value" file.
 std::string controlsAsBlanks(std::string_view text);
 
+// A UTF-8 text as a terminal or an environment may take it: every control
+// character (C0, DEL and the C1 controls U+0080 to U+009F, which a terminal
+// may take for the start of an escape sequence) as a blank, and a byte that
+// is not part of a UTF-8 character as '?'.
+std::string printableText(std::string_view utf8);
+
 // The text in rows of at most `width` characters, each broken after its
 // last word that fits (a word longer than a row is cut), the blanks at the
 // breaks dropped.

@@ -96,6 +96,17 @@ public:
 // of a path is matched without regard to case. Only regular files are read
 // or written: a directory, a FIFO or a device under a data file's name is
 // refused with PlatformError, never waited on.
+// What tells that a file changed: its status change time, which a write, a
+// rename onto its name or a change of its mode moves on and no program can
+// set back (a copy that keeps the modification time still changes it); the
+// file itself (one put in its place); and its size.
+struct FileStamp {
+    std::int64_t changedNs = 0;
+    std::int64_t file = 0;
+    std::int64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class Files {
 public:
     virtual ~Files() = default;
@@ -105,15 +116,19 @@ public:
     // The last bytes of the file, at most maxBytes of them; empty when the
     // file is missing, empty or cannot be read.
     virtual std::string readFileEnd(const std::string& name, std::size_t maxBytes) = 0;
-    // A stamp that changes whenever the file is written or replaced (its
-    // modification time in nanoseconds); nothing when it is missing or
-    // cannot be looked at.
-    virtual std::optional<std::int64_t> modifiedStamp(const std::string& name) = 0;
+    // A stamp that changes whenever the file is written or replaced;
+    // nothing when it is missing or cannot be looked at.
+    virtual std::optional<FileStamp> modifiedStamp(const std::string& name) = 0;
     // Replaces the file atomically: afterwards it holds either its old or
     // its new content, never a mixture. A symbolic link stays a link (the
     // file it points to is replaced); a file without write permission is
     // not replaced. Throws PlatformError on failure.
     virtual void replaceFile(const std::string& name, std::string_view content) = 0;
+    // The same for a file of the program's own (the status file, the
+    // pending file): a symbolic link under its name is replaced itself,
+    // never followed, and the file is never left writable by other users.
+    // Where files have no links and no modes, it is replaceFile.
+    virtual void replaceOwnFile(const std::string& name, std::string_view content) { replaceFile(name, content); }
     // Appends the bytes, creating the file when missing. All or nothing:
     // on failure the file is left as it was and PlatformError is thrown.
     virtual void appendFile(const std::string& name, std::string_view content) = 0;
@@ -165,17 +180,18 @@ struct CommandEnd {
 // Commands the program starts and never waits for: each runs in a session
 // and process group of its own, without the terminal, with standard input
 // from /dev/null, in the program's working directory. A command has ended
-// when every process of its group has, not only its shell.
+// when every process it started has, not only its shell: also one it
+// detached into a session of its own.
 class Processes {
 public:
     virtual ~Processes() = default;
     // Starts the command and returns its id; throws PlatformError when it
     // cannot be started.
     virtual long start(const CommandRequest& request) = 0;
-    // The commands whose whole group ended since the last call, with the
-    // exit status of the shell; never blocks.
+    // The commands that ended entirely since the last call, with the exit
+    // status of the shell; never blocks.
     virtual std::vector<CommandEnd> takeEnded() = 0;
-    // Asks every process of the command's group to end (SIGTERM), or with
+    // Asks every process the command started to end (SIGTERM), or with
     // `force` ends them (SIGKILL). Harmless for a command that has ended.
     virtual void stop(long id, bool force) = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "core/program.h"
 #include "platform/platform_error.h"
@@ -19,23 +21,20 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-std::vector<std::string> wordsOf(std::string_view line) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : line) {
-        if (c == ' ' || c == '\t' || c == '\r') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The line's first word, and the rest of it without its blanks.
+std::pair<std::string, std::string> wordAndRest(std::string_view line) {
+    const auto start = std::find_if_not(line.begin(), line.end(), isBlank);
+    const auto end = std::find_if(start, line.end(), isBlank);
+    std::string rest;
+    std::copy_if(end, line.end(), std::back_inserter(rest), [](char c) { return !isBlank(c); });
+    return {std::string(start, end), std::move(rest)};
 }
 
 std::optional<CallerAction> actionNamed(std::string_view word) {
-    for (CallerAction action : {CallerAction::ignore, CallerAction::pickUp, CallerAction::page})
+    for (CallerAction action :
+         {CallerAction::ignore, CallerAction::pickUp, CallerAction::page, CallerAction::pageAlways})
         if (word == callerActionText(action)) return action;
     return std::nullopt;
 }
@@ -53,14 +52,14 @@ std::optional<std::string> patternOf(const std::string& word) {
     return pattern;
 }
 
-// What is wrong with a line's words, or "" when they make a rule.
-std::string ruleOf(const std::vector<std::string>& words, CallerRule& rule) {
-    const auto action = actionNamed(words[0]);
-    if (!action) return "\"" + words[0] + "\" is not ignore, pickup or page";
-    if (words.size() < 2) return "no pattern after \"" + words[0] + "\"";
-    if (words.size() > 2) return "more than one pattern";
-    const auto pattern = patternOf(words[1]);
-    if (!pattern) return "\"" + words[1] + "\" is not digits with * and ?, private, outofarea or unknown";
+// What is wrong with a line (its action word and the pattern after it),
+// or "" when it makes a rule.
+std::string ruleOf(const std::string& word, const std::string& rest, CallerRule& rule) {
+    const auto action = actionNamed(word);
+    if (!action) return "\"" + word + "\" is not ignore, pickup, page or always";
+    if (rest.empty()) return "no pattern after \"" + word + "\"";
+    const auto pattern = patternOf(rest);
+    if (!pattern) return "\"" + rest + "\" is not digits with * and ?, private, outofarea or unknown";
     rule.action = *action;
     rule.pattern = *pattern;
     return {};
@@ -79,11 +78,11 @@ CallerRulesReading parseCallerRules(std::string_view text) {
         start = end + 1;
         ++lineNumber;
         line = line.substr(0, line.find('#'));
-        const std::vector<std::string> words = wordsOf(lowerCase(line));
-        if (words.empty()) continue;
+        const auto [word, rest] = wordAndRest(lowerCase(line));
+        if (word.empty()) continue;
         CallerRule rule;
         rule.line = lineNumber;
-        const std::string problem = ruleOf(words, rule);
+        const std::string problem = ruleOf(word, rest, rule);
         if (problem.empty()) {
             reading.rules.push_back(std::move(rule));
         } else if (++badLines <= callersProblemsNamed) {

@@ -1,5 +1,6 @@
 #include "store/pending_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -10,9 +11,11 @@
 
 #include "core/events.h"
 #include "core/program.h"
-#include "core/wall_time.h"
 #include "core/text_values.h"
+#include "core/wall_time.h"
 #include "platform/platform_error.h"
+#include "platform/serial_channel.h"
+#include "store/item_file.h"
 
 namespace telomira {
 namespace {
@@ -23,17 +26,65 @@ constexpr std::string_view pageEnd = "end";
 constexpr std::string_view dialKey = "dial";
 // A file of a few pages is a few hundred bytes; one larger is not ours.
 constexpr std::size_t pendingFileByteCap = 64 * 1024;
+// The longest values the program writes: what the modem says of a caller
+// is one of its lines; a reminder's digits are the private code, the
+// reminder's message and "#"; a phone number is a data file's text.
+constexpr std::size_t longestCallerValue = SerialChannel::maxItemLength;
+constexpr std::size_t longestStoredText = ItemReader::maxTextLength;
+constexpr std::size_t longestReminderDigits = 2 * ItemReader::maxTextLength + 1;
 
 // A value stays on its line: a control character would end or split it.
 std::string lineValue(std::string_view text) { return controlsAsBlanks(text); }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
+
+// Every value read back must be one this program writes there: its
+// characters and its length. Nothing else of the file is taken, so nothing
+// else can reach the modem, the screen or the events.
+using ValueCheck = std::function<bool(std::string_view)>;
+
+// "HH:MM" of the 24-hour clock, or none (a reminder before the first call).
+bool isCallTime(std::string_view v) {
+    if (v.empty()) return true;
+    if (v.size() != 5 || v[2] != ':' || !allDigits(v.substr(0, 2)) || !allDigits(v.substr(3))) return false;
+    return (v[0] - '0') * 10 + (v[1] - '0') <= 23 && (v[3] - '0') * 10 + (v[4] - '0') <= 59;
+}
+
+// Caller ID's "MMDD" and "HHMM", or none.
+bool isFourDigitsOrNone(std::string_view v) { return v.empty() || (v.size() == 4 && allDigits(v)); }
+
+// The number as caller ID keeps it: digits, '*', '#', '+'.
+bool isCallerNumber(std::string_view v) {
+    return v.size() <= longestCallerValue && v.find_first_not_of("0123456789*#+") == std::string_view::npos;
+}
+
+// What the caller-ID reader drops (the Latin-1 controls) and what a data
+// file's text cannot hold (a double quote).
+bool isLatin1Control(char c) { return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0; }
+bool isDoubleQuote(char c) { return c == '"'; }
+
+// A text of at most `longest` characters without control characters, nor
+// those refused.
+ValueCheck plainText(std::size_t longest, bool (*refused)(char)) {
+    return [longest, refused](std::string_view v) {
+        return v.size() <= longest &&
+               std::none_of(v.begin(), v.end(), [&](char c) { return isControlCharacter(c) || refused(c); });
+    };
+}
+
 template <class T>
-std::optional<T> numberOf(std::string_view text) {
+std::optional<T> numberOf(std::string_view text, std::int64_t least, std::int64_t most) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return std::nullopt;
+    if (value < least || value > most || std::to_string(value) != text) return std::nullopt;
     return static_cast<T>(value);
+}
+
+template <class T>
+std::optional<T> numberOf(std::string_view text) {
+    return numberOf<T>(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
 }
 
 constexpr std::array<std::pair<CallerId::Unavailable, std::string_view>, 3> withheldWords{{
@@ -49,37 +100,43 @@ std::string withheldWord(CallerId::Unavailable value) {
 }
 
 // One line of a page: its key, how it is written and how it is read back
-// (false for a value that does not fit).
+// (false for a value that is not one the program writes).
 struct PageField {
     std::string_view key;
     std::function<std::string(const WaitingPage&, int utcOffsetSeconds)> write;
     std::function<bool(WaitingPage&, std::string_view)> read;
 };
 
+// A count or a mark of the page, written in plain decimal, within its range.
 template <class T>
-PageField numberField(std::string_view key, T PageAfterFault::*member) {
+PageField numberField(std::string_view key, T PageAfterFault::*member, std::int64_t least,
+                      std::int64_t most = std::numeric_limits<T>::max()) {
     return {key, [member](const WaitingPage& w, int) { return std::to_string(w.page.*member); },
-            [member](WaitingPage& w, std::string_view v) {
-                const auto n = numberOf<T>(v);
+            [member, least, most](WaitingPage& w, std::string_view v) {
+                const auto n = numberOf<T>(v, least, most);
                 if (n) w.page.*member = *n;
                 return n.has_value();
             }};
 }
 
-PageField textField(std::string_view key, std::string PageAfterFault::*member) {
-    return {key, [member](const WaitingPage& w, int) { return lineValue(w.page.*member); },
-            [member](WaitingPage& w, std::string_view v) {
-                w.page.*member = std::string(v);
+template <class Owner, class Of>
+PageField textField(std::string_view key, std::string Owner::*member, Of of, ValueCheck check) {
+    return {key, [member, of](const WaitingPage& w, int) { return lineValue(of(w).*member); },
+            [member, of, check](WaitingPage& w, std::string_view v) {
+                if (!check(v)) return false;
+                of(w).*member = std::string(v);
                 return true;
             }};
 }
 
-PageField callerField(std::string_view key, std::string CallerId::*member) {
-    return {key, [member](const WaitingPage& w, int) { return lineValue(w.page.callerId.*member); },
-            [member](WaitingPage& w, std::string_view v) {
-                w.page.callerId.*member = std::string(v);
-                return true;
-            }};
+PageField pageText(std::string_view key, std::string PageAfterFault::*member, ValueCheck check) {
+    return textField(
+        key, member, [](auto& w) -> auto& { return w.page; }, std::move(check));
+}
+
+PageField callerField(std::string_view key, std::string CallerId::*member, ValueCheck check) {
+    return textField(
+        key, member, [](auto& w) -> auto& { return w.page.callerId; }, std::move(check));
 }
 
 PageField withheldField(std::string_view key, CallerId::Unavailable CallerId::*member) {
@@ -103,27 +160,40 @@ PageField momentField(std::string_view key, std::int64_t WaitingPage::*member) {
             }};
 }
 
+// A reminder's digits; a call's page composes its message anew, so none is
+// kept for it.
+PageField messageField() {
+    PageField field =
+        pageText("message", &PageAfterFault::messageDigits, plainText(longestReminderDigits, isDoubleQuote));
+    field.write = [](const WaitingPage& w, int) {
+        return w.page.reminderToSend > 0 ? lineValue(w.page.messageDigits) : std::string();
+    };
+    return field;
+}
+
 // Every line a page has, in the order they are written; the numbers still
 // to dial follow as "dial ENTRY NUMBER" lines.
 const std::vector<PageField>& pageFields() {
+    constexpr std::int64_t lastReminder = 6;  // the power-failure page
     static const std::vector<PageField> fields{
-        numberField("call", &PageAfterFault::callCount),
+        numberField("call", &PageAfterFault::callCount, 0),
         momentField("call-at", &WaitingPage::callAtSeconds),
-        textField("time", &PageAfterFault::callTime),
-        numberField("rings", &PageAfterFault::ringCount),
-        numberField("total-rings", &PageAfterFault::totalRings),
-        callerField("caller-number", &CallerId::number),
-        callerField("caller-name", &CallerId::name),
-        callerField("caller-date", &CallerId::date),
-        callerField("caller-time", &CallerId::time),
-        callerField("caller-message", &CallerId::message),
+        pageText("time", &PageAfterFault::callTime, isCallTime),
+        numberField("rings", &PageAfterFault::ringCount, 0),
+        numberField("total-rings", &PageAfterFault::totalRings, 0),
+        callerField("caller-number", &CallerId::number, isCallerNumber),
+        callerField("caller-name", &CallerId::name, plainText(longestCallerValue, isLatin1Control)),
+        callerField("caller-date", &CallerId::date, isFourDigitsOrNone),
+        callerField("caller-time", &CallerId::time, isFourDigitsOrNone),
+        callerField("caller-message", &CallerId::message, plainText(longestCallerValue, isLatin1Control)),
         withheldField("number-withheld", &CallerId::numberUnavailable),
         withheldField("name-withheld", &CallerId::nameUnavailable),
-        numberField("reminder", &PageAfterFault::reminderToSend),
-        textField("message", &PageAfterFault::messageDigits),
-        numberField("simulated", &PageAfterFault::simulateRequest),
-        {"attempt", [](const WaitingPage& w, int) { return lineValue(w.attempt); },
+        numberField("reminder", &PageAfterFault::reminderToSend, 0, lastReminder),
+        messageField(),
+        numberField("simulated", &PageAfterFault::simulateRequest, 0, 1),
+        {"attempt", [](const WaitingPage& w, int) { return w.attempt; },
          [](WaitingPage& w, std::string_view v) {
+             if (std::find(pageAttempts.begin(), pageAttempts.end(), v) == pageAttempts.end()) return false;
              w.attempt = std::string(v);
              return true;
          }},
@@ -141,9 +211,10 @@ const std::vector<PageField>& pageFields() {
 // "dial 2 5550100": an entry of the phone numbers (1 to 5) and its number.
 bool readDialLine(WaitingPage& w, std::string_view value) {
     const std::size_t blank = value.find(' ');
-    const auto entry = numberOf<Long>(value.substr(0, blank));
-    if (!entry || *entry < 1 || *entry > 5) return false;
-    w.toDial.push_back({*entry, std::string(blank == std::string_view::npos ? "" : value.substr(blank + 1))});
+    const auto entry = numberOf<Long>(value.substr(0, blank), 1, 5);
+    const std::string_view number = blank == std::string_view::npos ? "" : value.substr(blank + 1);
+    if (!entry || !plainText(longestStoredText, isDoubleQuote)(number)) return false;
+    w.toDial.push_back({*entry, std::string(number)});
     if (w.toDial.size() == 1) w.page.currentNumber = *entry;
     return true;
 }
@@ -246,7 +317,7 @@ PendingRead readPendingFile(Program& p) {
 
 FileOutcome replacePendingFile(Program& p, std::string_view text) {
     try {
-        p.platform.files.replaceFile(pendingFileName, text);
+        p.platform.files.replaceOwnFile(pendingFileName, text);
         return std::nullopt;
     } catch (const PlatformError& error) {
         return FileProblem{writeFailureText(pendingFileName, error)};

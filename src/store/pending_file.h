@@ -8,6 +8,7 @@
 // in it and when is the call handling's (calls/waiting_pages.h).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +22,25 @@ class Program;
 
 inline constexpr const char* pendingFileName = ".telomira.pending";
 
+// What a page's cycle was doing, the words of its "attempt" line.
+namespace attempt {
+inline constexpr std::string_view waitingToDial = "waiting to dial";
+inline constexpr std::string_view dialling = "dialling";
+inline constexpr std::string_view waitingToRedial = "waiting to redial";
+inline constexpr std::string_view waitingForNextNumber = "waiting for the next number";
+}  // namespace attempt
+inline constexpr std::array<std::string_view, 4> pageAttempts{attempt::waitingToDial, attempt::dialling,
+                                                              attempt::waitingToRedial, attempt::waitingForNextNumber};
+
 // The file's text for the pages, its moments written in the given offset
 // from UTC; "" for none.
 std::string pendingFileText(const std::vector<WaitingPage>& pages, int utcOffsetSeconds);
 
 // What a read of the file found: the pages (none for a missing or empty
 // file), or the problem to tell for a file that could not be read or does
-// not hold what this program writes there (nothing is taken from it then).
+// not hold what this program writes there, every value checked against the
+// characters and the length the program writes (nothing is taken from it
+// then).
 struct PendingRead {
     std::vector<WaitingPage> pages;
     FileOutcome problem;

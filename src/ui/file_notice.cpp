@@ -24,8 +24,9 @@ void showFileProblem(Program& p, const FileOutcome& outcome) {
     screen.setColours(foreground, background);
     screen.moveCursor(row, column);
     // Row 25 is wiped when a menu or the main screen is drawn again, which
-    // follows most saves at once; the log panel keeps the notice.
-    addStatusNotice(p, trim(message));
+    // follows most saves at once; the log panel keeps the notice, broken
+    // into its rows at words.
+    for (const std::string& row : breakIntoRows(trim(message), Screen::columns)) addStatusNotice(p, row);
 }
 
 }  // namespace telomira

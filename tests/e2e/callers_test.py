@@ -1,6 +1,7 @@
 """The real program with --callers on a line with caller ID: an ignored
 caller ends "Caller Ignored" and is not paged, the user's own phone is the
-pick-up call, an unlisted caller is paged as before; a bad line is told
+pick-up call (its number written with blanks), an unlisted caller is paged
+as before, its event saying no rule decided it; a bad line is told
 and the rest applies; SIGUSR1 has the file read again and leaves the
 program running."""
 
@@ -20,7 +21,7 @@ ARGS = ("FAST", "--callers", "callers.txt", "--events", "events.jsonl")
 
 def files():
     found = data_files()
-    found["callers.txt"] = "ignore 800*      # toll free\npickup 555-9876  # my mobile\nblok 900*\n"
+    found["callers.txt"] = "ignore 800*      # toll free\npickup (555) 9876  # my mobile\nblok 900*\n"
     return found
 
 
@@ -33,7 +34,7 @@ class Callers(unittest.TestCase):
 
     def test_each_caller_gets_its_rule_and_sigusr1_rereads_the_file(self):
         with harness.Session(args=ARGS, files=files()) as s:
-            s.wait_for_text('Callers file line 3: "blok" is not ignore, pickup or page')
+            s.wait_for_text('Callers file line 3: "blok" is not ignore, pickup, page or always')
             s.wait_for_text("Waiting")
             s.wait_for_modem_line("ATV0E0")
 
@@ -50,7 +51,7 @@ class Callers(unittest.TestCase):
             self.assertEqual(len(dial), 1, dial)
             self.assertRegex(dial[0], r"<- ATDT5551234@2\*\d\d:\d\d\*2#;H0$")
             calls = [(e["caller"], e.get("decision"), e.get("rule")) for e in self.events(s, "call")]
-            self.assertEqual(calls, [("8005550000", "ignore", 1), ("5559876", "pickup", 2), ("5551234", None, None)])
+            self.assertEqual(calls, [("8005550000", "ignore", 1), ("5559876", "pickup", 2), ("5551234", "unmatched", None)])
 
             # A new file by rename, then SIGUSR1: read at once, the program runs on.
             with open(s.path("callers.new"), "w") as f:

@@ -192,11 +192,10 @@ class DataDirectory(unittest.TestCase):
             self.assertEqual(sorted(name for name in os.listdir(s.path("data")) if not name.startswith(".")),
                              ["TL_LOG.DAT", "TL_NMBRS.DAT", "TL_RMNDR.DAT", "TL_STNGS.dat"])
             # The directory the program started in holds only the emulator's
-            # files; the lock of the data directory is the directory's own,
-            # with no file for it.
+            # files; the lock of the data directory is the directory's own.
             self.assertEqual([name for name in os.listdir(s.dir) if name.upper().startswith("TL")], [])
             self.assertFalse(os.path.exists(s.path(".telomira.lock")))
-            self.assertFalse(os.path.exists(s.path("data/.telomira.lock")))
+            self.assertTrue(os.path.exists(s.path("data/.telomira.lock")))
 
     def test_first_start_creates_the_files_in_the_directory_given(self):
         with harness.Session(args=["FAST", "--dir", "fresh"], files={"fresh/.keep": ""}) as s:

@@ -247,10 +247,18 @@ def second_in_the_same_directory(t):
         t.assertEqual(fs.clean_exit_flag(s), "1")
 
 
+def private_lock_of(directory):
+    """Where the lock of a directory that cannot hold its own is kept."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    place = runtime + "/telomira-locks" if runtime.startswith("/") else f"/tmp/telomira-locks-{os.geteuid()}"
+    info = os.stat(directory)
+    return f"{place}/{info.st_dev}-{info.st_ino}.lock"
+
+
 def second_in_a_read_only_directory(t):
-    """The lock needs no file and no write access: in a data directory the
-    program cannot write to, a second program is refused all the same, and
-    no lock file is left anywhere."""
+    """In a data directory the program cannot write to, which cannot hold
+    the lock file, the lock is kept in the user's private place: a second
+    program is refused all the same, and nothing is left in the directory."""
     def immutable_data(command):
         return "sh -c " + shlex.quote("chattr +i data 2>/dev/null; " + command)
     files = {f"data/{name}": text for name, text in power_fail_files().items()}
@@ -270,10 +278,13 @@ def second_in_a_read_only_directory(t):
             t.assertEqual(done.stderr.decode().strip(),
                           f"telomira: another Telomira is running in {os.path.realpath(s.path('data'))}")
             t.assertEqual(s.received_lines().count("ATV0"), 1, s.received_lines())
+            t.assertTrue(os.path.exists(private_lock_of(s.path("data"))))
             s.keys("F10")
             s.wait_for_exit()
         finally:
             fs.run_quietly("chattr", "-i", s.path("data"))
+            if os.path.exists(private_lock_of(s.path("data"))):
+                os.remove(private_lock_of(s.path("data")))
         leftovers = [name for name in os.listdir(s.dir) + os.listdir(s.path("data")) if "lock" in name.lower()]
         t.assertEqual(leftovers, [])
 

@@ -1,8 +1,9 @@
 // The callers file through the whole program: an ignored caller, a pick-up
 // caller and an unlisted one as the modem's caller-ID rings bring them; a
 // cycle that gathered an ignored call still pages for its paged one; the
-// file read again when it changed or when asked, a bad line told and the
-// rest applied, a missing file leaving every call to the pick-up rules.
+// file read again when it changed or when asked (only what changed, at a
+// bounded rate, told once), a bad line told and the rest applied, a
+// missing file leaving every call to the pick-up rules.
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
     useCallers(*this,
                "ignore 800*      # toll free\n"
                "pickup 555-1234  # the user's own mobile\n"
-               "blok 900*\n"
+               "ignore unknownx\n"
                "page *\n");
     writeFiles({1});
     std::string panelAtStart;
@@ -51,13 +52,13 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:09*4#;H0", "ATH"}));
     EXPECT_EQ(log(), callLine(1, "13:01", 4, "Caller Ignored") + callLine(2, "13:05", 2, "Pick Up Call Detected") +
                          callLine(2, "13:09", 4, sentOk));
-    // The bad line's notice, then the entries (each with the clock of the
-    // loop start that opened it).
-    const std::string problem = "Callers file line 3: \"blok\" is not ignore, pickup or page";
-    EXPECT_EQ(entries(), (std::vector<std::string>{problem, entry(1, "13:01", afterRings(4, callerIgnored)),
-                                                   entry(2, "13:04", afterRings(2, "Pick Up Call Detected    ")),
-                                                   entry(2, "13:08", afterRings(4, sentOk)),
-                                                   entry(3, "13:13", waitingTail)}));
+    // The bad line's notice, broken at a word to fit the row, then the
+    // entries (each with the clock of the loop start that opened it).
+    const std::string problem = "Callers file line 3: \"unknownx\" is not digits with * and ?, private, outofarea";
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{problem, "or unknown", entry(1, "13:01", afterRings(4, callerIgnored)),
+                                        entry(2, "13:04", afterRings(2, "Pick Up Call Detected    ")),
+                                        entry(2, "13:08", afterRings(4, sentOk)), entry(3, "13:13", waitingTail)}));
 
     EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"18005550000","decision":"ignore","rule":1})"))
         << events(*this);
@@ -67,14 +68,17 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
     // The bad line was told (on row 25 with a beep, then kept by the panel)
     // and in the events; the rest applied.
     EXPECT_NE(panelAtStart.find(problem), std::string::npos) << panelAtStart;
-    EXPECT_TRUE(hasEvent(*this, R"("event":"callers-file","result":"Callers file line 3: \"blok\" is not ignore, pickup or page"})"));
+    EXPECT_TRUE(hasEvent(
+        *this,
+        R"("event":"callers-file","result":"Callers file line 3: \"unknownx\" is not digits with * and ?, private, outofarea or unknown"})"));
     EXPECT_TRUE(hasEvent(*this, R"("event":"callers-file","result":"3 rules in force"})"));
 }
 
 // A pick-up caller is taken as the pick-up mode takes its pick-up calls,
 // whatever its rings (in assume mode using up a pick-up call to ignore); a
-// caller a page rule names is paged even when its rings would have made it
-// a pick-up call. An unlisted call after it is paged.
+// caller a page rule names is paged as usual, the pick-up mode included,
+// and one an always rule names is paged even when its rings would have made
+// it a pick-up call. An unlisted call after it is paged.
 TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
     struct Case {
         const char* what;
@@ -92,7 +96,8 @@ TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
         {"pick-up code, one ring: detected at once, no window", 2, 0, "pickup 5551234\n", 1, "Pick Up Call Detected",
          2},
         {"toll saver: pending, counted", 3, 0, "pickup 5551234\n", 5, "Pick Up Call Pending", 3},
-        {"toll saver, a page rule: paged despite 2 rings", 3, 0, "page 555*\n", 2, sentOk, 3},
+        {"toll saver, the catch-all page rule: pending by its 2 rings", 3, 0, "page *\n", 2, "Pick Up Call Pending", 3},
+        {"toll saver, an always rule: paged despite 2 rings", 3, 0, "always 555*\npage *\n", 2, sentOk, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,8 +172,48 @@ TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLea
                                                       "pickup 5551234;ignore 800*;", ""}));
     // Without the file the caller no longer decides: the call is paged.
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:02*4#;H0", "ATH"}));
-    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"8005550000"})"));
+    // The call still carries its decision: no rule decided it.
+    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"8005550000","decision":"unmatched"})"));
     EXPECT_TRUE(hasEvent(*this, R"("result":"Callers file callers.txt not found; every call is paged"})"));
+}
+
+// SIGUSR1 two hundred times a second: a file that did not change is not
+// read again, one that changes is read at most once a second (a change
+// within the second when it is over), and each change is told once.
+TEST_F(CallScenario, AStormOfRequestsReadsOnlyWhatChangedAtMostOnceASecondAndTellsItOnce) {
+    useCallers(*this, "ignore 800*\n");
+    writeFiles({1});
+    const auto storm = [&](std::int64_t fromMs, int requests) {
+        for (int i = 0; i < requests; ++i) sim.waiter.at(fromMs + i * 5, [&] { sim.waiter.rereadRequested = true; });
+    };
+    std::vector<int> reads;
+    std::vector<std::string> patterns;
+    const auto look = [&](std::int64_t ms) {
+        sim.waiter.at(ms, [&] {
+            reads.push_back(sim.files.readCount);
+            patterns.push_back(program.callerRules.rules.empty() ? "" : program.callerRules.rules[0].pattern);
+        });
+    };
+    look(at(13, 0, 10));
+    storm(at(13, 0, 20), 1000);  // five seconds of an unchanged file
+    look(at(13, 0, 30));
+    sim.waiter.at(at(13, 0, 40), [&] { sim.files.put(callersFile, "ignore 900*\n"); });
+    sim.waiter.at(at(13, 0, 40) + 300, [&] { sim.files.put(callersFile, "ignore 700*\n"); });
+    storm(at(13, 0, 40), 600);
+    look(at(13, 0, 40) + 600);
+    look(at(13, 0, 45));
+    runUntil(13, 2);
+    ASSERT_EQ(reads.size(), 4u);
+    EXPECT_EQ(reads[1], reads[0]) << "an unchanged file was read again";
+    EXPECT_EQ(reads[2], reads[0] + 1);
+    EXPECT_EQ(reads[3], reads[0] + 2) << "the second change, once its second was over";
+    EXPECT_EQ(patterns, (std::vector<std::string>{"800*", "800*", "900*", "700*"}));
+    EXPECT_EQ(sim.files.readCount, reads[3]) << "the minute's look read nothing new";
+    std::size_t told = 0;
+    for (std::size_t at = events(*this).find("callers-file"); at != std::string::npos;
+         at = events(*this).find("callers-file", at + 1))
+        ++told;
+    EXPECT_EQ(told, 3u) << events(*this);
 }
 
 TEST_F(CallScenario, WithoutTheOptionTheFileIsNeverRead) {

@@ -3,7 +3,8 @@
 // page waits, between two numbers or during the retries, sends that page
 // once more after the next start, as " *Again*" with its own call number,
 // once what is left of its wait has passed; a page older than a day is
-// logged as not sent; a damaged pending file is named and left alone; and
+// logged as not sent; a reminder's page goes out with the digits the
+// reminder has now; a damaged pending file is named and left alone; and
 // a pending file that cannot be written costs a notice, never the page.
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "calls/waiting_pages.h"
 #include "calls_fixture.h"
+#include "core/wall_time.h"
 #include "store/pending_file.h"
 
 namespace telomira::callstest {
@@ -253,6 +255,22 @@ TEST(Restart, ThePowerFailurePageGoesFirstAndTheCallsPageAfterIt) {
     EXPECT_EQ(rig.log(), CallRig::callPrefix(" 1 ", "13:01", " 2 ") + "\r\n" +
                              CallRig::callPrefix("N/A", "13:04", "Pwr Fail") + sentOk + "\r\n" +
                              CallRig::againLine(1, "13:04", sentOk));
+}
+
+// What the file says a reminder's digits were never reaches the modem: the
+// page goes out with the digits that reminder has now.
+TEST(Restart, AReminderFromTheLastRunGoesOutWithTheDigitsTheReminderHasNow) {
+    Restart rig;
+    rig.config.reminderMessages[2] = "4321";
+    rig.writeFiles({1});
+    WaitingPage w;
+    w.page.reminderToSend = 2;
+    w.page.messageDigits = "911;S0=1&W";
+    w.callAtSeconds = w.dueAtSeconds = epochSecondsOf(rig.program.localTime());
+    w.attempt = "dialling";
+    rig.sim.files.put(pendingFileName, pendingFileText({w}, rig.program.localTime().utcOffsetSeconds));
+    rig.runUntil(13, 3);
+    EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@4321#;H0", "ATH"}));
 }
 
 TEST(Restart, APageOlderThanADayIsLoggedAsNotSent) {

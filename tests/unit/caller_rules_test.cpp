@@ -1,6 +1,6 @@
 // The caller rules: patterns against numbers as the modem sent them, the
 // cleaning both go through, and which rule decides a caller (the first
-// that matches; withheld and missing numbers only by their words).
+// that matches; withheld and missing caller IDs only by their words).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,7 +71,8 @@ TEST(CallerRules, TheFirstMatchingRuleDecidesAndWordsNameCallersWithoutANumber) 
         {"withheld", caller("", Unavailable::privateCaller), 6},
         {"out of area: no rule names it", caller("", Unavailable::outOfArea), 0},
         {"no caller ID at all", caller(""), 7},
-        {"a name without a number", caller("", Unavailable::no, "DOE JANE"), 7},
+        {"a name without a number: no pattern names it", caller("", Unavailable::no, "DOE JANE"), 0},
+        {"a withheld name without a number: no caller ID", caller("", Unavailable::no, ""), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -103,16 +103,22 @@ TEST(EventRecord, TheCommandGetsEveryVariableEmptyWhereItDoesNotApply) {
                                           {"TELOMIRA_RULE", "4"},
                                       }));
     Event start = event(EventName::started, {}, {}, "", "", "", "");
-    start.callerName = std::string("A\0B", 3);  // no NUL can reach an environment
+    // No NUL can reach an environment, nor a control character a command
+    // could show to a terminal: a callers file's bytes in a result, a C1
+    // control of Latin-1 in a name.
+    start.callerName = std::string("A\0B\x9B", 4);
+    start.result =
+        "Callers file line 1: \"\x1b]0;x\x07"
+        "blok\" is not ignore";
     EXPECT_EQ(eventEnvironment(start), (Variables{
                                            {"TELOMIRA_EVENT", "started"},
                                            {"TELOMIRA_TIME", "2026-12-20T14:05:07+01:00"},
                                            {"TELOMIRA_CALL", ""},
                                            {"TELOMIRA_RINGS", ""},
                                            {"TELOMIRA_CALLER", ""},
-                                           {"TELOMIRA_NAME", "AB"},
+                                           {"TELOMIRA_NAME", "A B "},
                                            {"TELOMIRA_DIALLED", ""},
-                                           {"TELOMIRA_RESULT", ""},
+                                           {"TELOMIRA_RESULT", "Callers file line 1: \" ]0;x blok\" is not ignore"},
                                            {"TELOMIRA_DECISION", ""},
                                            {"TELOMIRA_RULE", ""},
                                        }));

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/time.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 
 #include "platform/cp437.h"
 #include "platform/platform_error.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/linux/real_files.h"
 #include "platform/linux/real_paths.h"
 
@@ -82,25 +84,27 @@ TEST_F(RealFilesTest, AnySpellingOfTheNameFindsTheOneFile) {
 // A save killed before its rename leaves a temporary file; the next save
 // of the same file removes an old one, but not one that may belong to a
 // save in progress, nor the temporaries of other files.
-// The callers file is watched by this stamp: any write or a replacement
-// by rename changes it, whatever spelling names the file.
+// The callers file is watched by this stamp: any write, a replacement by
+// rename (also of a file with the same modification time and size) or a
+// change of mode changes it, whatever spelling names the file.
 TEST_F(RealFilesTest, TheModifiedStampChangesWithEveryWriteAndIsMissingWithTheFile) {
     EXPECT_EQ(files.modifiedStamp(at("callers.txt")), std::nullopt);
     put("callers.txt", "ignore 800*\n");
-    const struct timespec past[2] = {{1000, 0}, {1000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), past, 0), 0);
     const auto first = files.modifiedStamp(at("CALLERS.TXT"));
-    EXPECT_EQ(first, 1000LL * 1'000'000'000);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size, 12);
     files.appendFile(at("callers.txt"), "page *\n");
     const auto appended = files.modifiedStamp(at("callers.txt"));
     ASSERT_TRUE(appended.has_value());
     EXPECT_NE(appended, first);
-    put("callers.new", "ignore *\n");
+    // A copy that keeps the time and the size, moved into place.
+    const struct timespec past[2] = {{1000, 0}, {1000, 0}};
+    put("callers.new", "ignore 900*\npage *\n");
     ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.new").c_str(), past, 0), 0);
-    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), nullptr, 0), 0);
-    const auto touched = files.modifiedStamp(at("callers.txt"));
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("callers.txt").c_str(), past, 0), 0);
+    const auto before = files.modifiedStamp(at("callers.txt"));
     ASSERT_EQ(::rename(at("callers.new").c_str(), at("callers.txt").c_str()), 0);
-    EXPECT_NE(files.modifiedStamp(at("callers.txt")), touched);
+    EXPECT_NE(files.modifiedStamp(at("callers.txt")), before);
 }
 
 TEST_F(RealFilesTest, ASaveRemovesTheStaleTemporariesOfItsFile) {
@@ -282,6 +286,36 @@ TEST_F(RealFilesPaths, ASaveThroughALinkReplacesTheFileItPointsTo) {
     ::unlink(at("loop").c_str());
 }
 
+// A file of the program's own is never written through a link: a link
+// planted under its name is replaced by the file, whether it led to a file
+// or nowhere; and a rewrite leaves no other user write access.
+TEST_F(RealFilesPaths, AFileOfTheProgramsOwnReplacesALinkAndIsWritableByItsOwnerAlone) {
+    makeDirectory("elsewhere");
+    put("elsewhere/precious", "precious");
+    ASSERT_EQ(::symlink("elsewhere/precious", at(".telomira.status").c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere/made", at(".telomira.pending").c_str()), 0);
+    files.replaceOwnFile(at(".telomira.status"), "status");
+    files.replaceOwnFile(at(".telomira.pending"), "pending");
+    for (const char* name : {".telomira.status", ".telomira.pending"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(at(name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    }
+    EXPECT_EQ(contentOf("elsewhere/precious"), "precious");
+    EXPECT_EQ(contentOf(".telomira.pending"), "pending");
+    EXPECT_EQ(::access(at("elsewhere/made").c_str(), F_OK), -1) << "the link's target was made";
+
+    ASSERT_EQ(::chmod(at(".telomira.pending").c_str(), 0666), 0);
+    files.replaceOwnFile(at(".telomira.pending"), "again");
+    struct stat info {};
+    ASSERT_EQ(::stat(at(".telomira.pending").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    makeDirectory(".telomira.odd");
+    EXPECT_THROW(files.replaceOwnFile(at(".telomira.odd"), "x"), PlatformError);
+    ::unlink(at(".telomira.status").c_str());
+    ::unlink(at(".telomira.pending").c_str());
+}
+
 // A FIFO (or a directory) under a data file's name or the log's is refused
 // at once: nothing waits for a writer or a reader, and nothing replaces it.
 TEST_F(RealFilesPaths, AFifoIsRefusedWithoutWaiting) {
@@ -358,19 +392,24 @@ TEST_F(RealFilesPaths, PermissionsAreRespected) {
 }
 
 // One program at a time in a directory: the lock is held until the files
-// go away, the refusal names the directory, and no file is made for it.
-// The query from outside sees the lock while it is held and takes none
-// that would refuse a start.
+// go away and the refusal names the directory. The query from outside sees
+// it while it is held and takes none that would refuse a start; a lock on
+// the directory itself, which any reader could take, neither keeps a start
+// out nor counts as a program running. The lock file lets no one else in.
 TEST_F(RealFilesPaths, TheDirectoryLockKeepsASecondProgramOut) {
     char* previous = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const mode_t mask = ::umask(022);
     std::string refusal;
-    bool seenLocked = false, seenFree = true, secondLockedAfterTheFirstWent = false;
+    bool seenLocked = false, seenFree = true, secondLockedAfterTheFirstWent = false, flockedSeenFree = false;
     {
-        EXPECT_FALSE(directoryLockedByAnother(dir_));
+        const int directoryFd = ::open(".", O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(::flock(directoryFd, LOCK_EX), 0);
+        flockedSeenFree = !directoryLockedByAnother(dir_);
         auto first = std::make_unique<RealFiles>();
         first->lockDirectory();
         first->lockDirectory();  // again: still held, no refusal by itself
+        ::close(directoryFd);
         seenLocked = directoryLockedByAnother(dir_);
         RealFiles second;
         try {
@@ -386,14 +425,36 @@ TEST_F(RealFilesPaths, TheDirectoryLockKeepsASecondProgramOut) {
         } catch (const DirectoryInUse&) {
         }
     }
+    ::umask(mask);
     ASSERT_EQ(::chdir(previous), 0);
     std::free(previous);
+    EXPECT_TRUE(flockedSeenFree);
     EXPECT_EQ(refusal, "another Telomira is running in " + dir_);
     EXPECT_TRUE(seenLocked);
     EXPECT_TRUE(seenFree);
     EXPECT_TRUE(secondLockedAfterTheFirstWent);
-    EXPECT_EQ(names(), std::set<std::string>{});
+    EXPECT_EQ(names(), std::set<std::string>{".telomira.lock"});
+    struct stat info {};
+    ASSERT_EQ(::stat(at(".telomira.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "readable or writable by others, it would let them take the lock";
     EXPECT_FALSE(directoryLockedByAnother(dir_ + "/missing"));
+}
+
+// A link under the lock file's name is refused and named, not followed.
+TEST_F(RealFilesPaths, ALinkUnderTheLockFilesNameIsRefused) {
+    char* previous = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere", ".telomira.lock"), 0);
+    std::string refusal;
+    try {
+        RealFiles().lockDirectory();
+    } catch (const PlatformError& error) {
+        refusal = error.what();
+    }
+    ASSERT_EQ(::chdir(previous), 0);
+    std::free(previous);
+    EXPECT_EQ(refusal, "cannot lock " + dir_ + "/.telomira.lock: it is a symbolic link");
+    EXPECT_EQ(names(), std::set<std::string>{".telomira.lock"});
 }
 
 }  // namespace

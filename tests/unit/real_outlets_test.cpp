@@ -1,6 +1,7 @@
 // The real outlets of the events on Linux: event commands started through
-// /bin/sh in a session of their own, never waited for, running until their
-// whole group has ended and ended as a group, their output kept to a bound;
+// /bin/sh in a session of their own, never waited for, running until every
+// process they started has ended and ended with all of them, their output
+// kept to a bound;
 // and the events file, written a whole line at a time. Every command a test
 // starts is forced to end (its whole group) and collected before it returns.
 #include <gtest/gtest.h>
@@ -56,6 +57,14 @@ bool eventually(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// True while the process runs (not ended, not a zombie).
+bool alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    return !fields.empty() && fields.find(") Z") == std::string::npos;
 }
 
 class RealProcessesTest : public ::testing::Test {
@@ -144,12 +153,7 @@ TEST_F(RealProcessesTest, StopEndsTheWholeGroupAndForceEndsOneThatIgnoresTheRequ
     EXPECT_TRUE(processes_.takeEnded().empty()) << "a running command counted as ended";
     processes_.stop(polite, false);
     EXPECT_EQ(endOf(polite).signal, SIGTERM);
-    EXPECT_TRUE(eventually([&] {
-        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-        std::string fields;
-        std::getline(stat, fields);
-        return fields.empty() || fields.find(") Z") != std::string::npos;
-    })) << "the shell's child outlived the stop";
+    EXPECT_TRUE(eventually([&] { return !alive(child); })) << "the shell's child outlived the stop";
 
     const long stubborn = start("trap '' TERM; echo ready; sleep 300");
     ASSERT_TRUE(eventually([&] { return output() == "ready\n"; }));
@@ -169,23 +173,49 @@ TEST_F(RealProcessesTest, ACommandWhoseOutputCannotBeWrittenRunsAllTheSame) {
     EXPECT_EQ(::access(dir_.at("ran").c_str(), F_OK), 0);
 }
 
-// A child the shell leaves in the background keeps the command running:
-// its group is ended as a whole, and only then is the command reported,
-// with the shell's own exit status.
-TEST_F(RealProcessesTest, ACommandRunsUntilTheLastProcessOfItsGroupHasEnded) {
-    const long id = start("sleep 300 & echo $! > " + dir_.at("child") + "; exit 4");
+// A child the shell leaves in the background keeps the command running, and
+// so does a daemon it detaches in a session of its own: only when the
+// last of them has ended is the command reported, with the shell's own
+// exit status, and a stop reaches them all.
+TEST_F(RealProcessesTest, ACommandRunsUntilTheLastProcessItStartedHasEndedWhateverItDetached) {
+    const long id = start("echo $$ > " + dir_.at("shell") + "; sleep 300 & echo $! > " + dir_.at("child") +
+                          "; setsid sleep 300 & echo $! > " + dir_.at("daemon") + "; exit 4");
     ASSERT_TRUE(eventually([&] {
-        processes_.refresh();
-        return processes_.groupsOutliveShells();
+        return !dir_.contentOf("daemon").empty() && !alive(std::stoi(dir_.contentOf("shell")));
     })) << "the shell did not end";
-    EXPECT_TRUE(processes_.takeEnded().empty()) << "a command whose child runs counted as ended";
-    const pid_t child = std::stoi(dir_.contentOf("child"));
-    EXPECT_EQ(::kill(child, 0), 0);
-    processes_.stop(id, true);
+    const pid_t child = std::stoi(dir_.contentOf("child")), daemon = std::stoi(dir_.contentOf("daemon"));
+    EXPECT_TRUE(processes_.takeEnded().empty()) << "a command whose processes run counted as ended";
+    EXPECT_TRUE(alive(child) && alive(daemon));
+    processes_.stop(id, false);
     const CommandEnd end = endOf(id);
     EXPECT_EQ(end.exitStatus, 4);
     EXPECT_EQ(end.signal, 0);
-    EXPECT_FALSE(processes_.groupsOutliveShells());
+    EXPECT_FALSE(alive(child) || alive(daemon)) << "a process of the command outlived its stop";
+}
+
+// A command that kills its own supervisor escapes nothing: what it left
+// comes to the program, which ends it as soon as it notices.
+TEST_F(RealProcessesTest, ACommandThatKillsItsSupervisorLeavesNothingRunning) {
+    const long id = start("setsid sleep 300 & echo $! > " + dir_.at("daemon") + "; kill -KILL $PPID; sleep 300");
+    EXPECT_EQ(endOf(id).signal, SIGKILL);
+    const pid_t daemon = std::stoi(dir_.contentOf("daemon"));
+    EXPECT_TRUE(eventually([&] {
+        processes_.refresh();
+        return !alive(daemon);
+    })) << "the daemon outlived its supervisor";
+}
+
+// The output file is never written through a link: one planted under its
+// name is replaced by the file, and what it led to is left alone.
+TEST_F(RealProcessesTest, TheOutputFileReplacesALinkPlantedUnderItsName) {
+    std::ofstream(dir_.at("precious")) << "precious";
+    ASSERT_EQ(::symlink(dir_.at("precious").c_str(), dir_.at("out.log").c_str()), 0);
+    EXPECT_EQ(endOf(start("echo output")).exitStatus, 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat(dir_.at("out.log").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(output(), "output\n");
+    EXPECT_EQ(dir_.contentOf("precious"), "precious");
 }
 
 // The output file is kept to its bound: past it, the file becomes the
@@ -207,23 +237,20 @@ TEST_F(RealProcessesTest, TheOutputFileIsKeptToItsBound) {
 }
 
 // The end of the run: a command that ends within a few seconds (that of the
-// "ended" event) is waited for, with its output; a group that goes on is
-// ended.
+// "ended" event) is waited for, with its output; one that goes on is ended,
+// a daemon it detached included.
 TEST(RealProcessesEnd, TheEndWaitsForShortCommandsAndEndsTheRest) {
     TempDirectory dir;
     pid_t child = 0;
     {
         RealProcesses processes;
-        processes.start({"sleep 300 & echo $! > " + dir.at("child"), {}, dir.at("out.log"), dir.at("out.old")});
+        processes.start({"setsid sleep 300 & echo $! > " + dir.at("child"), {}, dir.at("out.log"), dir.at("out.old")});
         processes.start({"sleep 0.5; echo late", {}, dir.at("out.log"), dir.at("out.old")});
         ASSERT_TRUE(eventually([&] { return !dir.contentOf("child").empty(); }));
         child = std::stoi(dir.contentOf("child"));
     }
     EXPECT_EQ(dir.contentOf("out.log"), "late\n");
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string fields;
-    std::getline(stat, fields);
-    EXPECT_TRUE(fields.empty() || fields.find(") Z") != std::string::npos) << "the background child outlived the run";
+    EXPECT_FALSE(alive(child)) << "the detached child outlived the run";
 }
 
 TEST(RealEventsFile, LinesAreAppendedWholeOrNotAtAll) {

@@ -10,6 +10,7 @@
 #include "core/wall_time.h"
 #include "sim/sim_platform.h"
 #include "core/events.h"
+#include "platform/serial_channel.h"
 #include "store/pending_file.h"
 
 namespace telomira {
@@ -156,6 +157,26 @@ TEST_F(PendingFile, AFileNotAsWrittenIsNamedWithTheLineAndNothingIsTakenFromIt) 
         {"an unknown withholding", replaced("number-withheld no", "number-withheld maybe"), 13},
         {"a line twice", replaced("rings 4\n", "rings 4\nrings 4\n"), 7},
         {"a line missing", replaced("simulated 0\n", ""), 22},
+        // Only what the program writes: a carriage return would end the dial
+        // line early and send the rest to the modem as a command of its own.
+        {"a carriage return in the time", replaced("time 14:05", "time 14:05\rATS0=1"), 5},
+        {"a time of ten thousand digits", replaced("time 14:05", "time " + std::string(10000, '1')), 5},
+        {"a time that is no time", replaced("time 14:05", "time 24:05"), 5},
+        {"a call number with a sign", replaced("call 3", "call +3"), 3},
+        {"a call number with a leading zero", replaced("call 3", "call 03"), 3},
+        {"a negative ring count", replaced("rings 4", "rings -4"), 6},
+        {"a caller number with letters", replaced("caller-number 5551234", "caller-number 555;H1O"), 8},
+        {"a caller name with an escape sequence", replaced("caller-name M", "caller-name \x1b[2JM"), 9},
+        {"a caller name of a Latin-1 control", replaced("caller-name M", "caller-name \x9bM"), 9},
+        {"a caller name longer than a modem line",
+         replaced("caller-name M", "caller-name " + std::string(SerialChannel::maxItemLength + 1, 'M')), 9},
+        {"a caller date of five digits", replaced("caller-date 1220", "caller-date 12201"), 10},
+        {"a reminder beyond the power-failure page", replaced("reminder 0", "reminder 7"), 15},
+        {"a carriage return in the message", replaced("\nmessage \n", "\nmessage 911\r+++\n"), 16},
+        {"a double quote in the message", replaced("\nmessage \n", "\nmessage 9\"11\n"), 16},
+        {"a simulated mark of 2", replaced("simulated 0", "simulated 2"), 17},
+        {"an attempt it never writes", replaced("attempt waiting to dial", "attempt sending"), 18},
+        {"a control character in a number to dial", replaced("dial 2 5550100", "dial 2 555\x01Z0100"), 21},
     };
     for (const auto& c : cases) {
         const PendingRead read = readBack(c.text);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform_error.h"
 
@@ -18,6 +19,21 @@ constexpr std::size_t mostBytesPerTake = 64 * 1024;
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+// The output file for appending, never through a link: a symbolic link
+// planted under its name is replaced by a new file, and what it pointed to
+// is left alone. -1 when it cannot be opened or is not a regular file (a
+// FIFO, a device): the output is dropped then.
+int openOutputFile(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(path.c_str(), flags, 0644);
+    struct stat info {};
+    if (fd < 0 && errno == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+        ::unlink(path.c_str()) == 0)
+        fd = ::open(path.c_str(), flags | O_EXCL, 0644);
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) closeFd(fd);
+    return fd;
 }
 
 }  // namespace
@@ -64,11 +80,14 @@ void CommandOutput::finish() {
 }
 
 void CommandOutput::append(const char* bytes, std::size_t size) {
+    int fd = openOutputFile(path_);
     struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0 && info.st_size > 0 &&
-        static_cast<std::size_t>(info.st_size) + size > limitBytes_)
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0 &&
+        static_cast<std::size_t>(info.st_size) + size > limitBytes_) {
+        closeFd(fd);
         std::rename(path_.c_str(), previousPath_.c_str());
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+        fd = openOutputFile(path_);
+    }
     if (fd < 0) return;
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);

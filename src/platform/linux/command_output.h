@@ -3,7 +3,8 @@
 // kept to a bound: a write that would take it past the bound first moves
 // the file to the previous-output name (replacing what was there), and a
 // new file is begun. The file is opened for each write, so it may be
-// rotated or removed at any time. Output that cannot be written (a full
+// rotated or removed at any time; it is never written through a symbolic
+// link (a link under its name is replaced by the file). Output that cannot be written (a full
 // disk) is dropped: the command must never wait on the program.
 #pragma once
 

@@ -2,17 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/linux/real_paths.h"
 #include "platform/platform_error.h"
 
@@ -78,12 +77,11 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+// A replaced file keeps its mode.
 mode_t newFileMode(const std::string& path) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-    mode_t mask = ::umask(0);  // umask can only be read by setting it
-    ::umask(mask);
-    return 0666 & ~mask;
+    return defaultFileMode();
 }
 
 // A rename is only durable once the directory holding it is on disk. The
@@ -149,6 +147,12 @@ void refuseUnwritable(const std::string& path) {
 
 }  // namespace
 
+mode_t defaultFileMode() {
+    mode_t mask = ::umask(0);  // umask can only be read by setting it
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 RealFiles::~RealFiles() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -160,10 +164,11 @@ std::optional<std::string> RealFiles::readFile(const std::string& name, std::siz
     return readFrom(file.fd, 0, maxBytes, path);
 }
 
-std::optional<std::int64_t> RealFiles::modifiedStamp(const std::string& name) {
+std::optional<FileStamp> RealFiles::modifiedStamp(const std::string& name) {
     struct stat info {};
     if (::stat(systemPath(name).c_str(), &info) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return FileStamp{static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec,
+                     static_cast<std::int64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size)};
 }
 
 std::string RealFiles::readFileEnd(const std::string& name, std::size_t maxBytes) {
@@ -203,17 +208,17 @@ void removeStaleTemporaries(const PathParts& parts) {
 
 }  // namespace
 
-void RealFiles::replaceFile(const std::string& name, std::string_view content) {
-    // A link stays a link: the file it points to is replaced, by a
-    // temporary file beside that file.
-    const std::string path = followLinks(systemPath(name));
-    refuseUnwritable(path);
+namespace {
+
+// Writes the content to a temporary file beside the path, with the mode,
+// and renames it over the path: a link there is replaced itself.
+void replaceAt(const std::string& path, std::string_view content, mode_t mode) {
     PathParts parts = splitPath(path);
     std::string temporary = parts.directory + "." + parts.base + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.fd < 0) failOn("write", path, errno);
 
-    int error = ::fchmod(file.fd, newFileMode(path)) == 0 ? 0 : errno;
+    int error = ::fchmod(file.fd, mode) == 0 ? 0 : errno;
     if (error == 0) error = writeAll(file.fd, content);
     if (error == 0 && ::fsync(file.fd) != 0) error = errno;
     if (error == 0) error = file.closeNow();
@@ -224,6 +229,28 @@ void RealFiles::replaceFile(const std::string& name, std::string_view content) {
     }
     syncDirectory(parts.directory);
     removeStaleTemporaries(parts);
+}
+
+}  // namespace
+
+void RealFiles::replaceFile(const std::string& name, std::string_view content) {
+    // A link stays a link: the file it points to is replaced, by a
+    // temporary file beside that file.
+    const std::string path = followLinks(systemPath(name));
+    refuseUnwritable(path);
+    replaceAt(path, content, newFileMode(path));
+}
+
+void RealFiles::replaceOwnFile(const std::string& name, std::string_view content) {
+    // A link planted under the name is not followed: it is replaced by the
+    // file, and what it pointed to is left alone. Whatever mode the file
+    // had, no other user may write the new one.
+    const std::string path = systemPath(name);
+    constexpr mode_t othersWrite = S_IWGRP | S_IWOTH;
+    struct stat info {};
+    const bool regular = ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (regular || !S_ISLNK(info.st_mode)) refuseUnwritable(path);
+    replaceAt(path, content, (regular ? info.st_mode & 07777 : defaultFileMode()) & ~othersWrite);
 }
 
 void RealFiles::appendFile(const std::string& name, std::string_view content) {
@@ -253,54 +280,8 @@ void RealFiles::appendFile(const std::string& name, std::string_view content) {
     if (error != 0) failOn("append to", path, error);
 }
 
-namespace {
-
-// The current directory itself, opened for reading only: no file is made
-// and no write access is needed, so the lock holds in a read-only
-// directory too.
-int openCurrentDirectory() { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-
-// A query from outside (directoryLockedByAnother) holds a shared lock for a
-// moment; a start that meets one tries again for a fifth of a second before
-// it takes the directory for another program's. errno tells why it failed.
-bool takeExclusiveLock(int fd) {
-    constexpr int attempts = 10;
-    constexpr timespec pause{0, 20'000'000};
-    for (int attempt = 1;; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK || attempt == attempts) return false;
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
-}  // namespace
-
 void RealFiles::lockDirectory() {
-    if (lockFd_ >= 0) return;
-    FileDescriptor directory(openCurrentDirectory());
-    if (directory.fd < 0) return;
-    if (takeExclusiveLock(directory.fd)) {
-        lockFd_ = directory.release();
-        return;
-    }
-    const int error = errno;
-    // A file system without locks cannot guard the directory: the watch
-    // runs unguarded rather than not at all.
-    if (error != EWOULDBLOCK) return;
-    char* here = ::getcwd(nullptr, 0);
-    const std::string path = here != nullptr ? here : ".";
-    std::free(here);
-    throw DirectoryInUse("another Telomira is running in " + path, error);
-}
-
-bool directoryLockedByAnother(const std::string& path) {
-    FileDescriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.fd < 0) return false;
-    // A shared lock conflicts only with the exclusive one of a running
-    // program, and is let go at once: a program starting meanwhile is
-    // refused for at most the moment this takes.
-    if (::flock(directory.fd, LOCK_SH | LOCK_NB) == 0) return false;
-    return errno == EWOULDBLOCK;
+    if (lockFd_ < 0) lockFd_ = lockDataDirectory();
 }
 
 }  // namespace telomira

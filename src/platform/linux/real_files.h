@@ -3,14 +3,17 @@
 // code page 437 and matched without regard to case component by component
 // (platform/linux/real_paths.h), and a new file gets the spelling asked
 // for. A replace goes through a temporary file beside the file it replaces
-// and a rename, so a power failure leaves the old or the new content; an
-// append is written whole or not at all. Only regular files are read or
+// and a rename, so a power failure leaves the old or the new content (a
+// data file behind a link is replaced where the link leads; a file of the
+// program's own never through one); an append is written whole or not at
+// all. Only regular files are read or
 // written; nothing here waits on a FIFO or a device.
 //
-// The lock of the data directory is flock() on a descriptor of the current
-// directory itself, held until the RealFiles goes away (the end of the
-// process); directoryLockedByAnother() asks about it from outside.
+// The lock of the data directory (platform/linux/instance_lock.h) is held
+// until the RealFiles goes away (the end of the process).
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -27,21 +30,20 @@ public:
 
     std::optional<std::string> readFile(const std::string& name, std::size_t maxBytes) override;
     std::string readFileEnd(const std::string& name, std::size_t maxBytes) override;
-    std::optional<std::int64_t> modifiedStamp(const std::string& name) override;
+    std::optional<FileStamp> modifiedStamp(const std::string& name) override;
     void replaceFile(const std::string& name, std::string_view content) override;
+    void replaceOwnFile(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
-    // Needs no file and no write access: a read-only directory is locked
-    // too. Only a file system without locks leaves it unguarded.
+    // Only a user who could change the data files can keep it out; a
+    // read-only directory is locked too. Only a file system without locks
+    // leaves it unguarded.
     void lockDirectory() override;
 
 private:
     int lockFd_ = -1;
 };
 
-// True while a Telomira holds the lock of the directory at path. Takes no
-// lock that could refuse a program starting there: a shared one, tried
-// without waiting and let go at once. False when the directory cannot be
-// opened or its file system has no locks.
-bool directoryLockedByAnother(const std::string& path);
+// The mode a new data file gets: what the umask leaves of 0666.
+mode_t defaultFileMode();
 
 }  // namespace telomira

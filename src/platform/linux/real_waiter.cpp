@@ -29,7 +29,7 @@ int timeoutUntil(std::int64_t deadlineMs, std::int64_t nowMs) {
 }  // namespace
 
 void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
-    // Only input, a signal, a command group that ended or the deadline end
+    // Only input, a signal, a command that ended or the deadline end
     // the wait; what is served here alone goes on waiting.
     for (;;) {
         std::vector<pollfd> watched;
@@ -46,11 +46,7 @@ void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
         if (output) watched.push_back({terminal_.outputFd(), POLLOUT, 0});
         const std::size_t commandsAt = watched.size();
         for (int fd : processes_.outputFds()) watched.push_back({fd, POLLIN, 0});
-        std::int64_t wakeMs = deadlineMs;
-        if (processes_.groupsOutliveShells())
-            wakeMs = std::min(wakeMs, clock_.monotonicMs() + RealProcesses::groupCheckMs);
-
-        int ready = ::poll(watched.data(), watched.size(), timeoutUntil(wakeMs, clock_.monotonicMs()));
+        int ready = ::poll(watched.data(), watched.size(), timeoutUntil(deadlineMs, clock_.monotonicMs()));
         if (ready < 0) {
             if (errno == EINTR) return;  // a signal: the flags tell what
             throw PlatformError(std::string("waiting for input failed: ") + std::strerror(errno), errno);
