@@ -17,6 +17,7 @@
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "store/call_log.h"
 
 namespace telomira {
@@ -161,6 +162,18 @@ void sendMessage(Program& p, Sending& sending, const std::string& number) {
     readRepliesUntil(p, isResultCode);
 }
 
+// Hangs up after an attempt (out of a data connection when `online`). A
+// hang-up the modem did not confirm is said on the status panel, naming
+// the attempt; the next dial waits until the modem confirms it is on hook.
+void hangUpAfter(Program& p, const std::string& number, bool online = false) {
+    const bool onHook = online ? leaveDataConnection(modemOf(p)) : hangUpModem(modemOf(p));
+    if (onHook) return;
+    const State& s = p.s;
+    const std::string attempt = s.reminderToSend > 0 ? s.reminderLabel : "call " + std::to_string(s.callCount);
+    addIndentedNotice(p, "Hang-up not confirmed after dialing " + number + " (" + attempt +
+                             "): nothing is dialled until the modem is on hook");
+}
+
 std::string noAnswerText(Program& p, const std::string& number) {
     State& s = p.s;
     std::string text = "No Answer@:" + number;
@@ -198,6 +211,8 @@ CallStep dialCycle(Program& p, bool fromCall) {
 
 CallStep dialAttempt(Program& p) {
     State& s = p.s;
+    // Never a dial line into a call: the modem is on hook first.
+    makeModemReady(modemOf(p), p);
     composeMessage(p);
     const std::string number = dialledNumber(s);
     emitEvent(p, pageEvent(p, EventName::dialling, number, ""));
@@ -206,7 +221,7 @@ CallStep dialAttempt(Program& p) {
     if (isRefusal(s.modemLine) && !sending.strict) {
         // The modem takes only plain dial strings: the same message once
         // more in the strict form, and every dial line after it so too.
-        if (sending.lineHeld) hangUpModem(modemOf(p));
+        if (sending.lineHeld) hangUpAfter(p, number);
         sending = Sending{};
         goStrict(p, sending);
         sendMessage(p, sending, number);
@@ -214,7 +229,7 @@ CallStep dialAttempt(Program& p) {
     if (mayBeConnected(s.modemLine)) {
         // Nothing the far end of a data connection sends is a call, and no
         // later command may go to it as data: the line goes on hook now.
-        leaveDataConnection(modemOf(p));  // keeps the result in modemLine
+        hangUpAfter(p, number, true);  // keeps the result in modemLine
         sending.lineHeld = false;
     }
     s.dialResult.clear();
@@ -227,7 +242,7 @@ CallStep dialAttempt(Program& p) {
         return CallStep::hangUpAndNext;
     }
     // A retry waits with the line free; giving up hangs up anyway.
-    if (sending.lineHeld && s.retriesLeft > 0) hangUpModem(modemOf(p));
+    if (sending.lineHeld && s.retriesLeft > 0) hangUpAfter(p, number);
     return CallStep::retryOrGiveUp;
 }
 
@@ -263,7 +278,7 @@ CallStep retryOrGiveUp(Program& p) {
 
 CallStep hangUpAndNext(Program& p) {
     State& s = p.s;
-    hangUpModem(modemOf(p));
+    hangUpAfter(p, dialledNumber(s));
     if (s.rotationMode == 2) {
         s.currentNumber = nextSelectedNumber(s, s.currentNumber);
         return CallStep::finishCycle;

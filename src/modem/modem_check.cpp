@@ -1,5 +1,6 @@
 // One round of the start-up modem check.
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "modem/modem_recovery.h"
 
 namespace telomira {
@@ -10,6 +11,8 @@ bool modemAnswersCheck(Modem& m) {
     // of failing on the open channel.
     m.serial.closeSerial();
     openModemChannel(m);
+    // A modem that may still be in a call is sent nothing until it hangs up.
+    if (m.line == ModemLine::mayBeOnline && !leaveDataConnection(m)) return false;
     writeModemLine(m, "ATV0");
     modemPause(m);
     m.s.modemLine.clear();

@@ -3,7 +3,7 @@
 // A modem that stopped answering may still be in a data connection, where
 // every line it is sent goes to the far end as data: the recovery brings it
 // back to command mode and hangs up before the loop entry sends the
-// initialisation line.
+// initialisation line, which waits until the hang-up is confirmed.
 #include <algorithm>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "modem/modem_recovery.h"
 #include "store/call_log.h"
 

@@ -412,7 +412,7 @@ TEST(HayesModem, InstantTimingAnswersCommandsAndDialsAtOnce) {
 }
 
 // A dial that connects: every line is data for the far end until "+++" with
-// a second of silence on either side; the call stays up until ATH.
+// more than a second of silence on either side; the call stays up until ATH.
 TEST(HayesModem, ADataConnectionTakesLinesAsDataUntilTheEscape) {
     Line line;
     line.initialise();
@@ -427,7 +427,7 @@ TEST(HayesModem, ADataConnectionTakesLinesAsDataUntilTheEscape) {
     EXPECT_TRUE(lines.back().data);
 
     line.send("+++");
-    EXPECT_EQ(line.said(999), "") << "the guard time after the escape has not passed";
+    EXPECT_EQ(line.said(1000), "") << "the guard time after the escape has not passed in full";
     EXPECT_EQ(line.said(1), "0\r");
     EXPECT_FALSE(line.modem.inDataConnection());
     EXPECT_TRUE(line.modem.offHook()) << "the call is still up";
@@ -446,12 +446,14 @@ TEST(HayesModem, AnEscapeNeedsSilenceOnBothSides) {
         bool escaped;
     };
     const Case cases[] = {
-        {"silence on both sides", 1000, "+++", -1, true},
+        {"silence on both sides", 1001, "+++", -1, true},
         {"data just before", 500, "+++", -1, false},
-        {"a byte within the guard time after", 1000, "+++", 500, false},
-        {"a byte after the guard time", 1000, "+++", 1500, true},
-        {"four escape characters", 1000, "++++", -1, false},
-        {"another character among them", 1000, "+x+", -1, false},
+        {"data exactly one guard time before", 1000, "+++", -1, false},
+        {"a byte within the guard time after", 1001, "+++", 500, false},
+        {"a byte exactly one guard time after", 1001, "+++", 1000, false},
+        {"a byte after the guard time", 1001, "+++", 1001, true},
+        {"four escape characters", 1001, "++++", -1, false},
+        {"another character among them", 1001, "+x+", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
