@@ -78,10 +78,10 @@ bool athConfirms(Modem& m, std::optional<bool> carrierBefore) {
 // that may be online and gave no sign of command mode gets no ATH: it would
 // go to the far end.
 bool hangUpRound(Modem& m) {
+    const bool mayBeOnline = m.line == ModemLine::mayBeOnline;
     const std::optional<bool> carrierBefore = m.port.carrierDetected();
     const Heard heard = escape(m);
-    const bool commandMode =
-        heard.ok || heard.callEnded || m.line != ModemLine::mayBeOnline || m.port.carrierDetected() == false;
+    const bool commandMode = heard.ok || heard.callEnded || !mayBeOnline || m.port.carrierDetected() == false;
     if (!commandMode) return false;
     if (athConfirms(m, carrierBefore)) return true;
     m.line = ModemLine::mayBeOnline;  // no answer: it may be online after all
