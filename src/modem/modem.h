@@ -60,7 +60,8 @@ public:
     // A reply limit passed (or an ATH went unanswered): results of that
     // command may still come, and are read out before the next one.
     bool replyOverdue = false;
-    // DTR was dropped: the set-up lines go again before the next dial.
+    // DTR was dropped, or the set-up lines were asked for while the modem
+    // was off hook: they go before the next dial.
     bool setUpDue = false;
     std::int64_t lastWriteMs = std::numeric_limits<std::int64_t>::min() / 2;
     std::optional<HeldItem> held;

@@ -149,4 +149,12 @@ void makeModemReady(Modem& m, Program& p) {
     if (m.setUpDue) initialiseModem(m, p);
 }
 
+void initialiseWhenOnHook(Modem& m, Program& p) {
+    if (m.line == ModemLine::onHook) {
+        initialiseModem(m, p);
+    } else {
+        m.setUpDue = true;
+    }
+}
+
 }  // namespace telomira

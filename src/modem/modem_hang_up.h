@@ -33,7 +33,10 @@ bool leaveDataConnection(Modem& m);
 // call.
 void confirmOnHook(Modem& m);
 // Before a dial and at the loop start: confirmOnHook, then the set-up lines
-// again when DTR was dropped.
+// again when DTR was dropped or they were put off.
 void makeModemReady(Modem& m, Program& p);
+// The set-up lines now; while the modem is off hook (a form confirmed while
+// a dial waits for its result) they are put off until makeModemReady.
+void initialiseWhenOnHook(Modem& m, Program& p);
 
 }  // namespace telomira

@@ -172,3 +172,27 @@ TEST(HangUp, NoCommandGoesIntoACallAndEveryHangUpIsConfirmedBeforeTheNextDial) {
 
 }  // namespace
 }  // namespace telomira::callstest
+
+namespace telomira::callstest {
+namespace {
+
+// A form that sets the modem up again, confirmed while a dial waits for
+// its result: the set-up lines wait until the modem has hung up, instead
+// of breaking into the dial.
+TEST_F(CallScenario, SetUpLinesAskedForDuringADialGoAfterItsHangUp) {
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);
+    // The dial timing form confirmed as it is, the menu closed.
+    std::int64_t keyAt = at(13, 3, 12);
+    for (const KeyEvent& key : {ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(4), ScriptedKeys::enter(),
+                                ScriptedKeys::escape()})
+        sim.keys.at(keyAt += 200, key);
+    runUntil(13, 6);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));
+    EXPECT_LT(receivedAt("ATDT"), at(13, 3, 12));
+    EXPECT_GT(receivedAt("ATV0E0", 2), receivedAt("ATH")) << "the set-up after the hang-up";
+    EXPECT_EQ(log(), callLine(1, "13:01", 2, sentOk));
+}
+
+}  // namespace
+}  // namespace telomira::callstest
