@@ -97,8 +97,9 @@ bool startsCall(const std::string& item) { return numericValue(item) == 2 || isC
 // on hook, CONNECT online, OK to a modem that may be online in command mode,
 // ERROR to a dial line where it was before the line.
 void noteModemLine(Modem& m, const std::string& line) {
+    if (isNoCarrier(line)) m.line = ModemLine::onHook;
     if (!isResultCode(line)) return;
-    if (line == "3" || line == "6" || line == "7" || line == "8") {
+    if (line == "6" || line == "7" || line == "8") {
         m.line = ModemLine::onHook;
     } else if (isConnectResult(line)) {
         m.line = ModemLine::mayBeOnline;
@@ -243,6 +244,10 @@ bool isResultCode(const std::string& line) {
 }
 
 bool isCommandAnswer(const std::string& line) { return line == "0" || line == "4"; }
+
+bool isOk(const std::string& line) { return line == "0" || line == "OK"; }
+
+bool isNoCarrier(const std::string& line) { return line == "3" || line == "NO CARRIER"; }
 
 bool isConnectResult(const std::string& line) {
     if (!isResultCode(line)) return false;

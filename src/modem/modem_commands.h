@@ -91,6 +91,10 @@ bool isResultCode(const std::string& line);
 bool isCommandAnswer(const std::string& line);
 // CONNECT: 1, 5 and 9 up (the codes with a speed); a line that may be online.
 bool isConnectResult(const std::string& line);
+// OK and NO CARRIER, numeric or in words: a modem that was reset or came
+// back after a loss answers in words until it is set up again.
+bool isOk(const std::string& line);
+bool isNoCarrier(const std::string& line);
 // A reply in printable characters, at most 20 of them, for a message.
 std::string shownReply(const std::string& reply);
 // True when received characters (or a kept first item of a call) are

@@ -34,6 +34,9 @@ struct Heard {
     bool callEnded = false;  // NO CARRIER
 };
 
+// The answers to ATH that confirm it.
+bool confirmsHangUp(const std::string& line) { return isOk(line) || isNoCarrier(line); }
+
 // Reads and discards what arrives until deadlineMs: text of the far end,
 // late results. An OK counts when it came at or after okFromMs; with
 // stopAtAnswer the reading ends at the first OK or NO CARRIER.
@@ -46,8 +49,8 @@ void listen(Modem& m, std::int64_t deadlineMs, std::int64_t okFromMs, Heard& hea
         const std::int64_t arrivalMs = waitingItemArrivalMs(m);
         if (!readModemReplyIfAny(m, deadlineMs)) return;
         const std::string& line = m.s.modemLine;
-        heard.callEnded = heard.callEnded || line == "3";
-        heard.ok = heard.ok || (line == "0" && arrivalMs >= okFromMs);
+        heard.callEnded = heard.callEnded || isNoCarrier(line);
+        heard.ok = heard.ok || (isOk(line) && arrivalMs >= okFromMs);
     }
 }
 
@@ -69,7 +72,7 @@ bool athConfirms(Modem& m, std::optional<bool> carrierBefore) {
     writeModemBytes(m, "ATH\r");
     const std::int64_t limitMs = m.nowMs() + hangUpAnswerMs;
     bool answered = false;
-    while (!answered && readModemReplyIfAny(m, limitMs)) answered = m.s.modemLine == "0" || m.s.modemLine == "3";
+    while (!answered && readModemReplyIfAny(m, limitMs)) answered = confirmsHangUp(m.s.modemLine);
     if (answered) discardFollowingItems(m, hangUpSettleMs);
     return answered || (carrierBefore == true && m.port.carrierDetected() == false);
 }
@@ -130,7 +133,7 @@ bool hangUpModem(Modem& m) {
         m.s.modemCommand = "ATH";
         writeModemLine(m, "ATH");
         const std::int64_t limitMs = m.nowMs() + hangUpAnswerMs;
-        while (!onHook && readModemReplyIfAny(m, limitMs)) onHook = m.s.modemLine == "0" || m.s.modemLine == "3";
+        while (!onHook && readModemReplyIfAny(m, limitMs)) onHook = confirmsHangUp(m.s.modemLine);
         m.line = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
     }
     if (!onHook) onHook = leaveDataConnection(m);
