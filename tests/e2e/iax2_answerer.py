@@ -7,7 +7,6 @@ numbers are kept, so a test sees each dial that reached the network.
 
 Only the Python standard library is used."""
 
-import socket
 import struct
 import threading
 import time
@@ -19,42 +18,16 @@ ANSWER = 4  # control frame: the call is answered
 
 class Iax2Answerer(iax.Iax2Caller):
     def __init__(self, log, hold_seconds):
-        # The caller's state for the frames it sends and acknowledges, on a
-        # socket of its own, without a call of its own.
-        self.log = log  # a callable taking one text line
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", 0))
-        self.sock.settimeout(0.1)
+        # The caller's socket and frame state, without a call of its own.
+        super().__init__(0, log, "", "")
+        self.address = None  # the modem's, once it calls
         self.port = self.sock.getsockname()[1]  # where the modem's dials go
-        self.address = None
-        self.source_call = 0x2345
-        self.peer_call = 0
-        self.out_seq = 0
-        self.in_seq = 0
-        self.started = time.monotonic()
-        self.received = []
-        self.lock = threading.Lock()
-        self.stopping = False
         self.hold_seconds = hold_seconds
         self.called = []  # the numbers dialled, one per call that came
         self.answered_at = None
         self.hung_up_at = None
-        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.timer = None
         self.thread.start()
-
-    def serve(self):
-        while not self.stopping:
-            try:
-                data, address = self.sock.recvfrom(4096)
-            except socket.timeout:
-                self.hang_up_when_due()
-                continue
-            except OSError:
-                return
-            self.address = address
-            if len(data) >= 12 and data[0] & 0x80:
-                self.take_full_frame(data)
-            self.hang_up_when_due()
 
     def take_full_frame(self, data):
         kind, subclass = data[10], data[11]
@@ -75,12 +48,18 @@ class Iax2Answerer(iax.Iax2Caller):
         if len(self.called) == 1:
             self.send(iax.CONTROL, ANSWER)
             self.answered_at = time.monotonic()
+            self.timer = threading.Timer(self.hold_seconds, self.hang_up_held)
+            self.timer.start()
         else:
             self.send(iax.CONTROL, iax.RINGING)
             time.sleep(0.5)
             self.hang_up()
 
-    def hang_up_when_due(self):
-        if self.answered_at and not self.hung_up_at and time.monotonic() - self.answered_at >= self.hold_seconds:
-            self.hung_up_at = time.monotonic()
-            self.hang_up()
+    def hang_up_held(self):
+        self.hung_up_at = time.monotonic()
+        self.hang_up()
+
+    def close(self):
+        if self.timer:
+            self.timer.cancel()
+        super().close()
