@@ -174,6 +174,7 @@ bool hungUpAfter(Program& p, const std::string& number, bool online = false) {
     const std::string attempt = s.reminderToSend > 0 ? s.reminderLabel : "call " + std::to_string(s.callCount);
     addIndentedNotice(p, "Hang-up not confirmed after dialing " + number + " (" + attempt +
                              "): nothing is dialled until the modem is on hook");
+    modemOf(p).unconfirmedShown = true;
     return false;
 }
 

@@ -63,6 +63,9 @@ public:
     // DTR was dropped, or the set-up lines were asked for while the modem
     // was off hook: they go before the next dial.
     bool setUpDue = false;
+    // A hang-up not confirmed has been said on the status panel; said again
+    // only after the modem confirmed one.
+    bool unconfirmedShown = false;
     std::int64_t lastWriteMs = std::numeric_limits<std::int64_t>::min() / 2;
     std::optional<HeldItem> held;
     State& s;

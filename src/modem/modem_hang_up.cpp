@@ -114,6 +114,7 @@ bool putOnHook(Modem& m) {
         onHook = athConfirms(m, carrierBefore);
     }
     m.line = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
+    m.unconfirmedShown = m.unconfirmedShown && !onHook;
     // A modem that did not answer may still send what it owes.
     m.replyOverdue = m.replyOverdue || !onHook;
     return onHook;

@@ -6,6 +6,7 @@
 // initialisation line, which waits until the hang-up is confirmed.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/events.h"
 #include "core/program.h"
@@ -57,7 +58,9 @@ void handleModemOffline(Modem& m, Program& p, std::string_view cause) {
     // while it stays away every try costs the pause, never a busy loop.
     if (!m.serial.isOpen()) m.serial.closeSerial();
     modemPause(m);
-    if (m.serial.isOpen()) leaveDataConnection(m);
+    if (m.serial.isOpen() && !leaveDataConnection(m) && !std::exchange(m.unconfirmedShown, true))
+        addIndentedNotice(p, "The modem did not confirm that it hung up: it is sent nothing but the escape and ATH "
+                             "until it does");
 }
 
 }  // namespace telomira

@@ -106,38 +106,40 @@ TEST(HangUp, NoCommandGoesIntoACallAndEveryHangUpIsConfirmedBeforeTheNextDial) {
         bool modemLines;            // a serial port with DCD and DTR
         int farEndHangsUpAtMinute;  // -1: never by itself
         std::string log;
-        bool notice;                // the hang-up not confirmed, on the status panel
+        const char* notice;         // the hang-up not confirmed, said on the status panel
         int dtrDrops;
         int setUps;                 // set-up lines sent: again after a DTR drop or a recovery
     };
+    const char* attemptNotice = "    Hang-up not confirmed after dialing 111 (call 1): nothing is dialled until";
+    const char* recoveryNotice = "    The modem did not confirm that it hung up: it is sent nothing but the escape";
     const std::string retried = CallRig::callLine(1, "13:01", 2, notSent) + CallRig::retryLine(1, "13:03", sentOk);
     auto again = [](const char* at) {
         return CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, at, sentOk);
     };
     const Case cases[] = {
         {"the far end's prompt 0.6 s after CONNECT", DialOutcome::connection(17), "HELLO FROM FAR END\r", 0, false,
-         false, -1, retried, false, 0, 1},
+         false, -1, retried, "", 0, 1},
         {"a far end that talks all through the escape", DialOutcome::connection(17), "ID? ", 250, false, false, -1,
-         retried, false, 0, 1},
+         retried, "", 0, 1},
         // Two escapes without OK, the carrier up: DTR drops, ATH is answered,
         // and the set-up lines go again before the retry.
         {"escape switched off, port with modem lines", DialOutcome::connection(17), "ID?\r", 700, true, true, -1,
-         retried, false, 1, 2},
+         retried, "", 1, 2},
         // Nothing hangs it up until the far end does; the far end's text is
         // no call meanwhile.
         {"escape switched off, no modem lines", DialOutcome::connection(17), "ID?\r", 700, true, false, 7, again("13:07"),
-         true, 0, 2},
+         attemptNotice, 0, 2},
         // As iaxmodem does: no answer to the dial, nothing taken in the call.
         {"a call that takes nothing, port with modem lines", DialOutcome::heldCall(600'000), "", 0, false, true, -1,
-         again("13:04"), false, 1, 2},
+         again("13:04"), "", 1, 2},
         {"a call that takes nothing, NO CARRIER in the pause", DialOutcome::heldCall(91'000), "", 0, false, false, -1,
-         again("13:04"), false, 0, 2},
+         again("13:04"), "", 0, 2},
         {"a call that takes nothing, NO CARRIER after the last ATH", DialOutcome::heldCall(97'000), "", 0, false,
-         false, -1, again("13:04"), false, 0, 2},
+         false, -1, again("13:04"), "", 0, 2},
         // Its NO CARRIER comes long after the reply limit: it answers no
         // set-up line, which goes out only once the call is over.
         {"a call that takes nothing, held 5 minutes", DialOutcome::heldCall(300'000), "", 0, false, false, -1,
-         again("13:08"), false, 0, 2},
+         again("13:08"), recoveryNotice, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,8 +162,14 @@ TEST(HangUp, NoCommandGoesIntoACallAndEveryHangUpIsConfirmedBeforeTheNextDial) {
         EXPECT_EQ(rig.log(), c.log);
         const std::string& status = rig.program.s.statusLine;
         EXPECT_EQ(status.find("rejected"), std::string::npos) << status;
-        EXPECT_EQ(status.find("Hang-up not confirmed after dialing 111 (call 1)") != std::string::npos, c.notice)
-            << status;
+        // The notice, once, and only the one that fits.
+        for (const char* notice : {attemptNotice, recoveryNotice}) {
+            const std::size_t at = status.find(notice);
+            EXPECT_EQ(at != std::string::npos, notice == std::string(c.notice)) << notice << "\n" << status;
+            if (at != std::string::npos) {
+                EXPECT_EQ(at, status.rfind(notice));
+            }
+        }
         EXPECT_EQ(rig.modem.dtrDrops(), c.dtrDrops);
         const auto& lines = rig.modem.receivedLines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
