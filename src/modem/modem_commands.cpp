@@ -94,14 +94,14 @@ bool takeCallerIdLine(Modem& m, bool wasHeld) {
 bool startsCall(const std::string& item) { return numericValue(item) == 2 || isCallerIdLine(item); }
 
 // What a result says of the line: NO CARRIER and the dial failures leave it
-// on hook, CONNECT online, OK to a modem that may be online in command mode,
-// ERROR to a dial line where it was before the line.
+// on hook, CONNECT after a dial online, OK to a modem that may be online in
+// command mode, ERROR to a dial line where it was before the line.
 void noteModemLine(Modem& m, const std::string& line) {
     if (isNoCarrier(line)) m.line = ModemLine::onHook;
     if (!isResultCode(line)) return;
     if (line == "6" || line == "7" || line == "8") {
         m.line = ModemLine::onHook;
-    } else if (isConnectResult(line)) {
+    } else if (isConnectResult(line) && m.line != ModemLine::onHook) {
         m.line = ModemLine::mayBeOnline;
     } else if (m.line == ModemLine::mayBeOnline && line == "0") {
         m.line = ModemLine::offHookCommand;
