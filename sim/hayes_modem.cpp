@@ -240,7 +240,7 @@ void HayesModem::dropLine(std::int64_t nowMs) {
         abortDial(nowMs);
         return;
     }
-    endCall(nowMs, true);
+    endCall(nowMs);
 }
 
 void HayesModem::setFarEndText(std::string text, std::int64_t firstMs, std::int64_t everyMs) {
@@ -269,19 +269,19 @@ void HayesModem::dataTerminalReady(bool on, std::int64_t nowMs) {
     if (dial_) {
         abortDial(nowMs);
     } else {
-        endCall(nowMs, true);
+        endCall(nowMs);
     }
     if (dtrMode_ == 3) resetProfile();
 }
 
-void HayesModem::endCall(std::int64_t t, bool report) {
+void HayesModem::endCall(std::int64_t t) {
     const bool wasUp = carrier_ || online_;
     online_ = carrier_ = deafInCall_ = false;
     offHook_ = false;
     attempt_.reset();
     escapeDueMs_ = -1;
     dataLine_.clear();
-    if (report && wasUp) emit(Event{Event::Kind::result, 3, {}}, t);  // NO CARRIER
+    if (wasUp) emit(Event{Event::Kind::result, 3, {}}, t);  // NO CARRIER
 }
 
 void HayesModem::attachTo(SimSerial& serial) {
@@ -370,7 +370,7 @@ void HayesModem::startCall(const Dial& dial, std::int64_t t) {
 void HayesModem::farEndEvent(const Event& event, std::int64_t atMs) {
     if (event.code != callNumber_ || !carrier_) return;
     if (event.kind == Event::Kind::farEndHangUp) {
-        endCall(atMs, true);
+        endCall(atMs);
         return;
     }
     if (online_ && !silent_) emitBytes(event.text, atMs);

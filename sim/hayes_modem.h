@@ -215,9 +215,8 @@ private:
     void toCommandMode(std::int64_t atMs);
     void startCall(const Dial& dial, std::int64_t t);
     void farEndEvent(const Event& event, std::int64_t atMs);
-    // The call ends at the modem's side: on hook, no carrier, NO CARRIER
-    // reported when a call was up.
-    void endCall(std::int64_t t, bool report);
+    // The call ends: on hook, no carrier, NO CARRIER when a call was up.
+    void endCall(std::int64_t t);
     bool refusedByStrictRules(const std::string& dialString, bool toCommandMode) const;
     void endOfLine(std::int64_t nowMs);
     void abortDial(std::int64_t nowMs);

@@ -18,7 +18,6 @@ std::string speakerPart(Long speakerLevel) {
     return "";
 }
 
-
 void sendSetUpLine(Modem& m, Program& p, const std::string& line) {
     State& s = m.s;
     s.modemCommand = line;

@@ -1,6 +1,7 @@
 #include "modem/modem_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -161,8 +162,9 @@ void settleLateReplies(Modem& m) {
 }
 
 bool isDialLine(const std::string& line) {
-    return line.size() >= 3 && (line[0] == 'A' || line[0] == 'a') && (line[1] == 'T' || line[1] == 't') &&
-           (line[2] == 'D' || line[2] == 'd');
+    std::string start = line.substr(0, 3);
+    for (char& c : start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return start == "ATD";
 }
 
 }  // namespace
