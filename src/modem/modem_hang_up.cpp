@@ -104,6 +104,9 @@ bool dropDtr(Modem& m) {
 }
 
 bool putOnHook(Modem& m) {
+    // While it is hung up the modem counts as off hook: set-up lines a form
+    // asks for meanwhile wait, and do not break into the guard times.
+    if (m.line == ModemLine::onHook) m.line = ModemLine::offHookCommand;
     bool onHook = false;
     for (int i = 0; i < escapeTries && !onHook; ++i) onHook = hangUpRound(m);
     if (!onHook) {
