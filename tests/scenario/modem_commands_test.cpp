@@ -213,6 +213,16 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
              readReplyUntil(q, isResultCode, q.nowMs() + 1000);
          },
          ""},
+        // Its NO CARRIER comes a second after the limit: the next command
+        // waits for quiet and reads it out first.
+        {"a result that comes after its command's limit",
+         [](Modem& q) {
+             try {
+                 sendModemCommand(q, "ATDT333;");
+             } catch (const ModemFailure&) {
+             }
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,6 +232,8 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
                 peer.sendAt(t + 120, "0\r");
             } else if (line == "ATDT111;") {
                 peer.sendAt(t + 100, "0\r0\r0\r");
+            } else if (line == "ATDT333;") {
+                peer.sendAt(t + replyTimeLimitMs(p.s) + 1000, "3\r");
             } else {
                 peer.sendAt(t + 300, "8\r");
             }
@@ -229,10 +241,10 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
         c.before(modemOf(p));
         if (!c.leftOver.empty()) peer.sendAt(p.nowMs(), c.leftOver);
         p.waitUntil(p.nowMs() + 10);
-        const std::int64_t sent = p.nowMs();
         sendModemCommand(modemOf(p), "ATDT222;");
         EXPECT_EQ(p.s.modemLine, "8");
-        EXPECT_EQ(p.nowMs(), sent + 300) << "the command's own reply, not one left over";
+        EXPECT_EQ(peer.lines.back(), "ATDT222;");
+        EXPECT_EQ(p.nowMs(), peer.writes.back().ms + 300) << "the command's own reply, not one left over";
     }
 }
 
