@@ -37,6 +37,11 @@ std::optional<DialOutcome> DialOutcome::parse(std::string_view text) {
     if (text == "garbage") return garbage();
     if (text == "lost") return lostDevice();
     if (text == "connect") return connection();
+    if (text.starts_with("held") && text.size() > 4 && text.size() <= 8) {
+        const std::string_view seconds = text.substr(4);
+        if (!std::all_of(seconds.begin(), seconds.end(), isDigit)) return std::nullopt;
+        return heldCall(std::stoll(std::string(seconds)) * 1000);
+    }
     if (text.starts_with("connect") && text.size() > 7) {
         const auto code = parse(text.substr(7));
         if (!code || code->kind != DialOutcome::Kind::result || code->code == 0) return std::nullopt;
@@ -80,7 +85,8 @@ void HayesModem::resetProfile() {
     registers_[9] = 6;
     registers_[10] = 14;
     registers_[11] = 95;  // tone duration in milliseconds
-    registers_[12] = 50;
+    registers_[12] = 50;  // escape guard time in fiftieths of a second
+    dtrMode_ = 2;
 }
 
 // ---- the serial line ------------------------------------------------------
@@ -140,6 +146,10 @@ void HayesModem::emit(const Event& event, std::int64_t atMs) {
     }
     if (event.kind == Event::Kind::escape) {
         escapeDue(atMs);
+        return;
+    }
+    if (event.kind == Event::Kind::farEnd || event.kind == Event::Kind::farEndHangUp) {
+        farEndEvent(event, atMs);
         return;
     }
     if (event.kind == Event::Kind::ring || event.kind == Event::Kind::callerId) {
@@ -230,12 +240,48 @@ void HayesModem::dropLine(std::int64_t nowMs) {
         abortDial(nowMs);
         return;
     }
+    endCall(nowMs);
+}
+
+void HayesModem::setFarEndText(std::string text, std::int64_t firstMs, std::int64_t everyMs) {
+    farEndText_ = std::move(text);
+    farEndFirstMs_ = firstMs;
+    farEndEveryMs_ = everyMs;
+}
+
+bool HayesModem::carrier(std::int64_t nowMs) {
+    advance(nowMs);
+    return carrier_;
+}
+
+void HayesModem::dataTerminalReady(bool on, std::int64_t nowMs) {
+    advance(nowMs);
+    const bool dropped = dtrUp_ && !on;
+    dtrUp_ = on;
+    if (!dropped) return;
+    ++dtrDrops_;
+    if (silent_ || dtrMode_ == 0) return;
+    if (dtrMode_ == 1) {
+        // Back to command mode, the call kept, as after an escape.
+        if (online_ && !deafInCall_) toCommandMode(nowMs);
+        return;
+    }
+    if (dial_) {
+        abortDial(nowMs);
+    } else {
+        endCall(nowMs);
+    }
+    if (dtrMode_ == 3) resetProfile();
+}
+
+void HayesModem::endCall(std::int64_t t) {
+    const bool wasUp = carrier_ || online_;
+    online_ = carrier_ = deafInCall_ = false;
     offHook_ = false;
     attempt_.reset();
-    if (online_) {
-        online_ = false;
-        scheduleResult(nowMs, 3);  // NO CARRIER
-    }
+    escapeDueMs_ = -1;
+    dataLine_.clear();
+    if (wasUp) emit(Event{Event::Kind::result, 3, {}}, t);  // NO CARRIER
 }
 
 void HayesModem::attachTo(SimSerial& serial) {
@@ -272,16 +318,20 @@ void HayesModem::receiveByte(char c, std::int64_t nowMs) {
 // characters (S2) with a guard time (S12, fiftieths of a second) of silence
 // before them and after them bring the modem back to command mode, still
 // in the call.
+// The guard must pass in full on both sides: a byte at its last moment still
+// falls within it (an ATH sent exactly one guard time after "+++" goes to
+// the far end, as modems were seen to do). In a held call nothing is taken
+// at all; what the program sends is kept only to be looked at.
 void HayesModem::receiveData(char c, std::int64_t nowMs) {
     const std::int64_t guardMs = registers_[12] * 20LL;
     const std::int64_t quietMs = nowMs - lastDataMs_;
-    const bool escapeCharacter = c == static_cast<char>(registers_[2]);
-    const bool continues = escapePluses_ == 0 ? quietMs >= guardMs : escapePluses_ < 3 && quietMs <= guardMs;
+    const bool escapeCharacter = c == static_cast<char>(registers_[2]) && !deafInCall_;
+    const bool continues = escapePluses_ == 0 ? quietMs > guardMs : escapePluses_ < 3 && quietMs <= guardMs;
     escapePluses_ = escapeCharacter && continues ? escapePluses_ + 1 : 0;
     lastDataMs_ = nowMs;
     escapeDueMs_ = -1;
     if (escapePluses_ == 3) {
-        escapeDueMs_ = nowMs + guardMs;
+        escapeDueMs_ = nowMs + guardMs + 1;
         schedule(escapeDueMs_, Event{Event::Kind::escape, 0, {}});
     }
     if (c == '\r') {
@@ -292,11 +342,39 @@ void HayesModem::receiveData(char c, std::int64_t nowMs) {
 }
 
 void HayesModem::escapeDue(std::int64_t atMs) {
-    if (!online_ || escapeDueMs_ != atMs) return;  // a byte came within the guard time
+    if (online_ && escapeDueMs_ == atMs) toCommandMode(atMs);  // else a byte came within the guard time
+}
+
+void HayesModem::toCommandMode(std::int64_t atMs) {
     online_ = false;
     escapeDueMs_ = -1;
     dataLine_.clear();
     emit(Event{Event::Kind::result, 0, {}}, atMs);
+}
+
+void HayesModem::startCall(const Dial& dial, std::int64_t t) {
+    online_ = carrier_ = true;
+    deafInCall_ = dial.holdMs > 0;
+    ++callNumber_;
+    lastDataMs_ = t;
+    escapePluses_ = 0;
+    escapeDueMs_ = -1;
+    line_.clear();
+    if (dial.report) emit(*dial.report, t);
+    if (!farEndText_.empty()) schedule(t + farEndFirstMs_, Event{Event::Kind::farEnd, callNumber_, farEndText_});
+    if (deafInCall_) schedule(t + dial.holdMs, Event{Event::Kind::farEndHangUp, callNumber_, {}});
+}
+
+// The far end's text reaches the program only in data mode; its hang-up
+// ends the call whatever the mode. Events of a call that has ended go.
+void HayesModem::farEndEvent(const Event& event, std::int64_t atMs) {
+    if (event.code != callNumber_ || !carrier_) return;
+    if (event.kind == Event::Kind::farEndHangUp) {
+        endCall(atMs);
+        return;
+    }
+    if (online_ && !silent_) emitBytes(event.text, atMs);
+    if (farEndEveryMs_ > 0) schedule(atMs + farEndEveryMs_, event);
 }
 
 void HayesModem::endOfLine(std::int64_t nowMs) {
@@ -346,10 +424,10 @@ bool HayesModem::executeCommand(char command, std::int64_t t) {
     case 'E': case 'V': case 'Q': case 'X': case 'M': case 'L': case 'Z': case 'B':
         return setValue(command, readNumber(0));
     case 'H': {
-        const bool inCall = offHook_;
+        const bool wasOffHook = offHook_;
         if (!setValue(command, readNumber(0))) return false;
         // NO CARRIER for the call comes first, the line's OK after it.
-        if (inCall && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
+        if (wasOffHook && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
         return true;
     }
     case '+': case '#':
@@ -382,9 +460,10 @@ bool HayesModem::setValue(char command, int value) {
     case 'H':
         offHook_ = value == 1;
         attempt_.reset();
+        if (!offHook_) carrier_ = false;
         break;
     case 'Z':
-        offHook_ = false;
+        offHook_ = carrier_ = false;
         attempt_.reset();
         resetProfile();
         break;
@@ -460,6 +539,7 @@ bool HayesModem::ampersandCommand() {
         std::find_if(std::begin(known), std::end(known), [&](const Known& k) { return k.letter == letter; });
     if (found == std::end(known) || value > found->highest) return false;
     if (letter == 'F') resetProfile();
+    if (letter == 'D') dtrMode_ = value;
     return true;
 }
 
@@ -510,7 +590,7 @@ void HayesModem::startDial(std::int64_t t) {
     const std::int64_t dialledMs = t + toneMs + dialDurationMs(dialString);
     const std::int64_t carrierWaitMs = timing_.dialingTakesTime ? registers_[7] * 1000LL : 0;
 
-    Dial dial{dialledMs, false, false, std::nullopt};
+    Dial dial{dialledMs, false, false, std::nullopt, 0};
     auto report = [](int code) { return Event{Event::Kind::result, code, {}}; };
     switch (outcome.kind) {
     case DialOutcome::Kind::result:
@@ -540,6 +620,10 @@ void HayesModem::startDial(std::int64_t t) {
     case DialOutcome::Kind::connect:
         dial.connects = true;
         dial.report = report(outcome.code);
+        break;
+    case DialOutcome::Kind::held:
+        dial.connects = true;
+        dial.holdMs = std::max<std::int64_t>(1, outcome.holdMs);
         break;
     }
     dial_ = dial;
@@ -587,12 +671,7 @@ void HayesModem::finishDial(std::int64_t t) {
         return;
     }
     if (dial.connects) {
-        online_ = true;
-        lastDataMs_ = t;
-        escapePluses_ = 0;
-        escapeDueMs_ = -1;
-        line_.clear();
-        if (dial.report) emit(*dial.report, t);
+        startCall(dial, t);
         return;
     }
     offHook_ = false;

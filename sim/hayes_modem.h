@@ -28,12 +28,14 @@ namespace telomira {
 
 // What the modem reports for one dial attempt (one time off-hook).
 struct DialOutcome {
-    enum class Kind { result, silent, garbage, deviceLost, connect };
+    enum class Kind { result, silent, garbage, deviceLost, connect, held };
     Kind kind = Kind::result;
     // For Kind::result: 0 is a successful dial (OK after a dial ending in
     // ';', NO CARRIER once register S7 has run out otherwise); any other
     // code, such as 6 NO DIALTONE, 7 BUSY or 8 NO ANSWER, is reported as it is.
     int code = 0;
+    // For Kind::held: how long the far end holds the call.
+    std::int64_t holdMs = 0;
 
     static DialOutcome result(int code) { return {Kind::result, code}; }
     static DialOutcome silence() { return {Kind::silent, 0}; }
@@ -43,8 +45,15 @@ struct DialOutcome {
     // to the far end until the "+++" escape brings it back to command mode.
     // The code is 1 or that of a CONNECT with a speed (5, 10, 17 ...).
     static DialOutcome connection(int code = 1) { return {Kind::connect, code}; }
+    // The far end answers and holds the call for holdMs, then hangs up. The
+    // modem says nothing when it answers and, in the call, takes nothing
+    // the program sends: no escape, no command, nothing passed on; only the
+    // far end's hang-up ends the call (NO CARRIER), or DTR dropped at &D2.
+    // So iaxmodem behaves in a data call.
+    static DialOutcome heldCall(std::int64_t holdMs) { return {Kind::held, 0, holdMs}; }
     // "0", "6", "7", "8" (any result code), "silent", "garbage", "lost",
-    // "connect" (CONNECT, code 1) or "connectN" (CONNECT with code N).
+    // "connect" (CONNECT, code 1), "connectN" (CONNECT with code N) or
+    // "heldN" (a call held N seconds).
     static std::optional<DialOutcome> parse(std::string_view text);
 };
 
@@ -132,6 +141,11 @@ public:
     // Like a modem seen in the field: the rest of a line after an S11 value
     // is passed over silently, and the line is answered OK.
     void setStopsAtS11(bool stops) { stopsAtS11_ = stops; }
+    // What the far end of a data connection sends: the text firstMs after
+    // the connection was made, then again every everyMs (0: once), as long
+    // as the modem is in the connection's data mode (a pager service's
+    // prompt). Arrives like any other bytes from the modem.
+    void setFarEndText(std::string text, std::int64_t firstMs, std::int64_t everyMs = 0);
     // Endless bytes without a carriage return, until switched off.
     void babble(bool on, std::int64_t nowMs);
     void enableFaults(const FaultPlan& plan);
@@ -143,6 +157,10 @@ public:
     // Becomes the far end of a simulated serial port; a lost device sets
     // the port's deviceLost.
     void attachTo(SimSerial& serial);
+    // The modem-control lines: DCD is up while a call's carrier is, and DTR
+    // dropped ends a call as &D sets (&D2, the factory setting: hang up).
+    bool carrier(std::int64_t nowMs) override;
+    void dataTerminalReady(bool on, std::int64_t nowMs) override;
 
     // Observing.
     const std::vector<ReceivedLine>& receivedLines() const { return lines_; }
@@ -153,6 +171,9 @@ public:
     int ringsMissed() const { return ringsMissed_; }
     bool offHook() const { return offHook_; }
     bool inDataConnection() const { return online_; }
+    // A call is up (off hook with a carrier), in data or command mode.
+    bool inCall() const { return carrier_; }
+    int dtrDrops() const { return dtrDrops_; }
     bool strict() const { return strict_; }
     bool echoOn() const { return echo_; }
     bool verbal() const { return verbal_; }
@@ -171,7 +192,9 @@ public:
 
 private:
     struct Event {
-        enum class Kind { result, info, ring, callerId, raw, deviceLost, escape };
+        // farEnd: text of the far end; farEndHangUp: the far end ends the
+        // call; both carry the number of their call in code.
+        enum class Kind { result, info, ring, callerId, raw, deviceLost, escape, farEnd, farEndHangUp };
         Kind kind;
         int code = 0;
         std::string text;
@@ -182,6 +205,7 @@ private:
         bool continueLine;                  // ';': the rest of the line runs at endMs
         bool connects;                      // a data connection follows the report
         std::optional<Event> report;        // what the modem says at endMs
+        std::int64_t holdMs = 0;            // a held call: the far end hangs up after this
     };
 
     void advance(std::int64_t nowMs);
@@ -196,6 +220,12 @@ private:
     void receiveByte(char c, std::int64_t nowMs);
     void receiveData(char c, std::int64_t nowMs);
     void escapeDue(std::int64_t atMs);
+    // Out of data mode, the call kept: OK.
+    void toCommandMode(std::int64_t atMs);
+    void startCall(const Dial& dial, std::int64_t t);
+    void farEndEvent(const Event& event, std::int64_t atMs);
+    // The call ends: on hook, no carrier, NO CARRIER when a call was up.
+    void endCall(std::int64_t t);
     bool refusedByStrictRules(const std::string& dialString, bool toCommandMode) const;
     void endOfLine(std::int64_t nowMs);
     void abortDial(std::int64_t nowMs);
@@ -238,7 +268,16 @@ private:
 
     // A data connection: what the program sends goes to the far end; "+++"
     // with a guard time of silence (S12) around it returns to command mode.
+    // The carrier stays up in command mode, until the call ends.
     bool online_ = false;
+    bool carrier_ = false;
+    bool deafInCall_ = false;  // a held call: nothing the program sends is taken
+    int callNumber_ = 0;       // of the call up, for its far end's events
+    int dtrMode_ = 2;          // &D
+    bool dtrUp_ = true;
+    int dtrDrops_ = 0;
+    std::string farEndText_;
+    std::int64_t farEndFirstMs_ = 0, farEndEveryMs_ = 0;
     std::string dataLine_;
     std::int64_t lastDataMs_ = 0;
     int escapePluses_ = 0;

@@ -66,11 +66,12 @@ ParsedControl parseRing(const std::vector<std::string>& w) {
 
 ParsedControl parseResult(const std::vector<std::string>& w) {
     ControlCommand c = commandOf(ControlCommand::Verb::result);
-    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost, connect, connectN)");
+    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost, connect, connectN, heldN)");
     for (std::size_t i = 1; i < w.size(); ++i) {
         auto outcome = DialOutcome::parse(w[i]);
         if (!outcome)
-            return failed("result: unknown outcome '" + w[i] + "' (0, 6, 7, 8, silent, garbage, lost, connect, connectN)");
+            return failed("result: unknown outcome '" + w[i] +
+                          "' (0, 6, 7, 8, silent, garbage, lost, connect, connectN, heldN)");
         c.outcomes.push_back(*outcome);
     }
     return {c, {}};
@@ -88,7 +89,7 @@ ParsedControl parseRegister(const std::vector<std::string>& w) {
 
 const char* const controlHelp =
     "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
-    "lost connect[N]) | register N | hangup | silent on|off | babble [on|off] | ath once|twice | s11stop on|off | lose | "
+    "lost connect[N] heldN) | register N | hangup | silent on|off | babble [on|off] | ath once|twice | s11stop on|off | lose | "
     "back | status | help | quit";
 
 const char* const modesHelp =
@@ -96,7 +97,10 @@ const char* const modesHelp =
     "                    or NO CARRIER and then OK (twice), as some modems do\n"
     "  s11stop on|off    the rest of a command line after an S11 value is passed over\n"
     "                    silently and the line answered OK, as some modems do\n"
-    "  result connectN   a dial answered CONNECT with code N (connect17), then a data connection\n";
+    "  result connectN   a dial answered CONNECT with code N (connect17), then a data connection\n"
+    "  result heldN      a dial the far end answers and holds N seconds (held95); the modem says\n"
+    "                    nothing and takes nothing in the call until the far end hangs up, as\n"
+    "                    iaxmodem does in a data call\n";
 
 ParsedControl parseControlCommand(std::string_view line) {
     const std::vector<std::string> w = words(line);
@@ -180,7 +184,7 @@ std::string modemStatus(const HayesModem& modem) {
         << modem.receivedLines().size() << " line(s) received, " << modem.dialLines().size() << " dial line(s), "
         << modem.dialOutcomesQueued() << " outcome(s) queued" << (modem.silent() ? ", silent" : "")
         << (modem.babbling() ? ", babbling" : "") << (modem.strict() ? ", strict" : "")
-        << (modem.inDataConnection() ? ", in a data connection" : "")
+        << (modem.inDataConnection() ? ", in a data connection" : modem.inCall() ? ", in a call (command mode)" : "")
         << (modem.hangUpAnsweredTwice() ? ", ATH answered twice" : "") << (modem.stopsAtS11() ? ", stops at S11" : "");
     for (const auto& [name, value] : modem.extendedSettings()) out << ", " << name << "=" << value;
     return out.str();

@@ -7,9 +7,10 @@
 //   ring N vcid NUMBER|none [NAME]  the block as a V.253 modem sends it, before
 //                            the first ring ("TAG=value", extra tags, <NONE>)
 //   result CODE...           outcomes of the next dial attempts: a result code
-//                            (0, 6, 7, 8 ...), silent, garbage, lost or connect
+//                            (0, 6, 7, 8 ...), silent, garbage, lost, connect[N]
+//                            or heldN (a call held N seconds)
 //   register N               the value of register SN (0 to 99)
-//   hangup                   the line drops: rings stop, a dial ends
+//   hangup                   the line drops: rings stop, a dial or a call ends
 //   silent on|off            the modem says nothing at all
 //   ath once|twice           ATH out of a call answered OK, or NO CARRIER and OK
 //   s11stop on|off           the rest of a line after an S11 value passed over

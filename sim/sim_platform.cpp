@@ -231,6 +231,17 @@ std::size_t SimSerial::read(char* buffer, std::size_t max) {
     return n;
 }
 
+std::optional<bool> SimSerial::carrierDetected() {
+    if (!open_ || deviceLost || !modemLines) return std::nullopt;
+    return peer_ && peer_->carrier(clock_.monotonicMs());
+}
+
+bool SimSerial::setDataTerminalReady(bool on) {
+    if (!open_ || deviceLost || !modemLines) return false;
+    if (peer_) peer_->dataTerminalReady(on, clock_.monotonicMs());
+    return true;
+}
+
 std::int64_t SimSerial::nextEventMs() const {
     if (!open_) return noDeadline;
     if (deviceLost) return clock_.monotonicMs();  // the failure is seen at once

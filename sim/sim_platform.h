@@ -148,6 +148,10 @@ public:
     virtual std::string toProgram(std::int64_t nowMs) = 0;
     // When the next byte for the program is due; noDeadline when none.
     virtual std::int64_t nextOutputMs() const = 0;
+    // The modem-control lines, on a port that has them: the carrier the
+    // peer reports, and DTR as the program sets it.
+    virtual bool carrier(std::int64_t /*nowMs*/) { return false; }
+    virtual void dataTerminalReady(bool /*on*/, std::int64_t /*nowMs*/) {}
 };
 
 class SimSerial : public SerialDevice {
@@ -160,6 +164,8 @@ public:
     std::size_t read(char* buffer, std::size_t max) override;
     std::string path() const override { return devicePath; }
     bool awaitingDevice() const override { return awaiting_; }
+    std::optional<bool> carrierDetected() override;
+    bool setDataTerminalReady(bool on) override;
 
     void attach(SerialPeer* peer) { peer_ = peer; }
     std::int64_t nextEventMs() const;
@@ -170,6 +176,9 @@ public:
     bool deviceMissing = false;
     bool deviceLost = false;
     bool otherDevice = false;
+    // A serial port with modem-control lines (DCD, DTR); without them the
+    // port is like a pseudo-terminal, which has none.
+    bool modemLines = false;
     std::string devicePath = "/dev/ttyS1";
     std::vector<std::string> openedWith;  // every device string opened
 

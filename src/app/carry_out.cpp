@@ -1,8 +1,8 @@
 #include "app/carry_out.h"
 
 #include "core/program.h"
-#include "modem/init_string.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
@@ -23,13 +23,13 @@ void reopenModemPort(Program& p) {
     modemOf(p).armed = ErrorWindow::modemError;
     modemOf(p).serial.closeSerial();
     openModemChannel(modemOf(p));
-    initialiseModem(modemOf(p), p);
+    initialiseWhenOnHook(modemOf(p), p);
 }
 
 }  // namespace
 
 bool carryOut(Program& p, const FollowUp& followUp) {
-    if (followUp.reinitialiseModem) initialiseModem(modemOf(p), p);
+    if (followUp.reinitialiseModem) initialiseWhenOnHook(modemOf(p), p);
     bool allSaved = true;
     if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(p)) && allSaved;
     if (followUp.saveReminders) allSaved = saved(p, saveReminders(p)) && allSaved;

@@ -19,6 +19,7 @@
 #include "core/status.h"
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "modem/modem_recovery.h"
 #include "store/call_log.h"
 #include "platform/platform_error.h"
@@ -145,6 +146,8 @@ void enterMonitoring(Program& p) {
         modemOf(p).serial.closeSerial();
         openModemChannel(modemOf(p));
     }
+    // No set-up line goes to a modem that may still be in a call.
+    confirmOnHook(modemOf(p));
     initialiseModem(modemOf(p), p);
     emitEvent(p, plainEvent(s.modemOffline == 1 ? EventName::modemBack : EventName::watching));
     bindMenuBarKeys(p);
@@ -155,6 +158,9 @@ void enterMonitoring(Program& p) {
 
 void monitorLoop(Program& p) {
     State& s = p.s;
+    // A cycle that could not confirm its hang-up leaves it to be done here:
+    // the modem does not wait for calls while it may be in one.
+    makeModemReady(modemOf(p), p);
     markModemOnLine(modemOf(p));
     modemOf(p).armed = ErrorWindow::none;
     s.retriesLeft = s.retryCount;

@@ -3,6 +3,7 @@
 // retries on one budget per cycle, rotation and dial-all, and the closing
 // result of the entry and the log line.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "store/call_log.h"
 
 namespace telomira {
@@ -162,6 +164,29 @@ void sendMessage(Program& p, Sending& sending, const std::string& number) {
     readRepliesUntil(p, isResultCode);
 }
 
+// Hangs up after an attempt (out of a data connection when `online`). A
+// hang-up the modem did not confirm is said on the status panel, naming
+// the attempt, and false; the next dial waits until the modem confirms it
+// is on hook.
+bool hungUpAfter(Program& p, const std::string& number, bool online = false) {
+    const bool onHook = online ? leaveDataConnection(modemOf(p)) : hangUpModem(modemOf(p));
+    if (onHook) return true;
+    const State& s = p.s;
+    const std::string attempt = s.reminderToSend > 0 ? s.reminderLabel : "call " + std::to_string(s.callCount);
+    addIndentedNotice(p, "Hang-up not confirmed after dialing " + number + " (" + attempt +
+                             "): nothing is dialled until the modem is on hook");
+    modemOf(p).unconfirmedShown = true;
+    return false;
+}
+
+// An attempt not done yet whose hang-up is not confirmed goes no further:
+// the modem may still be in the call, where what the far end sends would
+// look like the next call. The recovery takes over, and the page is sent
+// once more when the modem is on hook.
+void hangUpWithinAttempt(Program& p, const std::string& number, bool online = false) {
+    if (!hungUpAfter(p, number, online)) throw ModemFailure("the modem did not confirm that it hung up", EBUSY);
+}
+
 std::string noAnswerText(Program& p, const std::string& number) {
     State& s = p.s;
     std::string text = "No Answer@:" + number;
@@ -199,6 +224,8 @@ CallStep dialCycle(Program& p, bool fromCall) {
 
 CallStep dialAttempt(Program& p) {
     State& s = p.s;
+    // Never a dial line into a call: the modem is on hook first.
+    makeModemReady(modemOf(p), p);
     composeMessage(p);
     const std::string number = dialledNumber(s);
     emitEvent(p, pageEvent(p, EventName::dialling, number, ""));
@@ -207,7 +234,7 @@ CallStep dialAttempt(Program& p) {
     if (isRefusal(s.modemLine) && !sending.strict) {
         // The modem takes only plain dial strings: the same message once
         // more in the strict form, and every dial line after it so too.
-        if (sending.lineHeld) hangUpModem(modemOf(p));
+        if (sending.lineHeld) hangUpWithinAttempt(p, number);
         sending = Sending{};
         goStrict(p, sending);
         sendMessage(p, sending, number);
@@ -215,7 +242,7 @@ CallStep dialAttempt(Program& p) {
     if (mayBeConnected(s.modemLine)) {
         // Nothing the far end of a data connection sends is a call, and no
         // later command may go to it as data: the line goes on hook now.
-        leaveDataConnection(modemOf(p));  // keeps the result in modemLine
+        hangUpWithinAttempt(p, number, true);  // keeps the result in modemLine
         sending.lineHeld = false;
     }
     s.dialResult.clear();
@@ -228,7 +255,7 @@ CallStep dialAttempt(Program& p) {
         return CallStep::hangUpAndNext;
     }
     // A retry waits with the line free; giving up hangs up anyway.
-    if (sending.lineHeld && s.retriesLeft > 0) hangUpModem(modemOf(p));
+    if (sending.lineHeld && s.retriesLeft > 0) hangUpWithinAttempt(p, number);
     return CallStep::retryOrGiveUp;
 }
 
@@ -264,7 +291,9 @@ CallStep retryOrGiveUp(Program& p) {
 
 CallStep hangUpAndNext(Program& p) {
     State& s = p.s;
-    hangUpModem(modemOf(p));
+    // The page has gone out (or been given up): an unconfirmed hang-up is
+    // taken up by the next dial or the loop start.
+    hungUpAfter(p, dialledNumber(s));
     if (isOn(s.rotationMode)) {
         s.currentNumber = nextSelectedNumber(s, s.currentNumber);
         return CallStep::finishCycle;

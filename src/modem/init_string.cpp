@@ -20,16 +20,12 @@ std::string speakerPart(Long speakerLevel) {
     return "";
 }
 
-// The answer to a set-up line: any result but RING, which a call arriving
-// meanwhile may send.
-bool isSetUpAnswer(const std::string& line) { return isResultCode(line) && line != "2"; }
-
 void sendSetUpLine(Modem& m, Program& p, const std::string& line) {
     State& s = m.s;
     s.modemCommand = line;
     writeModemLine(m, line);
     s.modemLine.clear();
-    readReplyUntil(m, isSetUpAnswer, m.nowMs() + initReplyLimitMs);
+    readReplyUntil(m, isCommandAnswer, m.nowMs() + initReplyLimitMs);
     if (s.modemLine != "0")
         addIndentedNotice(p, "Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " +
                                  line + ", not \"0\"");
@@ -52,6 +48,7 @@ std::vector<std::string> buildModemInitLines(const State& s) {
 }
 
 void initialiseModem(Modem& m, Program& p) {
+    m.setUpDue = false;
     const std::vector<std::string> lines = buildModemInitLines(m.s);
     m.s.modemInitString = lines.front();
     for (const std::string& line : lines) sendSetUpLine(m, p, line);

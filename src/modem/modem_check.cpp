@@ -1,5 +1,8 @@
 // One round of the start-up modem check.
+#include <cerrno>
+
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "modem/modem_recovery.h"
 
 namespace telomira {
@@ -10,6 +13,9 @@ bool modemAnswersCheck(Modem& m) {
     // of failing on the open channel.
     m.serial.closeSerial();
     openModemChannel(m);
+    // A modem that may still be in a call is sent nothing until it hangs up.
+    if (m.line == ModemLine::mayBeOnline && !leaveDataConnection(m))
+        throw ModemFailure("the modem did not confirm that it hung up", EBUSY);
     writeModemLine(m, "ATV0");
     modemPause(m);
     m.s.modemLine.clear();

@@ -1,6 +1,7 @@
 #include "modem/modem_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -13,14 +14,10 @@ namespace {
 
 constexpr std::int64_t pauseMs = 2000;
 constexpr std::int64_t ringWindowMs = 8000;
-// The silence a modem needs before and after "+++" to take it as an escape.
-constexpr std::int64_t escapeGuardMs = 1000;
-// A modem that was in a connection answers the escape once its guard time
-// has passed; one that was not says nothing.
-constexpr std::int64_t escapeAnswerMs = 2000;
-constexpr std::int64_t hangUpAnswerMs = 5000;
-// How long after the answer to a hang-up more results of it may come.
-constexpr std::int64_t hangUpSettleMs = 300;
+// After a command whose reply limit passed, the next waits until the modem
+// has been quiet this long (at most settleLimitMs), reading out what comes.
+constexpr std::int64_t settleQuietMs = 2000;
+constexpr std::int64_t settleLimitMs = 10'000;
 
 // Runs one channel operation; a failure of the device becomes a ModemFailure
 // so that the monitoring loop knows the modem itself is gone.
@@ -36,9 +33,17 @@ auto onChannel(Operation operation) -> decltype(operation()) {
 }
 
 // One item, complete or (after a quiet second) partial, or nothing by the
-// deadline.
-std::optional<std::string> readItemBefore(Modem& m, std::int64_t deadlineMs) {
+// deadline; arrivalMs (when given) says when it came. A kept first item of
+// a call comes first.
+std::optional<std::string> readItemBefore(Modem& m, std::int64_t deadlineMs, std::int64_t* arrivalMs = nullptr) {
+    if (m.held) {
+        if (arrivalMs) *arrivalMs = m.held->arrivalMs;
+        std::string item = std::move(m.held->text);
+        m.held.reset();
+        return item;
+    }
     for (;;) {
+        if (arrivalMs) *arrivalMs = m.serial.nextItemArrivalMs().value_or(m.nowMs());
         if (auto item = onChannel([&] { return m.serial.takeItem(false); })) return item;
         std::int64_t wakeAt = deadlineMs;
         if (onChannel([&] { return m.serial.serialInputWaiting(); })) {
@@ -53,6 +58,7 @@ std::optional<std::string> readItemBefore(Modem& m, std::int64_t deadlineMs) {
 
 std::string itemBefore(Modem& m, std::int64_t deadlineMs) {
     if (auto item = readItemBefore(m, deadlineMs)) return *item;
+    m.replyOverdue = true;
     throw ModemFailure("the modem did not answer", ETIMEDOUT);
 }
 
@@ -67,16 +73,42 @@ std::string restOfLine(Modem& m) {
     }
 }
 
+// A caller-ID line whose value holds commas (a NAME such as "SMITH, JOHN")
+// arrives as several items: the rest of its line is read in one piece.
+std::string wholeCallerIdLine(Modem& m, std::string item) {
+    if (m.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) item += "," + restOfLine(m);
+    return item;
+}
+
 // A caller-ID line read while rings are counted belongs to the call,
-// whatever its value holds: what it says is kept in callerId. A value
-// holding commas (a NAME such as "SMITH, JOHN") arrives as several items,
-// so the rest of its line is read in one piece. False for anything else
-// (left in modemLine).
-bool takeCallerIdLine(Modem& m) {
+// whatever its value holds: what it says is kept in callerId. False for
+// anything else (left in modemLine). A kept line is whole already.
+bool takeCallerIdLine(Modem& m, bool wasHeld) {
     State& s = m.s;
     if (!isCallerIdLine(s.modemLine)) return false;
-    if (m.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) s.modemLine += "," + restOfLine(m);
+    if (!wasHeld) s.modemLine = wholeCallerIdLine(m, s.modemLine);
     return addCallerIdLine(s.callerId, s.modemLine);
+}
+
+// The items that start a call: a RING, or a caller-ID line (a block may come
+// before the first RING).
+bool startsCall(const std::string& item) { return numericValue(item) == 2 || isCallerIdLine(item); }
+
+// What a result says of the line: NO CARRIER and the dial failures leave it
+// on hook, CONNECT after a dial online, OK to a modem that may be online in
+// command mode, ERROR to a dial line where it was before the line.
+void noteModemLine(Modem& m, const std::string& line) {
+    if (isNoCarrier(line)) m.line = ModemLine::onHook;
+    if (!isResultCode(line)) return;
+    if (line == "6" || line == "7" || line == "8") {
+        m.line = ModemLine::onHook;
+    } else if (isConnectResult(line) && m.line != ModemLine::onHook) {
+        m.line = ModemLine::mayBeOnline;
+    } else if (m.line == ModemLine::mayBeOnline && line == "0") {
+        m.line = ModemLine::offHookCommand;
+    } else if (m.line == ModemLine::mayBeOnline && line == "4") {
+        m.line = m.lineBeforeDial;
+    }
 }
 
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
@@ -87,19 +119,52 @@ std::string withoutControlCodes(const std::string& raw) {
     return line;
 }
 
-// Runs the reads and leaves modemLine and modemRawLine as they were.
-template <class Reads>
-void keepingReply(Modem& m, Reads reads) {
-    const std::string raw = m.s.modemRawLine, line = m.s.modemLine;
-    reads();
-    m.s.modemRawLine = raw;
-    m.s.modemLine = line;
-}
-
 // modemRawLine as read, modemLine filtered.
 void keepReply(Modem& m, std::string raw) {
     m.s.modemRawLine = std::move(raw);
     m.s.modemLine = withoutControlCodes(m.s.modemRawLine);
+    noteModemLine(m, m.s.modemLine);
+}
+
+// When the item waiting next came; nothing when none waits.
+std::optional<std::int64_t> nextArrivalMs(Modem& m) {
+    if (m.held) return m.held->arrivalMs;
+    return m.serial.nextItemArrivalMs();
+}
+
+// Reads one item that arrives by the deadline into modemLine, unless it is
+// the first item of a call, which is kept (with the rest of a caller-ID
+// line) for the ring counter. False when nothing came or a call's item was
+// kept: the reading stops there.
+bool readReplyOrKeepCall(Modem& m, std::int64_t deadlineMs) {
+    if (m.held) return false;
+    std::int64_t arrivalMs = 0;
+    std::optional<std::string> item = readItemBefore(m, deadlineMs, &arrivalMs);
+    if (!item) return false;
+    if (startsCall(*item)) {
+        std::string text = isCallerIdLine(*item) ? wholeCallerIdLine(m, std::move(*item)) : std::move(*item);
+        m.held = HeldItem{std::move(text), arrivalMs};
+        return false;
+    }
+    keepReply(m, std::move(*item));
+    return true;
+}
+
+// A command whose reply limit passed may still be answered: the modem is
+// given quiet time, and what it sends meanwhile is read out.
+void settleLateReplies(Modem& m) {
+    if (!std::exchange(m.replyOverdue, false)) return;
+    const std::int64_t until = m.nowMs() + settleLimitMs;
+    keepingReply(m, [&] {
+        while (m.nowMs() < until && readReplyOrKeepCall(m, std::min(until, m.nowMs() + settleQuietMs))) {
+        }
+    });
+}
+
+bool isDialLine(const std::string& line) {
+    std::string start = line.substr(0, 3);
+    for (char& c : start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return start == "ATD";
 }
 
 }  // namespace
@@ -115,17 +180,25 @@ void buildComOpenString(State& s) {
 }
 
 void openModemChannel(Modem& m) {
+    m.held.reset();
     onChannel([&] { m.serial.openSerial(m.s.comOpenString); });
 }
 
 void writeModemBytes(Modem& m, const std::string& bytes) {
     onChannel([&] { m.serial.serialWrite(bytes); });
+    m.lastWriteMs = m.nowMs();
 }
 
 void writeModemLine(Modem& m, const std::string& line) {
     // A line written while replies to the last one still come would get
     // them as its own; they are read out while the line is still unsent.
-    drainModemInput(m);
+    settleLateReplies(m);
+    dropWaitingInput(m);
+    if (m.line == ModemLine::mayBeOnline) throw ModemFailure("the modem may still be in a call", EBUSY);
+    if (isDialLine(line)) {
+        m.lineBeforeDial = m.line;
+        m.line = ModemLine::mayBeOnline;
+    }
     writeModemBytes(m, line + "\r");
 }
 
@@ -158,7 +231,7 @@ void discardFollowingItems(Modem& m, std::int64_t quietMs) {
     keepingReply(m, [&] {
         // Bytes the device holds already count as arrived.
         m.serial.pump(m.nowMs());
-        while (readModemReplyIfAny(m, m.nowMs() + quietMs)) m.serial.pump(m.nowMs());
+        while (readReplyOrKeepCall(m, m.nowMs() + quietMs)) m.serial.pump(m.nowMs());
     });
 }
 
@@ -172,6 +245,18 @@ bool isResultCode(const std::string& line) {
     return !line.empty() && line.size() <= 3 && line.find_first_not_of("0123456789") == std::string::npos;
 }
 
+bool isCommandAnswer(const std::string& line) { return line == "0" || line == "4"; }
+
+bool isOk(const std::string& line) { return line == "0" || line == "OK"; }
+
+bool isNoCarrier(const std::string& line) { return line == "3" || line == "NO CARRIER"; }
+
+bool isConnectResult(const std::string& line) {
+    if (!isResultCode(line)) return false;
+    const int code = std::stoi(line);
+    return code == 1 || code == 5 || code >= 9;
+}
+
 std::string shownReply(const std::string& reply) {
     constexpr std::size_t longestShown = 20;
     std::string shown;
@@ -182,46 +267,26 @@ std::string shownReply(const std::string& reply) {
 std::string readRawItem(Modem& m) { return itemBefore(m, m.nowMs() + replyTimeLimitMs(m.s)); }
 
 bool modemInputWaiting(Modem& m) {
-    return onChannel([&] { return m.serial.serialInputWaiting(); });
+    return m.held || onChannel([&] { return m.serial.serialInputWaiting(); });
 }
 
 void drainModemInput(Modem& m) {
     const std::int64_t until = m.nowMs() + drainLimitMs;
     m.serial.pump(m.nowMs());  // what the device holds already is waiting too
+    while (m.nowMs() < until && modemInputWaiting(m) && readReplyOrKeepCall(m, until)) {
+    }
+}
+
+void dropWaitingInput(Modem& m) {
+    m.held.reset();
+    const std::int64_t until = m.nowMs() + drainLimitMs;
+    m.serial.pump(m.nowMs());
     while (modemInputWaiting(m) && m.nowMs() < until) readModemReply(m);
 }
 
 void modemPause(Modem& m) {
     m.s.deadline = m.nowMs() + pauseMs;
     m.waits.waitUntil(m.s.deadline);
-}
-
-void hangUpModem(Modem& m) {
-    sendModemCommand(m, "ATH");
-    modemPause(m);
-    drainModemInput(m);
-}
-
-namespace {
-
-void escapeAndHangUp(Modem& m) {
-    m.waits.waitUntil(m.nowMs() + escapeGuardMs);
-    writeModemBytes(m, "+++");
-    const std::int64_t escapedMs = m.nowMs();
-    m.waits.waitUntil(escapedMs + escapeGuardMs);
-    if (!modemInputWaiting(m)) readModemReplyIfAny(m, escapedMs + escapeAnswerMs);
-    writeModemLine(m, "ATH");
-    const std::int64_t limitMs = m.nowMs() + hangUpAnswerMs;
-    bool answered = false;
-    while (!answered && readModemReplyIfAny(m, limitMs)) answered = isResultCode(m.s.modemLine);
-    // NO CARRIER of the call may come with OK of the ATH a moment later.
-    if (answered) discardFollowingItems(m, hangUpSettleMs);
-}
-
-}  // namespace
-
-void leaveDataConnection(Modem& m) {
-    keepingReply(m, [&] { escapeAndHangUp(m); });
 }
 
 void countRings(Modem& m) {
@@ -234,23 +299,24 @@ void countRings(Modem& m) {
     // they are read: rings that waited behind an open menu are still this
     // call's, and one that came after the window closed is the next call's.
     for (;;) {
-        const std::optional<std::int64_t> came = modemInputWaiting(m) ? m.serial.nextItemArrivalMs() : std::nullopt;
+        const std::optional<std::int64_t> came = modemInputWaiting(m) ? nextArrivalMs(m) : std::nullopt;
         if (!came) {
             if (m.nowMs() >= s.pickUpDeadline) return;
             m.waits.waitStep(s.pickUpDeadline);
             continue;
         }
         if (*came >= s.pickUpDeadline) return;
+        const bool wasHeld = m.held.has_value();
         s.modemLine = readRawItem(m);
         if (numericValue(s.modemLine) == 2) {
             ++s.ringCount;
             s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
-        } else if (!takeCallerIdLine(m)) {
+        } else if (!takeCallerIdLine(m, wasHeld)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }
     }
 }
 
-std::int64_t waitingItemArrivalMs(Modem& m) { return m.serial.nextItemArrivalMs().value_or(m.nowMs()); }
+std::int64_t waitingItemArrivalMs(Modem& m) { return nextArrivalMs(m).value_or(m.nowMs()); }
 
 }  // namespace telomira

@@ -44,7 +44,10 @@ void writeModemBytes(Modem& m, const std::string& bytes);
 // Writes the text and one carriage return, without reading a reply. Every
 // reply still waiting is read out and discarded first: whatever came before
 // a command is not its reply (a second result of the last command, text of a
-// far end), so each command is paired with its own reply.
+// far end), so each command is paired with its own reply; after a command
+// whose reply limit passed, the modem is first left a moment of quiet to
+// send its late results. A modem that may be online (ModemLine) is sent
+// nothing: ModemFailure. A dial line makes it so until its result.
 void writeModemLine(Modem& m, const std::string& line);
 // modemCommand = command; writes it and a carriage return, then readModemReply.
 std::string sendModemCommand(Modem& m, const std::string& command);
@@ -64,8 +67,17 @@ bool readModemReplyIfAny(Modem& m, std::int64_t deadlineMs);
 // command's own reply stays in modemLine and no other is left behind.
 void readReplyUntil(Modem& m, bool (*isReply)(const std::string&), std::int64_t deadlineMs);
 // Reads out and discards the items that arrive within quietMs of each other
-// (with 0, those already received), keeping modemLine and modemRawLine.
+// (with 0, those already received), keeping modemLine and modemRawLine. The
+// first item of a call (a RING, a caller-ID line) ends it and is kept.
 void discardFollowingItems(Modem& m, std::int64_t quietMs = 0);
+// Runs the reads and leaves modemLine and modemRawLine as they were.
+template <class Reads>
+void keepingReply(Modem& m, Reads reads) {
+    const std::string raw = m.s.modemRawLine, line = m.s.modemLine;
+    reads();
+    m.s.modemRawLine = raw;
+    m.s.modemLine = line;
+}
 // modemLine emptied: what the modem said before is no reply to wait for.
 void forgetModemReply(Modem& m);
 // modemOffline back to 0 at the start of the loop.
@@ -74,22 +86,28 @@ void markModemOnLine(Modem& m);
 // and other text are not; pieces of an echoed dial line that holds commas
 // may be numbers, but longer ones or with other characters.
 bool isResultCode(const std::string& line);
+// The answers of a command line that dials nothing: OK or ERROR. A result
+// of a call (NO CARRIER, CONNECT), a RING or a late dial result is not.
+bool isCommandAnswer(const std::string& line);
+// CONNECT: 1, 5 and 9 up (the codes with a speed); a line that may be online.
+bool isConnectResult(const std::string& line);
+// OK and NO CARRIER, numeric or in words: a modem that was reset or came
+// back after a loss answers in words until it is set up again.
+bool isOk(const std::string& line);
+bool isNoCarrier(const std::string& line);
 // A reply in printable characters, at most 20 of them, for a message.
 std::string shownReply(const std::string& reply);
-// True when received characters are waiting; a lost device throws ModemFailure.
+// True when received characters (or a kept first item of a call) are
+// waiting; a lost device throws ModemFailure.
 bool modemInputWaiting(Modem& m);
-// Reads and discards every item waiting (for at most drainLimitMs).
+// Reads and discards the replies waiting (for at most drainLimitMs): the
+// last stays in modemLine. The first item of a call that came after them
+// is never discarded: it is kept, with its arrival, for the ring counter.
 void drainModemInput(Modem& m);
+// Reads and discards all that is waiting, a kept item of a call too.
+void dropWaitingInput(Modem& m);
 // The fixed pause of about 2 seconds, traps live.
 void modemPause(Modem& m);
-// "ATH", the pause, then every waiting reply discarded.
-void hangUpModem(Modem& m);
-// Puts a line that may be in a data connection on hook: silence, "+++",
-// silence, "ATH" (a modem in command mode takes "+++ATH" as ATH), the answer
-// within a time limit, and whatever follows it discarded, text of the far
-// end included. A modem that answers nothing is left to the next command.
-// modemLine and modemRawLine keep the reply that led here.
-void leaveDataConnection(Modem& m);
 // Counts RING results until 8 seconds pass without one (ringCount), the
 // seconds measured between the times the results came; arms
 // the off-line recovery. Caller-ID lines, before the first RING or between

@@ -3,15 +3,17 @@
 // A modem that stopped answering may still be in a data connection, where
 // every line it is sent goes to the far end as data: the recovery brings it
 // back to command mode and hangs up before the loop entry sends the
-// initialisation line.
+// initialisation line, which waits until the hang-up is confirmed.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/events.h"
 #include "core/program.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "modem/modem_recovery.h"
 #include "store/call_log.h"
 
@@ -53,7 +55,9 @@ void handleModemOffline(Modem& m, Program& p, std::string_view cause) {
     // while it stays away every try costs the pause, never a busy loop.
     if (!m.serial.isOpen()) m.serial.closeSerial();
     modemPause(m);
-    if (m.serial.isOpen()) leaveDataConnection(m);
+    if (m.serial.isOpen() && !leaveDataConnection(m) && !std::exchange(m.unconfirmedShown, true))
+        addIndentedNotice(p, "The modem did not confirm that it hung up: it is sent nothing but the escape and ATH "
+                             "until it does");
 }
 
 }  // namespace telomira

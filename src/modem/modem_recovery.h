@@ -13,7 +13,8 @@ class Program;
 // One round of the start-up check: the channel (re)opened with
 // comOpenString, "ATV0", the pause, then the items already received until
 // one is "0". True when the modem answered "0"; a channel that cannot be
-// opened or fails throws ModemFailure.
+// opened or fails, and a modem that may still be in a call and does not
+// confirm its hang-up, throw ModemFailure.
 bool modemAnswersCheck(Modem& m);
 // One report per episode on the status line and in the log, the pause, and
 // on an open channel the escape and ATH that end a data connection the

@@ -72,6 +72,14 @@ public:
     // this path is away or the path now leads to another device: nothing
     // was sent to it, and the failure's text says what the port waits for.
     virtual bool awaitingDevice() const = 0;
+    // The modem-control lines, on a port that has them. A pseudo-terminal
+    // has none: the carrier is unknown and DTR cannot be dropped.
+    // Whether the modem holds a carrier (DCD); nothing when the port has no
+    // such line or is closed. Never throws.
+    virtual std::optional<bool> carrierDetected() { return std::nullopt; }
+    // Drops (false) or raises (true) DTR; false when the port has no such
+    // line or is closed. Never throws.
+    virtual bool setDataTerminalReady(bool /*on*/) { return false; }
 };
 
 // A wall-clock reading in local time.

@@ -88,11 +88,13 @@ def silent_before_a_dial(t):
         # The entry keeps within its row: the text takes the place of "Dialing...".
         rows = s.screen().split("\n")
         t.assertTrue(any(OFF_LINE in row and "Dialing" not in row for row in rows), rows)
-        # The re-initialisation meets the same silence and is tried again,
-        # without a second report.
+        # A modem silent since a dial may still be in its call: the recovery
+        # hangs up again and again (the escape, then ATH), without a second
+        # report, and sends no set-up line until the modem confirms.
         again = s.mark()
-        s.wait_for_line_since(again, "ATV0E0", timeout=20)
-        s.wait_for_line_since(again + 1, "ATV0E0", timeout=30)
+        s.wait_for_line_since(again, "ATH", timeout=30)
+        s.wait_for_line_since(again + 1, "ATH", timeout=30)
+        t.assertEqual([line for line in s.received_since(again) if "ATH" not in line], [])
         t.assertEqual(s.flat_screen().count(OFF_LINE), 1)
 
         mark = s.mark()
@@ -138,8 +140,10 @@ def garbled_line(t):
                     s.keys("Enter")  # check again
                     return False
                 return s.last_entry().endswith("Waiting")
-            # A garbled reply may cost the reply time limit of about a minute.
-            s.wait_until(settled, 100, "a Waiting entry")
+            # A garbled reply may cost the reply time limit of about a minute,
+            # and a garbled answer to ATH the escapes and ATH of a hang-up
+            # not confirmed (half a minute each time).
+            s.wait_until(settled, 180, "a Waiting entry")
 
         answer_dialogs_until_waiting()
         for event in [lambda: s.modem_command("ring 2")] + [lambda: s.keys("F5")] * 2:

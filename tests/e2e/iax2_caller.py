@@ -93,7 +93,8 @@ class Iax2Caller:
     def serve(self):
         while not self.stopping:
             try:
-                data, _ = self.sock.recvfrom(4096)
+                # Replies go where the frames come from (the modem's port).
+                data, self.address = self.sock.recvfrom(4096)
             except socket.timeout:
                 continue
             except OSError:

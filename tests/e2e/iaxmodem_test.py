@@ -145,15 +145,18 @@ class IaxSession(fs.FaultSession):
         self.iaxmodem = None
         self.tap = None
         self.port = free_udp_port()  # where iaxmodem takes IAX2 calls
+        # Where its dials go: the loopback address, where an IAX2 peer of a
+        # test may listen ("127.0.0.1:PORT").
+        self.iax_server = "127.0.0.1"
 
     def start_modem(self):
         device = self.device = self.path("ttyIAX")
         config = self.path("iaxmodem.cfg")
         user, group = pwd.getpwuid(os.getuid()).pw_name, grp.getgrgid(os.getgid()).gr_name
         with open(config, "w") as f:
-            # No registration (refresh 0); a dial would go to the loopback address only.
+            # No registration (refresh 0); a dial goes to the loopback address only.
             f.write(f"device {device}\nowner {user}:{group}\nmode 600\nport {self.port}\n"
-                    "refresh 0\nserver 127.0.0.1\npeername telomira\nsecret test\n"
+                    f"refresh 0\nserver {self.iax_server}\npeername telomira\nsecret test\n"
                     "cidname Telomira\ncidnumber 5550000\ncodec slinear\n")
         output = open(self.path("iaxmodem.out"), "wb")
         self.iaxmodem = subprocess.Popen(["iaxmodem", os.path.relpath(config, CONFIG_DIRECTORY)],

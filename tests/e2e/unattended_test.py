@@ -121,7 +121,9 @@ def paged_again_after_a_fault(t):
 
         mark = s.mark()
         s.modem_command("back")
-        s.wait_for_line_since(mark, "ATV0E0")
+        # The modem lost during a dial may be in its call: it is hung up
+        # (the escape twice, then ATH) before the set-up line goes.
+        s.wait_for_line_since(mark, "ATV0E0", timeout=30)
         again = s.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=30)
         t.assertEqual(again, first, "the same message once more")
         screen = s.wait_for_text("Call Sent Successfully", timeout=40)

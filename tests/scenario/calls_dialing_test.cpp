@@ -346,6 +346,9 @@ TEST_F(CallScenario, ABabblingModemDuringTheResultWaitEndsInTheOffLineRecoveryAn
                              // The off-line text takes the place of "Dialing...", within the row.
                              entry(1, "13:01", afterRings(2, "    Modem off line??? - Reinitializing")),
                              "    Modem failure: the modem did not answer",
+                             // A babbling modem cannot confirm a hang-up.
+                             "    The modem did not confirm that it hung up: it is sent nothing but the escape",
+                             "    and ATH until it does",
                              againEntry(1, "13:06", 2, sentOk),
                              entry(2, "13:09", waitingTail),
                          }))

@@ -211,3 +211,51 @@ TEST_F(CallScenario, ModemOffLineWhileRingsAreCountedReinitialises) {
 
 }  // namespace
 }  // namespace telomira::callstest
+
+namespace telomira::callstest {
+namespace {
+
+// A call that rings the moment a cycle ends (the hang-up's replies read,
+// its pause over, the loop starting again) is never discarded with those
+// replies: it is counted with all its rings and the time it came, and its
+// caller-ID block stays with it, whatever millisecond its first item hits.
+TEST(RingAtCycleEnd, IsCountedWithAllItsRingsAndItsCaller) {
+    const auto cycleEndMs = [] {
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.ringAt(2, 13, 1, 10);
+        rig.runUntil(13, 10);
+        // ATH is answered OK after the modem's command time, then the pause.
+        return rig.receivedAt("ATH") + HayesTiming{}.commandMs + 2000;
+    }();
+    struct Case {
+        std::int64_t afterEndMs;
+        bool callerIdFirst;  // the block right before the first RING, as V.253 modems send it
+    };
+    const Case cases[] = {{-1900, false}, {-1, false}, {0, false}, {1, false}, {5, false},
+                          {-1, true},     {0, true},   {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.afterEndMs << " ms after the cycle's end"
+                                          << (c.callerIdFirst ? ", caller ID first" : ""));
+        CallRig rig;
+        rig.config.pickUpMode = 3;  // toll saver: a call counted short would be taken for a pick-up call
+        rig.writeFiles({1});
+        rig.program.options.pageCallerId = true;
+        rig.ringAt(2, 13, 1, 10);
+        const std::int64_t ringMs = cycleEndMs + c.afterEndMs;
+        if (c.callerIdFirst) {
+            rig.modem.ring(4, ringMs, "NMBR=5551234\r", HayesModem::CallerIdAt::first);
+        } else {
+            rig.modem.ring(4, ringMs);
+        }
+        rig.runUntil(13, 12);
+        const std::string ringAt = rig.hhmm(ringMs);
+        const std::string page = c.callerIdFirst ? "ATDT111@2*5551234*" + ringAt + "*4#;H0" : "ATDT111@2*" + ringAt + "*4#;H0";
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 2, sentOk) + CallRig::callLine(2, ringAt, 4, sentOk));
+        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", page, "ATH"}));
+        EXPECT_EQ(rig.modem.ringsSent(), 6);
+    }
+}
+
+}  // namespace
+}  // namespace telomira::callstest

@@ -5,6 +5,7 @@
 
 #include "core/program.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_hang_up.h"
 #include "scenario/modem_script_peer.h"
 #include "sim/sim_platform.h"
 
@@ -128,14 +129,44 @@ TEST_F(ModemCommands, ADeviceLostWhileWaitingIsAModemFailureNotAHang) {
     EXPECT_THROW(modemInputWaiting(modemOf(p)), ModemFailure);
 }
 
-TEST_F(ModemCommands, DrainDiscardsWhatIsWaitingButDoesNotWaitForMore) {
-    peer.sendAt(start + 100, "2\r2\r3\r");
-    peer.sendAt(start + 3000, "9\r");
-    p.waitUntil(start + 500);
-    drainModemInput(modemOf(p));
-    EXPECT_EQ(p.s.modemLine, "3");
-    EXPECT_EQ(now(), start + 500);
-    EXPECT_FALSE(modemInputWaiting(modemOf(p)));
+// The replies of the last command are discarded; the first item of a call
+// that came after them (a RING, a caller-ID line, however soon after) stays
+// for the ring counter, which counts it with the time it came.
+TEST_F(ModemCommands, DrainDiscardsTheRepliesWaitingButNeverACallThatCameAfterThem) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        long rings;
+        std::string number;  // of the caller-ID line kept
+    };
+    const Case cases[] = {
+        {"replies only", "0\r3\r", 0, ""},
+        {"a RING right after them", "0\r3\r2\r", 1, ""},
+        {"a caller-ID block right after them", "0\r3\rNMBR=5551234\rNAME=SMITH, JOHN\r2\r", 1, "5551234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t sent = now() + 100;
+        peer.sendAt(sent, c.bytes);
+        if (c.rings == 0) peer.sendAt(sent + 3000, "9\r");
+        p.waitUntil(sent + 400);
+        drainModemInput(modemOf(p));
+        EXPECT_EQ(p.s.modemLine, "3");
+        EXPECT_EQ(now(), sent + 400) << "what comes later is not waited for";
+        EXPECT_EQ(modemInputWaiting(modemOf(p)), c.rings > 0);
+        if (c.rings == 0) {
+            p.waitUntil(sent + 3100);
+            drainModemInput(modemOf(p));
+            continue;
+        }
+        EXPECT_EQ(waitingItemArrivalMs(modemOf(p)), sent);
+        countRings(modemOf(p));
+        EXPECT_EQ(p.s.ringCount, c.rings);
+        EXPECT_EQ(p.s.callerId.number, c.number);
+        EXPECT_EQ(p.s.callerId.name, c.number.empty() ? "" : "SMITH, JOHN");
+        drainModemInput(modemOf(p));
+        modemOf(p).armed = ErrorWindow::none;
+    }
 }
 
 TEST_F(ModemCommands, PauseLastsTwoSecondsWithTrapsLiveAcrossMidnight) {
@@ -182,6 +213,16 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
              readReplyUntil(q, isResultCode, q.nowMs() + 1000);
          },
          ""},
+        // Its NO CARRIER comes a second after the limit: the next command
+        // waits for quiet and reads it out first.
+        {"a result that comes after its command's limit",
+         [](Modem& q) {
+             try {
+                 sendModemCommand(q, "ATDT333;");
+             } catch (const ModemFailure&) {
+             }
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +232,8 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
                 peer.sendAt(t + 120, "0\r");
             } else if (line == "ATDT111;") {
                 peer.sendAt(t + 100, "0\r0\r0\r");
+            } else if (line == "ATDT333;") {
+                peer.sendAt(t + replyTimeLimitMs(p.s) + 1000, "3\r");
             } else {
                 peer.sendAt(t + 300, "8\r");
             }
@@ -198,10 +241,10 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
         c.before(modemOf(p));
         if (!c.leftOver.empty()) peer.sendAt(p.nowMs(), c.leftOver);
         p.waitUntil(p.nowMs() + 10);
-        const std::int64_t sent = p.nowMs();
         sendModemCommand(modemOf(p), "ATDT222;");
         EXPECT_EQ(p.s.modemLine, "8");
-        EXPECT_EQ(p.nowMs(), sent + 300) << "the command's own reply, not one left over";
+        EXPECT_EQ(peer.lines.back(), "ATDT222;");
+        EXPECT_EQ(p.nowMs(), peer.writes.back().ms + 300) << "the command's own reply, not one left over";
     }
 }
 

@@ -66,8 +66,8 @@ TEST_F(InitialiseModem, ALineAnsweredWithAnythingButOkIsReportedAndTheProgramGoe
     const std::string init = "ATV0E0X2M1L1S7=15S11=70";
     const Case cases[] = {
         {"custom text refused", "&Q9", {"0", "4"}, {"    Modem rejected the set-up line: it answered \"4\" to AT&Q9, not \"0\""}},
-        {"custom text answered NO CARRIER", "S0=0+VCID=1", {"0", "3"},
-         {"    Modem rejected the set-up line: it answered \"3\" to ATS0=0+VCID=1, not \"0\""}},
+        // A result of a call that ended is no answer to a set-up line.
+        {"a NO CARRIER before the answer", "S0=0+VCID=1", {"0", "3\r0"}, {}},
         {"first line refused, in two rows", "", {"4"},
          {"    Modem rejected the set-up line: it answered \"4\" to ATV0E0X2M1L1S7=15S11=70,", "    not \"0\""}},
     };
@@ -96,9 +96,11 @@ TEST_F(InitialiseModem, ASilentOrBabblingModemEndsTheWaitAfterTenSeconds) {
     peer.onLine = [&](const std::string&, std::int64_t t) {
         for (int i = 1; i <= 40; ++i) peer.sendAt(t + i * 500, "2\r");
     };
+    // A line whose limit passed leaves the modem two seconds of quiet for
+    // late results before the next line.
     const std::int64_t second = p.nowMs();
     EXPECT_THROW(initialiseModem(modemOf(p), p), ModemFailure);
-    EXPECT_EQ(p.nowMs(), second + 10'000);
+    EXPECT_EQ(p.nowMs(), second + 2'000 + 10'000);
 }
 
 }  // namespace

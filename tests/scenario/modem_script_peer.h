@@ -21,10 +21,14 @@ class ScriptPeer : public SerialPeer {
 public:
     // Answers a line the program sent (without its carriage return).
     std::function<void(const std::string& line, std::int64_t nowMs)> onLine;
+    // Sees every write of the program as it came.
+    std::function<void(const std::string& bytes, std::int64_t nowMs)> onBytes;
 
     void connected(std::int64_t nowMs) override { connections.push_back(nowMs); }
     void fromProgram(std::string_view bytes, std::int64_t nowMs) override {
         received += bytes;
+        writes.push_back({nowMs, std::string(bytes)});
+        if (onBytes) onBytes(std::string(bytes), nowMs);
         for (char c : bytes) {
             if (c != '\r') {
                 partial_ += c;
@@ -53,7 +57,12 @@ public:
         onLine = [this, reply, delayMs](const std::string&, std::int64_t now) { sendAt(now + delayMs, reply); };
     }
 
+    struct Write {
+        std::int64_t ms;
+        std::string bytes;
+    };
     std::string received;
+    std::vector<Write> writes;
     std::vector<std::string> lines;
     std::vector<std::int64_t> connections;
 

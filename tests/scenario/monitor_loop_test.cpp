@@ -142,9 +142,9 @@ TEST_F(Monitoring, F5BeforeTheLoopStartIsForgottenAndF5DuringTheWaitStartsATestC
     EXPECT_EQ(after, "Testing ");
 }
 
-TEST_F(Monitoring, InputWaitingAtTheLoopStartIsDiscardedOnlyLaterInputEndsTheWait) {
+TEST_F(Monitoring, RepliesWaitingAtTheLoopStartAreDiscardedOnlyLaterInputEndsTheWait) {
     enterMonitoring(p);
-    peer.sendAt(start + 100, "2\r");
+    peer.sendAt(start + 100, "0\r3\r");
     p.waitUntil(start + 500);
     ASSERT_TRUE(modemInputWaiting(modemOf(p)));
     peer.sendAt(start + 30 * second, "2\r");

@@ -412,7 +412,7 @@ TEST(HayesModem, InstantTimingAnswersCommandsAndDialsAtOnce) {
 }
 
 // A dial that connects: every line is data for the far end until "+++" with
-// a second of silence on either side; the call stays up until ATH.
+// more than a second of silence on either side; the call stays up until ATH.
 TEST(HayesModem, ADataConnectionTakesLinesAsDataUntilTheEscape) {
     Line line;
     line.initialise();
@@ -427,7 +427,7 @@ TEST(HayesModem, ADataConnectionTakesLinesAsDataUntilTheEscape) {
     EXPECT_TRUE(lines.back().data);
 
     line.send("+++");
-    EXPECT_EQ(line.said(999), "") << "the guard time after the escape has not passed";
+    EXPECT_EQ(line.said(1000), "") << "the guard time after the escape has not passed in full";
     EXPECT_EQ(line.said(1), "0\r");
     EXPECT_FALSE(line.modem.inDataConnection());
     EXPECT_TRUE(line.modem.offHook()) << "the call is still up";
@@ -446,12 +446,14 @@ TEST(HayesModem, AnEscapeNeedsSilenceOnBothSides) {
         bool escaped;
     };
     const Case cases[] = {
-        {"silence on both sides", 1000, "+++", -1, true},
+        {"silence on both sides", 1001, "+++", -1, true},
         {"data just before", 500, "+++", -1, false},
-        {"a byte within the guard time after", 1000, "+++", 500, false},
-        {"a byte after the guard time", 1000, "+++", 1500, true},
-        {"four escape characters", 1000, "++++", -1, false},
-        {"another character among them", 1000, "+x+", -1, false},
+        {"data exactly one guard time before", 1000, "+++", -1, false},
+        {"a byte within the guard time after", 1001, "+++", 500, false},
+        {"a byte exactly one guard time after", 1001, "+++", 1000, false},
+        {"a byte after the guard time", 1001, "+++", 1001, true},
+        {"four escape characters", 1001, "++++", -1, false},
+        {"another character among them", 1001, "+x+", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,6 +482,80 @@ TEST(HayesModem, ALineDropEndsADataConnection) {
     EXPECT_FALSE(line.modem.offHook());
     line.send("AT\r");
     EXPECT_EQ(line.said(1000), "0\r");
+}
+
+// The far end's text reaches the program in data mode only; the escape
+// and DCD do not depend on it.
+TEST(HayesModem, TheFarEndTalksInDataModeAndTheCarrierStaysUntilTheCallEnds) {
+    Line line;
+    line.initialise();
+    line.modem.setFarEndText("HELLO\r", 600, 1000);
+    line.modem.queueDialOutcome(DialOutcome::connection());
+    line.send("ATDT555;\r");
+    const std::string connected = line.said(10'000);
+    EXPECT_TRUE(connected.starts_with("1\rHELLO\rHELLO\r")) << connected;
+    EXPECT_TRUE(line.modem.carrier(line.now));
+    line.said(2000);
+    line.send("+++");
+    EXPECT_EQ(line.said(1001), "HELLO\r0\r") << "text of the far end until the escape took effect";
+    EXPECT_EQ(line.said(5000), "") << "none in command mode";
+    EXPECT_TRUE(line.modem.carrier(line.now)) << "the call is still up";
+    line.send("ATH\r");
+    EXPECT_EQ(line.said(1000), "0\r");
+    EXPECT_FALSE(line.modem.carrier(line.now));
+    EXPECT_EQ(line.said(5000), "");
+}
+
+// As iaxmodem in a data call: the dial gets no answer, nothing sent in the
+// call is taken (no escape, no ATH); only the far end's hang-up ends it.
+TEST(HayesModem, AHeldCallTakesNothingUntilTheFarEndHangsUp) {
+    Line line;
+    line.initialise();
+    line.modem.queueDialOutcome(DialOutcome::heldCall(30'000));
+    line.send("ATDT555;\r");
+    EXPECT_EQ(line.said(10'000), "");
+    EXPECT_TRUE(line.modem.inCall());
+    line.send("+++");
+    EXPECT_EQ(line.said(3000), "");
+    line.send("ATH\r");
+    EXPECT_EQ(line.said(1000), "");
+    EXPECT_TRUE(line.modem.receivedLines().back().data);
+    EXPECT_EQ(line.said(30'000), "3\r");
+    EXPECT_FALSE(line.modem.inCall());
+    EXPECT_FALSE(line.modem.offHook());
+    line.send("AT\r");
+    EXPECT_EQ(line.said(1000), "0\r");
+}
+
+// DTR dropped in a call does what &D says: nothing (&D0), command mode with
+// the call kept (&D1), hang up (&D2, the factory setting; &D3 also resets).
+TEST(HayesModem, DtrDroppedInACallDoesWhatAndDSays) {
+    struct Case {
+        const char* setting;
+        std::string said;
+        bool inCall, online;
+    };
+    const Case cases[] = {
+        {"AT&D0\r", "", true, true},
+        {"AT&D1\r", "0\r", true, false},
+        {"AT&D2\r", "3\r", false, false},
+        {"AT&D3\r", "3\r", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Line line;
+        line.initialise();
+        line.send(c.setting);
+        line.said(1000);
+        line.connect();
+        line.modem.dataTerminalReady(false, line.now);
+        line.modem.dataTerminalReady(true, line.now + 500);
+        EXPECT_EQ(line.said(2000), c.said);
+        EXPECT_EQ(line.modem.inCall(), c.inCall);
+        EXPECT_EQ(line.modem.inDataConnection(), c.online);
+        EXPECT_EQ(line.modem.dtrDrops(), 1);
+        EXPECT_EQ(line.modem.verbal(), c.setting == std::string("AT&D3\r")) << "reset by &D3";
+    }
 }
 
 TEST(HayesModem, GarbageEndsWithoutAnyResultCode) {
@@ -706,7 +782,8 @@ TEST(HayesModem, ParsesOutcomeNames) {
         {"garbage", true, DialOutcome::Kind::garbage, 0}, {"lost", true, DialOutcome::Kind::deviceLost, 0},
         {"connect", true, DialOutcome::Kind::connect, 1},
         {"connect17", true, DialOutcome::Kind::connect, 17}, {"connect0", false, {}, 0},
-        {"connectx", false, {}, 0},
+        {"connectx", false, {}, 0},                    {"held95", true, DialOutcome::Kind::held, 0},
+        {"held", false, {}, 0},                        {"heldx", false, {}, 0},
         {"", false, {}, 0},                            {"-1", false, {}, 0},
         {"256", false, {}, 0},                         {"7x", false, {}, 0},
         {"99999999999", false, {}, 0},
@@ -719,6 +796,7 @@ TEST(HayesModem, ParsesOutcomeNames) {
         EXPECT_EQ(parsed->kind, c.kind);
         EXPECT_EQ(parsed->code, c.code);
     }
+    EXPECT_EQ(DialOutcome::parse("held95")->holdMs, 95'000);
 }
 
 }  // namespace

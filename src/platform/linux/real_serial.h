@@ -20,6 +20,7 @@
 
 #include "platform/device_string.h"
 #include "platform/linux/device_identity.h"
+#include "platform/linux/modem_lines.h"
 #include "platform/platform.h"
 
 namespace telomira {
@@ -47,6 +48,8 @@ public:
     std::size_t read(char* buffer, std::size_t max) override;
     std::string path() const override { return path_; }
     bool awaitingDevice() const override { return awaiting_; }
+    std::optional<bool> carrierDetected() override { return carrierOn(pollFd()); }
+    bool setDataTerminalReady(bool on) override { return setDtr(pollFd(), on); }
 
     // The descriptor to watch for input; -1 when closed or lost.
     int pollFd() const { return lost_ ? -1 : fd_; }
