@@ -139,6 +139,14 @@ void MemoryFiles::replaceFile(const std::string& name, std::string_view content)
     ++replaceCount;
 }
 
+void MemoryFiles::writeOwnView(const std::string& name, std::string_view content) {
+    const std::string* spelling = find(name);
+    if (spelling == nullptr) return replaceFile(name, content);
+    stamps_[*spelling] = ++writes_;
+    files_[*spelling] = std::string(content);
+    ++viewWriteCount;
+}
+
 void MemoryFiles::appendFile(const std::string& name, std::string_view content) { writable(name).append(content); }
 
 void MemoryFiles::lockDirectory() {
@@ -286,6 +294,9 @@ SimPlatform::SimPlatform(std::string commandLine)
                .processes = processes,
                .eventsFile = eventsFile,
                .systemLog = systemLog,
+               .serviceManager = serviceManager,
+               .heartbeat = heartbeat,
+               .requests = requests,
                .commandLine = std::move(commandLine),
                .directory = simDirectory} {
     clock.setLocalTime(2026, 12, 20, 14, 0, 0);

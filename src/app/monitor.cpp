@@ -14,6 +14,7 @@
 #include "calls/call_cycle.h"
 #include "calls/reminders.h"
 #include "calls/waiting_pages.h"
+#include "core/event_outlets.h"
 #include "core/events.h"
 #include "core/program.h"
 #include "core/status.h"
@@ -87,7 +88,10 @@ void waitForEvent(Program& p) {
     forgetModemReply(modemOf(p));
     s.reminderToSend = 0;
     s.reminderLabel = "Reminder";
-    while (!waitIsOver(p)) {
+    for (;;) {
+        // A test page asked for from the command line is the call of F5.
+        if (p.outlets->testPages.wanted()) s.simulateRequest = 1;
+        if (waitIsOver(p)) break;
         s.clockText = formattedClock(p);
         const bool minuteChanged = shownClock(s) != s.clockText;
         if (minuteChanged) {
@@ -187,7 +191,9 @@ void monitorLoop(Program& p) {
         cutCurrentEntry(p);
         pageFromLastRun(p);
     } else {
+        if (s.simulateRequest != 0) p.outlets->testPages.begin();
         startCall(p);
+        p.outlets->testPages.finish(p);
     }
 }
 

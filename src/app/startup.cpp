@@ -8,6 +8,7 @@
 #include "app/modem_errors.h"
 #include "app/monitor.h"
 #include "calls/waiting_pages.h"
+#include "core/events.h"
 #include "core/program.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
@@ -40,6 +41,10 @@ void loadPhoneNumbers(Program& p) {
         const FileRead read = readPhoneNumbers(p);
         if (read.found == FileFound::complete) return;
         if (read.found == FileFound::unreadable) return showFileProblem(p, read.problem);
+        // Nothing watches the line while the form waits for a person.
+        emitEvent(p, plainEvent(EventName::numbersForm, std::string(numbersFileName) +
+                                                            (read.found == FileFound::missing ? " missing (first start)"
+                                                                                              : " damaged")));
         if (!carryOut(p, editPhoneNumbers(p))) return;
     }
 }

@@ -140,6 +140,8 @@ FileOutcome loadPagesFromLastRun(Program& p) {
     s.pendingFileText = pendingFileText(s.pagesFromLastRun, p.localTime().utcOffsetSeconds);
     for (const WaitingPage& w : s.pagesFromLastRun)
         addIndentedNotice(p, "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(p, w.dueAtSeconds));
+    // Told from the start, not only once a cycle records its own.
+    reportPagesWaiting(p, s.pagesFromLastRun);
     return std::nullopt;
 }
 

@@ -44,6 +44,10 @@ FileOutcome loadReminders(Program& p) {
         .problem;
 }
 
+FileRead readRemindersFile(Program& p) {
+    return readDataFile(p, remindersFileName, [&](ItemReader& reader) { readReminderItems(p.s, reader); });
+}
+
 FileOutcome saveReminders(Program& p) { return replaceDataFile(p, remindersFileName, remindersFileText(p.s)); }
 
 }  // namespace telomira

@@ -18,5 +18,7 @@ std::string remindersFileText(const State& s);
 // what is missing and read again.
 [[nodiscard]] FileOutcome loadReminders(Program& p);
 [[nodiscard]] FileOutcome saveReminders(Program& p);
+// Only reads the file (for a check): nothing is written, whatever it finds.
+[[nodiscard]] FileRead readRemindersFile(Program& p);
 
 }  // namespace telomira

@@ -64,6 +64,10 @@ FileOutcome loadSettings(Program& p) {
     return outcome.problem;
 }
 
+FileRead readSettingsFile(Program& p) {
+    return readDataFile(p, settingsFileName, [&](ItemReader& reader) { readSettingItems(p.s, reader); });
+}
+
 FileOutcome saveSettings(Program& p) { return replaceDataFile(p, settingsFileName, settingsFileText(p.s)); }
 
 }  // namespace telomira

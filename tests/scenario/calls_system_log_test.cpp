@@ -77,13 +77,13 @@ TEST(SystemLog, AFaultThatRepeatsWritesAFewLinesAMinuteAndTheEndAlways) {
         emitEvent(p, plainEvent(EventName::modemOffline, "Modem failure: serial device lost"));
         emitEvent(p, plainEvent(EventName::modemBack));
     }
-    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::linesPerMinute);
+    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::faultLinesPerMinute);
     sim.clock.advanceTo(p.nowMs() + 59'000);
     emitEvent(p, plainEvent(EventName::modemBack));
-    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::linesPerMinute);
+    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::faultLinesPerMinute);
     sim.clock.advanceTo(p.nowMs() + 1'000);
     emitEvent(p, plainEvent(EventName::modemBack));
-    ASSERT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::linesPerMinute + 1);
+    ASSERT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::faultLinesPerMinute + 1);
     EXPECT_EQ(sim.systemLog.lines.back().text, "modem back on line (56 lines left out before this)");
     for (int i = 0; i < 10; ++i) emitEvent(p, plainEvent(EventName::modemBack));
     emitEvent(p, plainEvent(EventName::ended, "exit status 0"));
