@@ -140,10 +140,12 @@ void MemoryFiles::replaceFile(const std::string& name, std::string_view content)
 }
 
 void MemoryFiles::writeOwnView(const std::string& name, std::string_view content) {
-    const std::string* spelling = find(name);
-    if (spelling == nullptr) return replaceFile(name, content);
-    stamps_[*spelling] = ++writes_;
-    files_[*spelling] = std::string(content);
+    if (const std::string* spelling = find(name)) {
+        stamps_[*spelling] = ++writes_;
+        files_[*spelling] = std::string(content);
+    } else {
+        writable(name) = std::string(content);
+    }
     ++viewWriteCount;
 }
 

@@ -108,8 +108,8 @@ public:
     // Fault injection: another program holds the lock of the directory.
     bool lockedByAnother = false;
     bool locked = false;
-    int replaceCount = 0;
-    int viewWriteCount = 0;
+    int replaceCount = 0;    // replaceFile (and replaceOwnFile) alone
+    int viewWriteCount = 0;  // writeOwnView
     int readCount = 0;
 
 private:

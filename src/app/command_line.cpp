@@ -63,8 +63,8 @@ constexpr OptionRow optionTable[] = {
      "than /dev/log)",
      &CommandLine::systemLog},
     {"--syslog-ident", "", "NAME",
-     "--syslog with NAME in place of the ident telomira (letters,\n"
-     "digits, . _ - @), so that two phone lines are told apart",
+     "as --syslog, with NAME in place of the ident telomira\n"
+     "(letters, digits, . _ - @): two phone lines told apart",
      &CommandLine::systemLogIdent},
     {"--status", "", "",
      "say whether a Telomira runs in the data directory and\n"

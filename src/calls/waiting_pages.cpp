@@ -141,7 +141,7 @@ FileOutcome loadPagesFromLastRun(Program& p) {
     for (const WaitingPage& w : s.pagesFromLastRun)
         addIndentedNotice(p, "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(p, w.dueAtSeconds));
     // Told from the start, not only once a cycle records its own.
-    reportPagesWaiting(p, s.pagesFromLastRun);
+    if (!s.pagesFromLastRun.empty()) reportPagesWaiting(p, s.pagesFromLastRun);
     return std::nullopt;
 }
 

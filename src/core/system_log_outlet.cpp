@@ -53,9 +53,9 @@ std::string minutesText(std::int64_t ms) {
 
 }  // namespace
 
-bool LineBudget::allows(std::int64_t nowMs) {
+bool LineBudget::allows(std::int64_t nowMs, bool always) {
     while (!recentMs_.empty() && nowMs - recentMs_.front() >= minuteMs) recentMs_.pop_front();
-    if (recentMs_.size() >= perMinute_) {
+    if (recentMs_.size() >= perMinute_ && !always) {
         ++leftOut_;
         return false;
     }
@@ -135,7 +135,7 @@ void SystemLogOutlet::writeStillStopped(Program& p) {
 }
 
 void SystemLogOutlet::write(Program& p, LogLevel level, std::string line, LineBudget& budget, bool always) {
-    if (!budget.allows(p.nowMs()) && !always) return;
+    if (!budget.allows(p.nowMs(), always)) return;
     if (const std::size_t leftOut = budget.takeLeftOut(); leftOut > 0)
         line += " (" + std::to_string(leftOut) + " lines left out before this)";
     p.platform.systemLog.write(level, controlsAsBlanks(line));

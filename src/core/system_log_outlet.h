@@ -29,9 +29,9 @@ namespace telomira {
 class LineBudget {
 public:
     explicit LineBudget(std::size_t perMinute) : perMinute_(perMinute) {}
-    // True when a line may go at nowMs (and counts it); otherwise it is
-    // counted as left out.
-    bool allows(std::int64_t nowMs);
+    // True when a line may go at nowMs, always when it must (and counts
+    // it); otherwise it is counted as left out.
+    bool allows(std::int64_t nowMs, bool always = false);
     // The lines left out before this one, to be said with it; resets.
     std::size_t takeLeftOut();
 

@@ -180,7 +180,7 @@ TEST_F(StatusWrites, AFullDiskStillTakesItAndTheRunBeforesCallShowsUntilThisRunH
                                       " call 1, 4 rings\nlast page: none\nupdated: " + t1 + "\n");
     sim.files.failWrites = true;
     emitEvent(p, plainEvent(EventName::started));
-    EXPECT_EQ(valueOf(file(), "pid"), "4242");
+    EXPECT_EQ(valueOf("\n" + file(), "pid"), "4242");
     EXPECT_EQ(valueOf(file(), "last call"), t1 + " call 1, 4 rings (last run)");
     EXPECT_EQ(valueOf(file(), "last page"), "none");
     Event waiting = pageAt(t1, EventName::pagesWaiting, 1, "5550100", "waiting to dial, due " + t2);
