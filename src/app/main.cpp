@@ -5,15 +5,15 @@
 // program runs on the real platform. However the run ends, the terminal and
 // the serial port are given back in their original state; an error is
 // reported after that, on stderr.
-#include <unistd.h>
-
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
@@ -115,7 +115,7 @@ std::optional<std::string> readStatusFile(telomira::StatusFacts& facts) {
             return std::nullopt;
         }
         if (!text || telomira::wholeStatusFile(*text)) return text;
-        ::usleep(20'000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return text;
 }

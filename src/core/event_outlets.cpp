@@ -9,6 +9,8 @@
 
 namespace telomira {
 
+const RunStatus& runStatusOf(const Program& p) { return p.outlets->status.status(); }
+
 namespace {
 
 // watch-stopped when the record has the line unwatched, with the state

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/event_outlets.h"
+#include "core/status_file.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "platform/cp437.h"
@@ -14,7 +14,7 @@ void ServiceNotifyOutlet::take(Program& p, const Event& event) {
     if (!manager.present()) return;
     if (event.name == EventName::started && manager.watchdogMs() > 0) nextPingMs_ = p.nowMs();
     if (event.name == EventName::ended) nextPingMs_ = noDeadline;
-    const RunStatus& status = p.outlets->status.status();
+    const RunStatus& status = runStatusOf(p);
     std::string message;
     if (!ready_ && status.watch == LineWatch::watched) {
         ready_ = true;

@@ -33,6 +33,10 @@ namespace telomira {
 inline constexpr std::int64_t statusWriteIntervalMs = 1000;
 inline constexpr std::int64_t longestHeartbeatPeriodMs = 60'000;
 
+// The record of the run, as the program's status file shows it; the other
+// outlets read it (it took each event first).
+const RunStatus& runStatusOf(const Program& p);
+
 // How often the heartbeat is renewed, for a watchdog of that interval
 // (0: none).
 std::int64_t heartbeatPeriodMs(std::int64_t watchdogMs);

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "core/caller_text.h"
-#include "core/event_outlets.h"
+#include "core/status_file.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "platform/cp437.h"
@@ -131,7 +131,7 @@ void SystemLogOutlet::writeStartLine(Program& p) {
 void SystemLogOutlet::writeStillStopped(Program& p) {
     stillStoppedMs_ = p.nowMs() + stillStoppedEveryMs;
     const std::string line = "still not watching the line, for " + minutesText(p.nowMs() - stoppedMs_);
-    write(p, LogLevel::warning, withReason(line, p.outlets->status.status().state), faults_);
+    write(p, LogLevel::warning, withReason(line, runStatusOf(p).state), faults_);
 }
 
 void SystemLogOutlet::write(Program& p, LogLevel level, std::string line, LineBudget& budget, bool always) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/event_outlets.h"
+#include "core/status_file.h"
 #include "core/program.h"
 #include "core/text_values.h"
 #include "platform/cp437.h"
@@ -29,7 +29,7 @@ void TestPageDesk::service(Program& p) {
         }
     }
     for (const Request& request : requests.take()) {
-        const RunStatus& status = p.outlets->status.status();
+        const RunStatus& status = runStatusOf(p);
         if (request.text != testPageRequest)
             requests.answer(request.id, "failed: unknown request \"" + printableText(request.text) + "\"", true);
         else if (status.watch != LineWatch::watched)
