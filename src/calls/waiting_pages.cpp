@@ -134,6 +134,7 @@ FileOutcome loadPagesFromLastRun(Program& p) {
     PendingRead read = readPendingFile(p);
     if (read.problem) {
         s.pendingFileWritable = false;
+        reportPagesWaiting(p, {});
         return read.problem;
     }
     s.pagesFromLastRun = std::move(read.pages);
@@ -141,7 +142,7 @@ FileOutcome loadPagesFromLastRun(Program& p) {
     for (const WaitingPage& w : s.pagesFromLastRun)
         addIndentedNotice(p, "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(p, w.dueAtSeconds));
     // Told from the start, not only once a cycle records its own.
-    if (!s.pagesFromLastRun.empty()) reportPagesWaiting(p, s.pagesFromLastRun);
+    reportPagesWaiting(p, s.pagesFromLastRun);
     return std::nullopt;
 }
 

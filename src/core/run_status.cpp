@@ -98,7 +98,11 @@ std::optional<std::pair<std::string, LineWatch>> stateAfter(const Event& event, 
 
 bool takeIntoStatus(RunStatus& status, const Event& event) {
     if (const auto state = stateAfter(event, status)) {
-        if (event.name == EventName::started) status.since = event.time;
+        if (event.name == EventName::started) {
+            status.since = event.time;
+            // Until the pending file of the last run is read, none is known.
+            status.pagesWaiting = pagesNotReadYet;
+        }
         const bool watchChanged = changeWatch(status, state->second, event.time);
         return change(status.state, state->first) || watchChanged;
     }

@@ -28,6 +28,9 @@ inline constexpr const char* statusKeys[] = {"pid",           "since",   "state"
 // once the run ends.
 enum class LineWatch { starting, watched, stopped, ended };
 
+// The pages waiting at the start, before the pending file is read.
+inline constexpr const char* pagesNotReadYet = "not read yet (starting)";
+
 // Said after the call or page of the run before, carried on until this run
 // has its own.
 inline constexpr const char* lastRunMark = " (last run)";

@@ -72,7 +72,6 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
         startedMs_ = p.nowMs();
         return;
     }
-    if (startPending_) writeStartLine(p);
     switch (event.name) {
     case EventName::watchStopped:
         stoppedMs_ = p.nowMs();
@@ -135,6 +134,8 @@ void SystemLogOutlet::writeStillStopped(Program& p) {
 }
 
 void SystemLogOutlet::write(Program& p, LogLevel level, std::string line, LineBudget& budget, bool always) {
+    // No line goes before the started line.
+    if (startPending_) writeStartLine(p);
     if (!budget.allows(p.nowMs(), always)) return;
     if (const std::size_t leftOut = budget.takeLeftOut(); leftOut > 0)
         line += " (" + std::to_string(leftOut) + " lines left out before this)";

@@ -183,6 +183,7 @@ TEST_F(StatusWrites, AFullDiskStillTakesItAndTheRunBeforesCallShowsUntilThisRunH
     EXPECT_EQ(valueOf("\n" + file(), "pid"), "4242");
     EXPECT_EQ(valueOf(file(), "last call"), t1 + " call 1, 4 rings (last run)");
     EXPECT_EQ(valueOf(file(), "last page"), "none");
+    EXPECT_EQ(valueOf(file(), "pages waiting"), "not read yet (starting)") << "never none before it is known";
     Event waiting = pageAt(t1, EventName::pagesWaiting, 1, "5550100", "waiting to dial, due " + t2);
     waiting.waiting = 1;
     emitAt(1'500, waiting);
