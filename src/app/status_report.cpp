@@ -24,21 +24,38 @@ std::string stateOfGoneRun(const std::string& recorded, const std::string& updat
 
 std::string secondsText(std::int64_t ms) { return std::to_string(ms / 1000) + " s"; }
 
-// The heartbeat's line, and whether it shows the program going round.
+// What the heartbeat tells of the program: going round its wait, not, or
+// nothing (it cannot be read).
+enum class Liveness { alive, stale, unknown };
+
 struct HeartbeatVerdict {
     std::string line;
-    bool alive = true;
+    Liveness liveness = Liveness::alive;
 };
 
 HeartbeatVerdict judgeHeartbeat(const StatusFacts& facts, const std::string& path) {
     if (path.empty() || path == "none" || !facts.heartbeat)
-        return {"none kept (a stopped program cannot be told from a working one)", true};
+        return {"none kept (a stopped program cannot be told from a working one)", Liveness::alive};
     const HeartbeatLook look = facts.heartbeat(path);
-    if (!look.problem.empty()) return {"cannot be read (" + look.problem + "): " + path, false};
+    if (!look.problem.empty()) return {"cannot be read (" + look.problem + "): " + path, Liveness::unknown};
     const bool alive = look.ageMs <= stalePeriods * look.periodMs;
     std::string line = secondsText(look.ageMs) + " ago (renewed every " + secondsText(look.periodMs) + ")";
     if (!alive) line += ": the program does not go round its wait (stopped or frozen)";
-    return {line, alive};
+    return {line, alive ? Liveness::alive : Liveness::stale};
+}
+
+// The exit status and the watched line of a running program.
+int judgeRunning(StatusLines& lines, const StatusFacts& facts) {
+    const HeartbeatVerdict heartbeat = judgeHeartbeat(facts, lines["heartbeat"]);
+    lines["heartbeat"] = heartbeat.line;
+    const bool said = lines["watched"] == "yes";
+    if (!said) return statusNotWatching;
+    switch (heartbeat.liveness) {
+    case Liveness::alive: return statusRunning;
+    case Liveness::stale: lines["watched"] = "no (no sign of life)"; return statusNotWatching;
+    case Liveness::unknown: lines["watched"] = "unknown (its heartbeat cannot be read)"; return statusUnknown;
+    }
+    return statusUnknown;
 }
 
 }  // namespace
@@ -65,7 +82,7 @@ StatusReport statusReport(const StatusFacts& facts) {
         report.exitStatus = statusUnknown;
         return report;
     }
-    report.exitStatus = facts.running ? statusNotWatching : statusNotRunning;
+    report.exitStatus = facts.running ? statusUnknown : statusNotRunning;
     StatusLines lines = facts.statusFile ? statusFileLines(*facts.statusFile) : StatusLines{};
     if (!lines.contains("pid")) {
         if (!facts.running) return report;
@@ -76,11 +93,7 @@ StatusReport statusReport(const StatusFacts& facts) {
         return report;
     }
     if (facts.running) {
-        const HeartbeatVerdict heartbeat = judgeHeartbeat(facts, lines["heartbeat"]);
-        lines["heartbeat"] = heartbeat.line;
-        const bool watched = lines["watched"] == "yes" && heartbeat.alive;
-        if (lines["watched"] == "yes" && !heartbeat.alive) lines["watched"] = "no (no sign of life)";
-        if (watched) report.exitStatus = statusRunning;
+        report.exitStatus = judgeRunning(lines, facts);
     } else {
         lines["state"] = stateOfGoneRun(lines["state"], lines["updated"]);
         lines.erase("watched");

@@ -19,7 +19,8 @@
 // The exit status is 0 only while the line is watched: a program that runs
 // but does not watch (a form or the modem-not-responding dialog waits, the
 // modem is off line, or its heartbeat is older than three of its periods:
-// stopped or frozen) gives 1. When none runs, the lines of the run before
+// stopped or frozen) gives 1; 4 when that cannot be told (the lock, the
+// status file or the heartbeat cannot be read by the asker). When none runs, the lines of the run before
 // follow `running: no`, its state saying how that run ended: its own end,
 // or none (killed, or the machine stopped) when the file still shows it at
 // work. Every value is printed as printable text, whatever the file holds.

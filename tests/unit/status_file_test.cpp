@@ -276,10 +276,11 @@ TEST(StatusReport, TheLockTheFileAndTheHeartbeatSayWhetherTheLineIsWatched) {
          "running: yes\ndirectory: " + dir + "\n" + head + "state: watching\nwatched: no (no sign of life)\n" + tail +
              "heartbeat: 181 s ago (renewed every 60 s): the program does not go round its wait (stopped or "
              "frozen)\nupdated: " + t2 + "\n"},
-        {"a heartbeat this user cannot read", true, working, unreadable, 1,
-         "running: yes\ndirectory: " + dir + "\n" + head + "state: watching\nwatched: no (no sign of life)\n" + tail +
+        {"a heartbeat this user cannot read", true, working, unreadable, 4,
+         "running: yes\ndirectory: " + dir + "\n" + head +
+             "state: watching\nwatched: unknown (its heartbeat cannot be read)\n" + tail +
              "heartbeat: cannot be read (Permission denied): /run/hb\nupdated: " + t2 + "\n"},
-        {"running, no file", true, std::nullopt, fresh, 1,
+        {"running, no file", true, std::nullopt, fresh, 4,
          "running: yes\ndirectory: " + dir + "\nstate: unknown (no status file)\n"},
         {"never ran", false, std::nullopt, fresh, 3, "running: no\ndirectory: " + dir + "\n"},
         {"ended by itself", false, ended, fresh, 3,
@@ -304,6 +305,7 @@ TEST(StatusReport, TheLockTheFileAndTheHeartbeatSayWhetherTheLineIsWatched) {
     // What cannot be told is said so, with exit status 4 when not even the
     // lock can be asked.
     StatusFacts unreadableFile{dir, true, "", std::nullopt, "cannot read .telomira.status: Permission denied", {}};
+    EXPECT_EQ(statusReport(unreadableFile).exitStatus, 4);
     EXPECT_EQ(statusReport(unreadableFile).text, "running: yes\ndirectory: " + dir +
                                                      "\nstate: unknown (cannot read .telomira.status: Permission "
                                                      "denied)\n");
