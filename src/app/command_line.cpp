@@ -56,11 +56,12 @@ constexpr OptionRow optionTable[] = {
      &CommandLine::pageCallerId},
     {"--syslog", "", "",
      "write the program's life to the system log (the journal),\n"
-     "facility daemon, ident telomira, a line each: started,\n"
-     "the modem off line and back, a page given up, ended;\n"
-     "never waits for the log and writes at most a few lines\n"
-     "a minute (TELOMIRA_SYSLOG_SOCKET names another socket\n"
-     "than /dev/log)",
+     "facility daemon, ident telomira, a line each: started, the\n"
+     "line not watched (a warning, again every 30 minutes) and\n"
+     "watched again, the modem off line and back, each call and\n"
+     "each page sent or failed, ended; never waits for the log\n"
+     "and writes at most a few lines a minute\n"
+     "(TELOMIRA_SYSLOG_SOCKET names another socket than /dev/log)",
      &CommandLine::systemLog},
     {"--syslog-ident", "", "NAME",
      "as --syslog, with NAME in place of the ident telomira\n"
@@ -223,7 +224,12 @@ std::string helpText() {
         "text, the --dir directory cannot be used, or after an error report;\n"
         "2 for a command line it does not understand; 3 when another Telomira\n"
         "runs in the data directory; 128 plus the signal number after a signal\n"
-        "(143 SIGTERM, 129 SIGHUP or a closed terminal, 130 SIGINT).\n";
+        "(143 SIGTERM, 129 SIGHUP or a closed terminal, 130 SIGINT).\n"
+        "\n"
+        "Under a service manager (NOTIFY_SOCKET) it says READY=1 once it watches\n"
+        "the line, STATUS= with its state and WATCHDOG=1 from its wait (as often\n"
+        "as WATCHDOG_USEC asks); a heartbeat in XDG_RUNTIME_DIR (else /dev/shm)\n"
+        "lets --status tell a stopped or frozen program from a working one.\n";
     return text;
 }
 
