@@ -13,16 +13,30 @@ std::string privateDirectoryPath(const std::string& name, const std::string& fal
     return fallbackParent + "/" + name + "-" + std::to_string(::geteuid());
 }
 
-bool isPrivateDirectory(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+namespace {
+
+mode_t othersMode(Onlookers onlookers) {
+    return onlookers == Onlookers::readers ? S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH : 0;
 }
 
-std::string makePrivateDirectory(const std::string& name, const std::string& fallbackParent) {
-    const std::string path = privateDirectoryPath(name, fallbackParent);
-    ::mkdir(path.c_str(), S_IRWXU);
-    return isPrivateDirectory(path) ? path : "";
+std::string makeAt(const std::string& path, Onlookers onlookers) {
+    ::mkdir(path.c_str(), S_IRWXU | othersMode(onlookers));
+    return isPrivateDirectory(path, onlookers) ? path : "";
+}
+
+}  // namespace
+
+bool isPrivateDirectory(const std::string& path, Onlookers onlookers) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IRWXG | S_IRWXO) & ~othersMode(onlookers)) == 0;
+}
+
+std::string makePrivateDirectory(const std::string& name, const std::string& fallbackParent, Onlookers onlookers,
+                                 bool orFallback) {
+    const std::string made = makeAt(privateDirectoryPath(name, fallbackParent), onlookers);
+    if (!made.empty() || !orFallback) return made;
+    return makeAt(fallbackParent + "/" + name + "-" + std::to_string(::geteuid()), onlookers);
 }
 
 }  // namespace telomira

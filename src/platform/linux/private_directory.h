@@ -12,12 +12,19 @@ namespace telomira {
 // "$XDG_RUNTIME_DIR/NAME", else "FALLBACK/NAME-UID".
 std::string privateDirectoryPath(const std::string& name, const std::string& fallbackParent);
 
-// True for a directory of this user's that no one else may enter (a link
-// is none).
-bool isPrivateDirectory(const std::string& path);
+// Who else may look into such a directory: no one, or everyone (reading
+// only, as for a heartbeat other users may ask about).
+enum class Onlookers { none, readers };
 
-// The directory at that path, made when missing; "" when it is not this
-// user's alone.
-std::string makePrivateDirectory(const std::string& name, const std::string& fallbackParent);
+// True for a directory of this user's that no one else may write into, nor
+// (with Onlookers::none) enter; a link is none.
+bool isPrivateDirectory(const std::string& path, Onlookers onlookers = Onlookers::none);
+
+// The directory "$XDG_RUNTIME_DIR/NAME" (else "FALLBACK/NAME-UID"), made
+// when missing; "" when it is not this user's alone. With `orFallback`,
+// one that cannot be had under XDG_RUNTIME_DIR (a system service's /run,
+// which it may not write) is had under FALLBACK.
+std::string makePrivateDirectory(const std::string& name, const std::string& fallbackParent,
+                                 Onlookers onlookers = Onlookers::none, bool orFallback = false);
 
 }  // namespace telomira

@@ -35,11 +35,14 @@ RealHeartbeat::~RealHeartbeat() {
 std::string RealHeartbeat::begin(std::int64_t periodMs) {
     end();
     struct stat directory {};
-    const std::string place = makePrivateDirectory("telomira-heartbeats", "/dev/shm");
+    // Others may read it (whether a program lives is no secret), but not
+    // write beside it.
+    const std::string place = makePrivateDirectory("telomira-heartbeats", "/dev/shm", Onlookers::readers, true);
     if (place.empty() || ::stat(".", &directory) != 0) return {};
     const std::string path =
         place + "/" + std::to_string(directory.st_dev) + "-" + std::to_string(directory.st_ino);
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                 S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
     if (fd_ < 0) return {};
     path_ = path;
     periodMs_ = periodMs;

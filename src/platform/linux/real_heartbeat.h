@@ -1,5 +1,6 @@
-// The heartbeat on Linux: a small file in the user's private directory
-// "telomira-heartbeats" ($XDG_RUNTIME_DIR, a tmpfs; else /dev/shm), named
+// The heartbeat on Linux: a small file in the user's own directory
+// "telomira-heartbeats" ($XDG_RUNTIME_DIR, a tmpfs; else, or where that
+// cannot be had, /dev/shm), which others may read but not write, named
 // by the data directory's device and inode, holding the monotonic time of
 // the last renewal and the period it is renewed at. A renewal writes those
 // few bytes in place: memory, no disk. `telomira --status` finds the file
