@@ -213,9 +213,9 @@ int checkSettings(const telomira::CommandLine& line) {
         reportError(error.what());
         return failureStatus;
     }
+    const int written = printAnswer(check.text);
     for (const std::string& problem : check.problems) reportError(problem);
-    if (printAnswer(check.text) != 0) return failureStatus;
-    return check.problems.empty() ? 0 : failureStatus;
+    return written == 0 && check.problems.empty() ? 0 : failureStatus;
 }
 
 }  // namespace
