@@ -46,9 +46,11 @@ std::string pageLine(const Event& event, const std::string& outcome) {
     return withReason(line + " " + outcome, event.result);
 }
 
-std::string minutesText(std::int64_t ms) {
-    const std::int64_t minutes = ms / minuteMs;
-    return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+// "40 seconds", "31 minutes".
+std::string durationText(std::int64_t ms) {
+    const bool inSeconds = ms < minuteMs;
+    const std::int64_t count = inSeconds ? ms / 1000 : ms / minuteMs;
+    return std::to_string(count) + (inSeconds ? " second" : " minute") + (count == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
         break;
     case EventName::watchResumed:
         stillStoppedMs_ = noDeadline;
-        write(p, LogLevel::info, "watching the line again, after " + minutesText(p.nowMs() - stoppedMs_), faults_);
+        write(p, LogLevel::info, "watching the line again, after " + durationText(p.nowMs() - stoppedMs_), faults_);
         break;
     case EventName::modemOffline: write(p, LogLevel::warning, withReason("modem off line", event.result), faults_); break;
     case EventName::modemBack: write(p, LogLevel::info, "modem back on line", faults_); break;
@@ -129,7 +131,7 @@ void SystemLogOutlet::writeStartLine(Program& p) {
 
 void SystemLogOutlet::writeStillStopped(Program& p) {
     stillStoppedMs_ = p.nowMs() + stillStoppedEveryMs;
-    const std::string line = "still not watching the line, for " + minutesText(p.nowMs() - stoppedMs_);
+    const std::string line = "still not watching the line, for " + durationText(p.nowMs() - stoppedMs_);
     write(p, LogLevel::warning, withReason(line, runStatusOf(p).state), faults_);
 }
 

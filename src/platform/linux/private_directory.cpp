@@ -20,8 +20,12 @@ mode_t othersMode(Onlookers onlookers) {
 }
 
 std::string makeAt(const std::string& path, Onlookers onlookers) {
-    ::mkdir(path.c_str(), S_IRWXU | othersMode(onlookers));
-    return isPrivateDirectory(path, onlookers) ? path : "";
+    const mode_t mode = S_IRWXU | othersMode(onlookers);
+    ::mkdir(path.c_str(), mode);
+    if (!isPrivateDirectory(path, onlookers)) return "";
+    // One made before with a narrower mode lets the onlookers in now.
+    ::chmod(path.c_str(), mode);
+    return path;
 }
 
 }  // namespace
