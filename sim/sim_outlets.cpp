@@ -85,6 +85,8 @@ std::string SimHeartbeat::begin(std::int64_t period) {
 
 void SimHeartbeat::beat() { beatsMs.push_back(clock_.monotonicMs()); }
 
-void SimRequests::answer(long id, std::string_view line, bool last) { answers.push_back({id, std::string(line), last}); }
+void SimRequests::answer(long id, std::string_view line, bool last) {
+    answers.push_back({id, std::string(line), last});
+}
 
 }  // namespace telomira

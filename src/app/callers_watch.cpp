@@ -21,8 +21,8 @@ std::string rulesText(const CallerRulesReading& reading) {
     std::string text = std::to_string(count) + (count == 1 ? " rule" : " rules") + " in force";
     if (reading.refusedLines == 0) return text;
     const std::size_t refused = reading.refusedLines;
-    return text + "; " + std::to_string(refused) + (refused == 1 ? " line" : " lines") + " refused, the first: " +
-           reading.firstRefused;
+    return text + "; " + std::to_string(refused) + (refused == 1 ? " line" : " lines") +
+           " refused, the first: " + reading.firstRefused;
 }
 
 }  // namespace

@@ -171,11 +171,10 @@ int askForTestPage(const std::string& dataDirectory) {
             reportError("no Telomira runs in " + telomira::currentDirectory());
             return telomira::statusNotRunning;
         }
-        const bool ended = telomira::askProgram(telomira::testPageRequest, firstAnswerMs, quietMs,
-                                                [&](const std::string& line) {
-                                                    if (line.starts_with("sent: ") || line.starts_with("failed: "))
-                                                        result = line;
-                                                });
+        const bool ended =
+            telomira::askProgram(telomira::testPageRequest, firstAnswerMs, quietMs, [&](const std::string& line) {
+                if (line.starts_with("sent: ") || line.starts_with("failed: ")) result = line;
+            });
         if (result.empty())
             result = ended ? "failed: the program ended before the result" : "failed: the program does not answer";
     } catch (const std::exception& error) {
@@ -196,10 +195,21 @@ int checkSettings(const telomira::CommandLine& line) {
         telomira::RealPlatform real(line.words);
         telomira::ReadOnlyFiles files(real.platform().files);
         telomira::Platform platform = real.platform();
-        telomira::Platform readOnly{platform.display, platform.keys, platform.serial, platform.clock, files,
-                                    platform.waiter, platform.processes, platform.eventsFile, platform.systemLog,
-                                    platform.serviceManager, platform.heartbeat, platform.requests,
-                                    platform.commandLine, platform.directory, platform.processId};
+        telomira::Platform readOnly{.display = platform.display,
+                                    .keys = platform.keys,
+                                    .serial = platform.serial,
+                                    .clock = platform.clock,
+                                    .files = files,
+                                    .waiter = platform.waiter,
+                                    .processes = platform.processes,
+                                    .eventsFile = platform.eventsFile,
+                                    .systemLog = platform.systemLog,
+                                    .serviceManager = platform.serviceManager,
+                                    .heartbeat = platform.heartbeat,
+                                    .requests = platform.requests,
+                                    .commandLine = platform.commandLine,
+                                    .directory = platform.directory,
+                                    .processId = platform.processId};
         telomira::Program program(readOnly);
         program.options = static_cast<const telomira::Options&>(line);
         const telomira::LockLook lock = telomira::lookAtDirectoryLock(".");
@@ -207,8 +217,8 @@ int checkSettings(const telomira::CommandLine& line) {
             const std::string path = telomira::serialDevicePath(port);
             return telomira::DeviceLook{path, telomira::serialDeviceProblem(path)};
         });
-        check.text = "directory: " + telomira::printableText(telomira::currentDirectory()) + "\nrunning: " +
-                     (lock.held ? "yes" : "no") + "\n" + check.text;
+        check.text = "directory: " + telomira::printableText(telomira::currentDirectory()) +
+                     "\nrunning: " + (lock.held ? "yes" : "no") + "\n" + check.text;
     } catch (const std::exception& error) {
         reportError(error.what());
         return failureStatus;

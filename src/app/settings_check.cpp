@@ -82,8 +82,9 @@ void reportNumbers(CheckReport& report, const State& s) {
     for (std::size_t i = 1; i <= 5; ++i) {
         if (s.phoneNumbers[i][0].empty() && !isOn(s.numberSelected[i])) continue;
         selected += isOn(s.numberSelected[i]) ? 1 : 0;
-        report.line("number " + std::to_string(i), std::string(isOn(s.numberSelected[i]) ? "selected " : "not selected ") +
-                                                       s.phoneNumbers[i][0] + ", " + s.phoneNumbers[i][1]);
+        report.line("number " + std::to_string(i),
+                    std::string(isOn(s.numberSelected[i]) ? "selected " : "not selected ") + s.phoneNumbers[i][0] +
+                        ", " + s.phoneNumbers[i][1]);
     }
     report.line("numbers selected", std::to_string(selected));
     if (selected == 0) report.problem("no phone number is selected: a call would not be paged");

@@ -42,9 +42,9 @@ void loadPhoneNumbers(Program& p) {
         if (read.found == FileFound::complete) return;
         if (read.found == FileFound::unreadable) return showFileProblem(p, read.problem);
         // Nothing watches the line while the form waits for a person.
-        emitEvent(p, plainEvent(EventName::numbersForm, std::string(numbersFileName) +
-                                                            (read.found == FileFound::missing ? " missing (first start)"
-                                                                                              : " damaged")));
+        emitEvent(p, plainEvent(EventName::numbersForm,
+                                std::string(numbersFileName) +
+                                    (read.found == FileFound::missing ? " missing (first start)" : " damaged")));
         if (!carryOut(p, editPhoneNumbers(p))) return;
     }
 }

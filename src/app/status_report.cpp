@@ -75,7 +75,10 @@ bool wholeStatusFile(const std::string& text) {
 StatusReport statusReport(const StatusFacts& facts) {
     StatusReport report;
     // What the file holds goes to a terminal: printable, whoever wrote it.
-    report.text = std::string("running: ") + (facts.running ? "yes" : facts.lockProblem.empty() ? "no" : "unknown") +
+    report.text = std::string("running: ") +
+                  (facts.running               ? "yes"
+                   : facts.lockProblem.empty() ? "no"
+                                               : "unknown") +
                   "\ndirectory: " + printableText(facts.directory) + "\n";
     if (!facts.running && !facts.lockProblem.empty()) {
         report.text += "state: unknown (" + printableText(facts.lockProblem) + ")\n";

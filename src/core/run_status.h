@@ -20,8 +20,8 @@ namespace telomira {
 inline constexpr const char* statusFileName = ".telomira.status";
 
 // The keys of the status file's "key: value" lines, in their order.
-inline constexpr const char* statusKeys[] = {"pid",           "since",   "state",     "watched", "last call",
-                                             "last page",     "pages waiting", "callers", "heartbeat", "updated"};
+inline constexpr const char* statusKeys[] = {"pid",       "since",         "state",   "watched",   "last call",
+                                             "last page", "pages waiting", "callers", "heartbeat", "updated"};
 
 // Whether the line is watched: not yet at the start, not while a form or
 // the modem-not-responding dialog waits or the modem is off line, and not

@@ -21,9 +21,7 @@ std::string withReason(std::string line, const std::string& reason) {
     return reason.empty() ? line : line + ": " + logText(reason);
 }
 
-std::string callOf(const Event& event) {
-    return event.callNumber ? "call " + std::to_string(*event.callNumber) : "";
-}
+std::string callOf(const Event& event) { return event.callNumber ? "call " + std::to_string(*event.callNumber) : ""; }
 
 // "call 3, 4 rings, caller 5551234 SMITH, JOHN, ignore (rule 2)".
 std::string callLine(const Event& event) {
@@ -84,10 +82,14 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
         stillStoppedMs_ = noDeadline;
         write(p, LogLevel::info, "watching the line again, after " + durationText(p.nowMs() - stoppedMs_), faults_);
         break;
-    case EventName::modemOffline: write(p, LogLevel::warning, withReason("modem off line", event.result), faults_); break;
+    case EventName::modemOffline:
+        write(p, LogLevel::warning, withReason("modem off line", event.result), faults_);
+        break;
     case EventName::modemBack: write(p, LogLevel::info, "modem back on line", faults_); break;
     case EventName::call: write(p, LogLevel::info, callLine(event), calls_); break;
-    case EventName::pickUp: write(p, LogLevel::info, withReason(callLine(event) + ", pick-up call", event.result), calls_); break;
+    case EventName::pickUp:
+        write(p, LogLevel::info, withReason(callLine(event) + ", pick-up call", event.result), calls_);
+        break;
     case EventName::pageSent: write(p, LogLevel::info, pageLine(event, "sent"), calls_); break;
     case EventName::pageFailed:
         if (event.givenUp)

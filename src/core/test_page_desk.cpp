@@ -50,8 +50,8 @@ void TestPageDesk::begin() {
 }
 
 void TestPageDesk::noteAttempt(const Event& event, bool sent) {
-    auto attempt = std::find_if(attempts_.begin(), attempts_.end(),
-                                [&](const Attempt& a) { return a.dialled == event.dialled; });
+    auto attempt =
+        std::find_if(attempts_.begin(), attempts_.end(), [&](const Attempt& a) { return a.dialled == event.dialled; });
     if (attempt == attempts_.end()) attempt = attempts_.insert(attempts_.end(), Attempt{event.dialled, "", false});
     attempt->result = event.result;
     attempt->sent = sent;
@@ -69,8 +69,7 @@ void TestPageDesk::take(Program& p, const Event& event) {
     case EventName::pageSent:
     case EventName::pageFailed:
         noteAttempt(event, event.name == EventName::pageSent);
-        for (long id : askers_)
-            p.platform.requests.answer(id, answerText(event.dialled + ": " + event.result), false);
+        for (long id : askers_) p.platform.requests.answer(id, answerText(event.dialled + ": " + event.result), false);
         break;
     case EventName::watchStopped: answerAll(p, "failed: cut short: " + answerText(event.result)); break;
     case EventName::ended: answerAll(p, "failed: the program ended: " + answerText(event.result)); break;
@@ -82,9 +81,9 @@ std::string TestPageDesk::summary() const {
     std::string text = subject_.empty() ? "the test call" : subject_;
     if (!notPaged_.empty()) return text + " not paged: " + answerText(notPaged_);
     for (std::size_t i = 0; i < attempts_.size(); ++i)
-        text += (i == 0 ? ": " : ", ") + answerText(attempts_[i].dialled.empty() ? attempts_[i].result
-                                                                              : attempts_[i].dialled + " " +
-                                                                                    attempts_[i].result);
+        text += (i == 0 ? ": " : ", ") + answerText(attempts_[i].dialled.empty()
+                                                        ? attempts_[i].result
+                                                        : attempts_[i].dialled + " " + attempts_[i].result);
     return text;
 }
 

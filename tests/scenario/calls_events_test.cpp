@@ -240,7 +240,8 @@ TEST(CallEvents, TheModemOffLineAndBackAreEventsOnce) {
     // Each outage leaves the line unwatched for its length: watch-stopped
     // with the state, watch-resumed when it is watched again.
     const std::string cause = events.size() > 5 ? events[5] : "(missing)";
-    EXPECT_TRUE(cause.starts_with(R"({"event":"modem-offline","result":"Modem failure: )")) << "the cause of the second outage";
+    EXPECT_TRUE(cause.starts_with(R"({"event":"modem-offline","result":"Modem failure: )"))
+        << "the cause of the second outage";
     const std::string lost = cause.substr(cause.find(":\"Modem") + 2);
     EXPECT_EQ(events, (std::vector<std::string>{
                           R"({"event":"started"})",

@@ -53,7 +53,7 @@ TEST(SystemLog, ARunWritesItsLifeAsADaemonDoesAndNothingElse) {
                      }));
     using L = LogLevel;
     EXPECT_EQ(levels(rig.sim.systemLog), (std::vector<LogLevel>{L::info, L::info, L::warning, L::warning, L::warning,
-                                                                 L::error, L::warning, L::warning, L::info, L::info}));
+                                                                L::error, L::warning, L::warning, L::info, L::info}));
     // The events file and the event command stay off.
     EXPECT_TRUE(rig.sim.eventsFile.files.empty());
     EXPECT_TRUE(rig.sim.processes.commands.empty());
@@ -123,7 +123,7 @@ TEST(SystemLog, ALineNotWatchedIsAWarningSaidAgainEveryHalfHourUnderItsOwnIdent)
                                         "watching the line again, after 65 minutes",
                                     }));
     EXPECT_EQ(levels(sim.systemLog), (std::vector<LogLevel>{LogLevel::info, LogLevel::warning, LogLevel::warning,
-                                                             LogLevel::warning, LogLevel::info}));
+                                                            LogLevel::warning, LogLevel::info}));
     EXPECT_EQ(sim.systemLog.ident, "telomira-office");
     p.waitUntil(start + 120 * 60'000);
     EXPECT_EQ(sim.systemLog.lines.size(), 5u) << "nothing more once it is watched";
@@ -143,7 +143,8 @@ TEST(SystemLog, CallsAndPagesHaveABudgetOfTheirOwn) {
     const std::vector<std::string> lines = texts(sim.systemLog);
     ASSERT_EQ(lines.size(), SystemLogOutlet::callLinesPerMinute + 2);
     EXPECT_EQ(lines[SystemLogOutlet::callLinesPerMinute - 1], "call 10, 1 ring");
-    EXPECT_EQ(lines[SystemLogOutlet::callLinesPerMinute], "modem off line: cause") << "a storm of calls keeps no fault out";
+    EXPECT_EQ(lines[SystemLogOutlet::callLinesPerMinute], "modem off line: cause")
+        << "a storm of calls keeps no fault out";
     sim.clock.advanceTo(p.nowMs() + 60'000);
     emitEvent(p, call);
     EXPECT_EQ(sim.systemLog.lines.back().text, "call 15, 1 ring (5 lines left out before this)");

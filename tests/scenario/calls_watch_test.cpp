@@ -67,7 +67,9 @@ TEST(LineWatch, TheServiceManagerHearsReadyOnlyOnceTheLineIsWatchedAndTheWatchdo
         if (message.text == "WATCHDOG=1\n") pings.push_back(message.ms);
     ASSERT_GE(pings.size(), 17u);
     for (std::size_t i = 1; i < pings.size(); ++i) EXPECT_LE(pings[i] - pings[i - 1], 10'000) << i;
-    EXPECT_TRUE(hasEvent(rig, R"("event":"watch-stopped","result":"modem not responding: serial device /dev/ttyS1: No such file or directory"})"));
+    EXPECT_TRUE(hasEvent(
+        rig,
+        R"("event":"watch-stopped","result":"modem not responding: serial device /dev/ttyS1: No such file or directory"})"));
     EXPECT_TRUE(hasEvent(rig, R"("event":"watch-resumed"})"));
 }
 
@@ -95,7 +97,9 @@ TEST(LineWatch, TheFirstStartsFormIsATimeWithoutTheWatch) {
     rig.sim.keys.press(ScriptedKeys::enter());
     rig.runUntil(13, 3);
     EXPECT_EQ(stateWhileOpen, "phone numbers form waiting: TL_NMBRS.DAT missing (first start)");
-    EXPECT_TRUE(hasEvent(rig, R"x("event":"watch-stopped","result":"phone numbers form waiting: TL_NMBRS.DAT missing (first start)"})x"));
+    EXPECT_TRUE(hasEvent(
+        rig,
+        R"x("event":"watch-stopped","result":"phone numbers form waiting: TL_NMBRS.DAT missing (first start)"})x"));
     EXPECT_TRUE(hasEvent(rig, R"("event":"watch-resumed"})"));
     EXPECT_EQ(rig.program.outlets->status.status().watch, LineWatch::watched);
 }
@@ -114,7 +118,8 @@ TEST(TestPageRequest, RunsTheCallOfF5AndTellsTheAskerHowEachNumberFared) {
         std::vector<std::string> answers;
     };
     const Case cases[] = {
-        {"both numbers paged", {},
+        {"both numbers paged",
+         {},
          {"accepted", "111: Simulation Completed", "222: Simulation Completed",
           "sent: call 1: 111 Simulation Completed, 222 Simulation Completed (last)"}},
         {"one busy until given up",
@@ -150,7 +155,8 @@ TEST(TestPageRequest, IsRefusedWhileTheLineIsNotWatchedAndAnUnknownRequestIsRefu
     EXPECT_EQ(answersTo(rig.sim.requests, 1),
               std::vector<std::string>{"failed: the line is not watched: modem not responding: serial device "
                                        "/dev/ttyS1: No such file or directory (last)"});
-    EXPECT_EQ(answersTo(rig.sim.requests, 2), std::vector<std::string>{"failed: unknown request \"page everybody\" (last)"});
+    EXPECT_EQ(answersTo(rig.sim.requests, 2),
+              std::vector<std::string>{"failed: unknown request \"page everybody\" (last)"});
     EXPECT_TRUE(rig.dialogue().empty());
 }
 

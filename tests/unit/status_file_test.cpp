@@ -275,7 +275,8 @@ TEST(StatusReport, TheLockTheFileAndTheHeartbeatSayWhetherTheLineIsWatched) {
         {"stopped or frozen", true, working, stale, 1,
          "running: yes\ndirectory: " + dir + "\n" + head + "state: watching\nwatched: no (no sign of life)\n" + tail +
              "heartbeat: 181 s ago (renewed every 60 s): the program does not go round its wait (stopped or "
-             "frozen)\nupdated: " + t2 + "\n"},
+             "frozen)\nupdated: " +
+             t2 + "\n"},
         {"a heartbeat this user cannot read", true, working, unreadable, 4,
          "running: yes\ndirectory: " + dir + "\n" + head +
              "state: watching\nwatched: unknown (its heartbeat cannot be read)\n" + tail +

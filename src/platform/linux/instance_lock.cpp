@@ -144,7 +144,8 @@ LockLook lookAtDirectoryLock(const std::string& path) {
     if (own.held || !own.problem.empty()) return own;
     // A directory that can be entered but not read may hide a lock: "none
     // runs" is said only of one that can be looked at.
-    if (::access(path.c_str(), R_OK) != 0) return {false, std::string("the directory cannot be read: ") + std::strerror(errno)};
+    if (::access(path.c_str(), R_OK) != 0)
+        return {false, std::string("the directory cannot be read: ") + std::strerror(errno)};
     const std::string place = privateDirectoryPath(lockPlaceName, lockPlaceFallback);
     if (!isPrivateDirectory(place)) return {};
     return lookAtLockFile(privateLockName(place, directory));

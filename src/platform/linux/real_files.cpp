@@ -280,8 +280,10 @@ bool writeInPlace(const std::string& path, std::string_view content) {
     for (std::size_t done = 0; error == 0 && done < content.size();) {
         const ssize_t n = ::pwrite(file.fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : EIO;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
     }
     if (error == 0 && ::ftruncate(file.fd, static_cast<off_t>(content.size())) != 0) error = errno;
     if (error == 0) error = file.closeNow();

@@ -39,8 +39,7 @@ std::string RealHeartbeat::begin(std::int64_t periodMs) {
     // write beside it.
     const std::string place = makePrivateDirectory("telomira-heartbeats", "/dev/shm", Onlookers::readers, true);
     if (place.empty() || ::stat(".", &directory) != 0) return {};
-    const std::string path =
-        place + "/" + std::to_string(directory.st_dev) + "-" + std::to_string(directory.st_ino);
+    const std::string path = place + "/" + std::to_string(directory.st_dev) + "-" + std::to_string(directory.st_ino);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
                  S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
     if (fd_ < 0) return {};

@@ -27,7 +27,8 @@ namespace telomira {
 // is given back and before the directory lock is let go.
 struct RealPlatform::Parts {
     Parts(std::string commandLine, const MakeWaiter& makeWaiter)
-        : waiter(makeWaiter ? makeWaiter(signals) : std::make_unique<RealWaiter>(signals, terminal, serial, processes, requests, clock)),
+        : waiter(makeWaiter ? makeWaiter(signals)
+                            : std::make_unique<RealWaiter>(signals, terminal, serial, processes, requests, clock)),
           platform{.display = terminal,
                    .keys = keys,
                    .serial = serial,
