@@ -89,6 +89,7 @@ void HayesModem::connected(std::int64_t nowMs) {
     // The port's input is flushed on open: what the modem said before is gone.
     advance(nowMs);
     ready_.clear();
+    ringsReady_.clear();
 }
 
 void HayesModem::fromProgram(std::string_view bytes, std::int64_t nowMs) {
@@ -101,6 +102,8 @@ void HayesModem::fromProgram(std::string_view bytes, std::int64_t nowMs) {
 
 std::string HayesModem::toProgram(std::int64_t nowMs) {
     advance(nowMs);
+    ringsHanded_.insert(ringsHanded_.end(), ringsReady_.begin(), ringsReady_.end());
+    ringsReady_.clear();
     return std::exchange(ready_, std::string());
 }
 
@@ -149,8 +152,14 @@ void HayesModem::emit(const Event& event, std::int64_t atMs) {
             return;
         }
         ringsSent_ += ring;
+        if (ring && !quiet_) ringsReady_.push_back(atMs);
     }
-    if (!silent_) emitBytes(format(event), atMs);
+    if (silent_) return;
+    emitBytes(format(event), atMs);
+    if (event.kind == Event::Kind::result && repeatResults_ > 0) {
+        --repeatResults_;
+        schedule(atMs + repeatGapMs_, Event{Event::Kind::raw, 0, format(event)});
+    }
 }
 
 void HayesModem::emitBytes(const std::string& bytes, std::int64_t atMs) {
@@ -236,6 +245,26 @@ void HayesModem::dropLine(std::int64_t nowMs) {
         online_ = false;
         scheduleResult(nowMs, 3);  // NO CARRIER
     }
+}
+
+void HayesModem::powerCycle(std::int64_t nowMs) {
+    advance(nowMs);
+    std::erase_if(events_, [](const auto& entry) {
+        return entry.second.kind != Event::Kind::ring && entry.second.kind != Event::Kind::callerId;
+    });
+    dial_.reset();
+    attempt_.reset();
+    offHook_ = online_ = babbling_ = inputOverflow_ = false;
+    input_.clear();
+    line_.clear();
+    dataLine_.clear();
+    escapePluses_ = 0;
+    escapeDueMs_ = -1;
+    ready_.clear();
+    ringsReady_.clear();
+    lateNoCarrierMs_ = -1;
+    repeatResults_ = 0;
+    resetProfile();
 }
 
 void HayesModem::attachTo(SimSerial& serial) {
@@ -350,6 +379,8 @@ bool HayesModem::executeCommand(char command, std::int64_t t) {
         if (!setValue(command, readNumber(0))) return false;
         // NO CARRIER for the call comes first, the line's OK after it.
         if (inCall && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
+        if (inCall && !offHook_ && lateNoCarrierMs_ >= 0)
+            scheduleResult(t + std::exchange(lateNoCarrierMs_, -1), 3);
         return true;
     }
     case '+': case '#':
@@ -483,7 +514,10 @@ void HayesModem::failLine(std::int64_t t, int code) {
 // ---- dialing --------------------------------------------------------------
 
 void HayesModem::startDial(std::int64_t t) {
-    if (!dialRecorded_) dialLines_.push_back(lineRaw_);
+    if (!dialRecorded_) {
+        dialLines_.push_back(lineRaw_);
+        dialRecords_.push_back({t, lineRaw_, DialOutcome{}});
+    }
     dialRecorded_ = true;
     // The dial string runs to ';' (back to command mode, the rest of the line
     // follows) or to the end of the line (the modem waits for a carrier).
@@ -505,12 +539,13 @@ void HayesModem::startDial(std::int64_t t) {
         if (!outcomes_.empty()) outcomes_.pop_front();
     }
     const DialOutcome outcome = newAttempt ? *attempt_ : DialOutcome{};
+    dialRecords_.back().outcome = outcome;
     const std::int64_t toneMs = offHook_ ? 0 : timing_.dialToneMs;
     offHook_ = true;
     const std::int64_t dialledMs = t + toneMs + dialDurationMs(dialString);
     const std::int64_t carrierWaitMs = timing_.dialingTakesTime ? registers_[7] * 1000LL : 0;
 
-    Dial dial{dialledMs, false, false, std::nullopt};
+    Dial dial{dialledMs, false, false, std::nullopt, dialRecords_.size() - 1};
     auto report = [](int code) { return Event{Event::Kind::result, code, {}}; };
     switch (outcome.kind) {
     case DialOutcome::Kind::result:
@@ -582,6 +617,11 @@ std::int64_t HayesModem::dialDurationMs(const std::string& dialString) const {
 void HayesModem::finishDial(std::int64_t t) {
     const Dial dial = *dial_;
     dial_.reset();
+    DialRecord& record = dialRecords_[dial.record];
+    if (record.outcome.kind == DialOutcome::Kind::result && record.outcome.code == 0) {
+        record.delivered = true;
+        record.deliveredMs = t;
+    }
     if (dial.continueLine) {
         executeLine(t);
         return;
