@@ -90,6 +90,7 @@ void HayesModem::connected(std::int64_t nowMs) {
     advance(nowMs);
     ready_.clear();
     ringsReady_.clear();
+    callerIdsReady_.clear();
 }
 
 void HayesModem::fromProgram(std::string_view bytes, std::int64_t nowMs) {
@@ -104,6 +105,8 @@ std::string HayesModem::toProgram(std::int64_t nowMs) {
     advance(nowMs);
     ringsHanded_.insert(ringsHanded_.end(), ringsReady_.begin(), ringsReady_.end());
     ringsReady_.clear();
+    callerIdsHanded_.insert(callerIdsHanded_.end(), callerIdsReady_.begin(), callerIdsReady_.end());
+    callerIdsReady_.clear();
     return std::exchange(ready_, std::string());
 }
 
@@ -152,7 +155,8 @@ void HayesModem::emit(const Event& event, std::int64_t atMs) {
             return;
         }
         ringsSent_ += ring;
-        if (ring && !quiet_) ringsReady_.push_back(atMs);
+        if (!ring) callerIdsReady_.push_back(atMs);
+        else if (!quiet_) ringsReady_.push_back(atMs);
     }
     if (silent_) return;
     emitBytes(format(event), atMs);
@@ -262,6 +266,7 @@ void HayesModem::powerCycle(std::int64_t nowMs) {
     escapeDueMs_ = -1;
     ready_.clear();
     ringsReady_.clear();
+    callerIdsReady_.clear();
     lateNoCarrierMs_ = -1;
     repeatResults_ = 0;
     resetProfile();

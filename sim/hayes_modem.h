@@ -174,6 +174,8 @@ public:
     // When each RING that reached the program's side of the line was sent
     // (one the port flushed on open, or the modem lost, is not here).
     const std::vector<std::int64_t>& ringsHandedOver() const { return ringsHanded_; }
+    // The same for the caller-ID blocks.
+    const std::vector<std::int64_t>& callerIdsHandedOver() const { return callerIdsHanded_; }
     int ringsSent() const { return ringsSent_; }
     int ringsMissed() const { return ringsMissed_; }
     bool offHook() const { return offHook_; }
@@ -290,7 +292,7 @@ private:
     std::string received_, sent_;
     std::vector<std::string> dialLines_;
     std::vector<DialRecord> dialRecords_;
-    std::vector<std::int64_t> ringsReady_, ringsHanded_;
+    std::vector<std::int64_t> ringsReady_, ringsHanded_, callerIdsReady_, callerIdsHanded_;
     int ringsSent_ = 0, ringsMissed_ = 0;
 };
 
