@@ -374,7 +374,9 @@ std::string describeCall(const WorldCall& call) {
 std::string describeEvent(const WorldEvent& e) {
     std::string what;
     switch (e.kind) {
-    case FaultKind::garbage: what = e.variant ? "the next dial answered with noise" : "noise on the line"; break;
+    case FaultKind::garbage:
+        what = e.variant ? "the next dial answered with noise" : "noise on the line: " + e.text.substr(0, e.text.size() - 1);
+        break;
     case FaultKind::silence: what = e.variant ? "the next dial not answered" : "the modem silent for " + seconds(e.lengthMs); break;
     case FaultKind::deviceLost:
         what = (e.variant ? "the device lost during the next dial, back " : "the device lost, back ") +

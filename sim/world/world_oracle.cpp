@@ -175,7 +175,8 @@ private:
     void learnCalls();
     void matchCallEvents();
     int subjectOf(const std::string& caller, std::int64_t ms, const std::string& number) const;
-    void cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
+    // False when the page is for no call that rang.
+    bool cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
                const std::string& reason);
     void learnPages();
     void judgeCalls();
@@ -311,35 +312,50 @@ int Judge::subjectOf(const std::string& caller, std::int64_t ms, const std::stri
 // The page reached the pager of `number` (or was given up for it, with the
 // reason) for the call and for the calls before it whose rings it carries:
 // those that rang while it waited to be dialled and joined it.
-void Judge::cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
+bool Judge::cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
                   const std::string& reason) {
     auto mark = [&](CallFacts& c) {
         if (reason.empty()) c.delivered[number].push_back({ms, lineMs});
         else c.givenUp.emplace(number, reason);
     };
-    CallFacts& first = calls_[subject];
-    if (first.event < 0) return mark(first);
-    // A page that names a call that is not paged (a pick-up call, one a rule
-    // keeps from paging) is for the calls before it whose rings it carries.
-    const SeenEvent& named = events_[first.event];
-    const bool notPaged = first.pickUp >= 0 || named.decision == "ignore" || named.decision == "pickup";
+    const std::string page = "a page to " + number + (reason.empty() ? "" : " (" + reason + ")");
     long left = rings;
-    if (notPaged) {
-        add(ms, "a page that names a call it is not for",
-            callName(first) + " is named in a page to " + number + (reason.empty() ? "" : " (" + reason + ")"));
+    auto it = callsByEvent_.rbegin();
+    if (subject >= 0) {
+        CallFacts& first = calls_[subject];
+        if (first.event < 0) {
+            mark(first);
+            return true;
+        }
+        // A page that names a call that is not paged (a pick-up call, one a
+        // rule keeps from paging) is for the calls before it whose rings it
+        // carries.
+        const SeenEvent& named = events_[first.event];
+        if (first.pickUp >= 0 || named.decision == "ignore" || named.decision == "pickup") {
+            add(ms, "a page that names a call it is not for", callName(first) + " is named in " + page);
+        } else {
+            mark(first);
+            left -= named.rings.value_or(0);
+        }
+        it = std::find(callsByEvent_.rbegin(), callsByEvent_.rend(), subject) + 1;
     } else {
-        mark(first);
-        left -= named.rings.value_or(0);
+        while (it != callsByEvent_.rend() && events_[calls_[*it].event].ms > ms) ++it;
     }
-    auto it = std::find(callsByEvent_.rbegin(), callsByEvent_.rend(), subject);
-    for (++it; left > 0 && it != callsByEvent_.rend(); ++it) {
+    std::vector<CallFacts*> joined;
+    for (; left > 0 && it != callsByEvent_.rend(); ++it) {
         CallFacts& c = calls_[*it];
         const SeenEvent& e = events_[c.event];
         if (c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup" || c.coveredFor(number)) continue;
         if (e.rings.value_or(0) > left) break;
         left -= e.rings.value_or(0);
-        mark(c);
+        joined.push_back(&c);
     }
+    // A page that names no call of its own is for the latest calls whose
+    // rings it carries, all of them.
+    if (subject < 0 && (joined.empty() || left != 0)) return false;
+    if (subject < 0) add(ms, "a page that does not name its call", callName(*joined.front()) + " is in " + page);
+    for (CallFacts* c : joined) mark(*c);
+    return true;
 }
 
 void Judge::learnPages() {
@@ -379,17 +395,17 @@ void Judge::learnPages() {
         }
         callPagesEndedMs_.push_back(r.ms);
         const int subject = subjectOf(r.page.caller, r.ms, r.page.number);
-        if (subject < 0) {
+        if (!cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason)) {
             add(r.ms, r.reason.empty() ? "a page for no call" : "a call given up that never rang",
                 "to " + r.page.number + ", caller \"" + r.page.caller + "\", " + std::to_string(r.page.rings) +
                     " rings" + (r.reason.empty() ? "" : ": " + r.reason));
             continue;
         }
+        if (subject < 0) continue;
         const CallFacts& c = calls_[subject];
         if (r.reason == overADay && !c.heard.empty() && r.ms - c.firstHeard() < dayMs)
             add(r.ms, "not sent as over 24 hours, though younger",
                 callName(c) + " was " + std::to_string((r.ms - c.firstHeard()) / minuteMs) + " minutes old");
-        cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
     }
 }
 
@@ -405,7 +421,7 @@ bool Judge::firstCallOfItsWatch(const CallFacts& c) const {
     // After the modem came back, call numbers go on from a page sent again.
     const std::int64_t from = events_[start].ms, to = events_[c.event].ms;
     return std::none_of(record_.dials.begin(), record_.dials.end(),
-                        [&](const DialRecord& d) { return d.ms > from && d.ms < to; });
+                        [&](const DialRecord& d) { return d.ms >= from && d.ms < to; });
 }
 
 // Why the rings of a call taken as a pick-up call do not fit the mode in
@@ -526,6 +542,13 @@ void Judge::judgeDuplicates(const CallFacts& c) {
     for (const auto& [number, sent] : c.delivered) {
         for (std::size_t i = 1; i < sent.size(); ++i) {
             if (runEndedWithin(sent[i - 1].second, sent[i].first)) continue;
+            // A modem fault before the program had the first dial's result:
+            // it could not tell the page had gone, and sent it once more.
+            const bool told = std::any_of(events_.begin(), events_.end(), [&](const SeenEvent& e) {
+                return e.name == "page-sent" && e.dialled == number && e.ms >= sent[i - 1].second &&
+                       e.ms < sent[i].second;
+            });
+            if (!told) continue;
             const bool afterFault = std::any_of(events_.begin(), events_.end(), [&](const SeenEvent& e) {
                 return e.name == "modem-offline" && e.ms >= sent[i - 1].second && e.ms <= sent[i].first;
             });
@@ -701,7 +724,7 @@ void Judge::judgeLog() {
     if (recordsLost) return;
     std::map<std::string, int> told, logged;
     for (const SeenEvent& e : events_) {
-        if (isGiveUp(e) || e.name == "pick-up") ++told[e.result];
+        if (e.result == overADay || e.name == "pick-up") ++told[e.result];
         if (e.name == "modem-offline") ++told["Modem off Line ??? - Reinitializing"];
     }
     for (std::size_t from = 0, end; (end = log.find("\r\n", from)) != std::string::npos; from = end + 2) {

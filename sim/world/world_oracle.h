@@ -19,7 +19,9 @@
 //   moment the decision is taken and kept), nor while the program stood
 //   still (stopped, or a menu open) before it had counted them.
 // - A page sent again after a restart is the promised " *Again*" re-send,
-//   not a duplicate, when the run ended after its first dial line went out.
+//   not a duplicate, when the run ended after its first dial line went out;
+//   so is one sent again after a modem fault that came before the program
+//   had the first dial's result (it could not tell the page had gone).
 //   The power-failure page may go out twice.
 // - A call that rang while the disk was full and whose run ended before the
 //   disk had room again (within 2 s of it) may be lost: the pending file
