@@ -38,6 +38,10 @@ struct Random {
     const T& pick(const T (&items)[n]) {
         return items[below(static_cast<std::int64_t>(n))];
     }
+    template <typename T>
+    const T& pick(const T* items, std::size_t n) {
+        return items[below(static_cast<std::int64_t>(n))];
+    }
     std::mt19937_64 engine;
 };
 
@@ -223,6 +227,30 @@ WorldEvent drawEvent(Random& r, FaultKind kind, std::int64_t at) {
     return e;
 }
 
+// A moment that matters for a fault of the kind: more often than by chance
+// in the life of a call (its rings, its begin-dial delay, its dial) or at a
+// reminder's minute; otherwise `at` as drawn.
+std::int64_t aimed(Random& r, const WorldPlan& plan, FaultKind kind, std::int64_t at) {
+    const std::int64_t delayMs = plan.settings.beginDialSeconds * secondMs;
+    const auto& times = plan.settings.reminderTimes;
+    const bool atReminder = (kind == FaultKind::menuLeftOpen || kind == FaultKind::clockStep) && !times.empty();
+    if (atReminder && r.chance(0.4)) {
+        const std::string& t = r.pick(times.data(), times.size());
+        const std::int64_t minuteOfDay = (std::stoll(t.substr(0, 2)) * 60 + std::stoll(t.substr(3))) * minuteMs;
+        const std::int64_t day = (plan.startWallMs + at) / dayMs;
+        return day * dayMs + minuteOfDay - plan.startWallMs + r.between(-4 * minuteMs, minuteMs);
+    }
+    if (plan.calls.empty() || kind == FaultKind::clockStep || r.chance(0.4)) return at;
+    const WorldCall& call = plan.calls[static_cast<std::size_t>(r.below(static_cast<std::int64_t>(plan.calls.size())))];
+    const std::int64_t windowEnd = call.lastRingMs() - call.firstRingMs + 8 * secondMs;
+    switch (kind) {
+    case FaultKind::stall: return call.firstRingMs + r.between(-10 * secondMs, windowEnd);
+    case FaultKind::menuLeftOpen: return call.firstRingMs + r.between(-minuteMs, windowEnd);
+    case FaultKind::diskFull: return call.firstRingMs + r.between(-minuteMs, windowEnd + delayMs);
+    default: return call.firstRingMs + r.between(windowEnd - 2 * secondMs, windowEnd + delayMs + 90 * secondMs);
+    }
+}
+
 // The faults of the kinds switched on; those that take the program keep
 // apart from each other, the others fall anywhere.
 std::vector<WorldEvent> drawEvents(Random& r, const WorldPlan& plan) {
@@ -230,8 +258,10 @@ std::vector<WorldEvent> drawEvents(Random& r, const WorldPlan& plan) {
     const std::int64_t end = plan.lengthMs() - quietEndMs;
     for (FaultKind kind : allFaultKinds) {
         if (!plan.kinds.has(kind)) continue;
-        for (std::int64_t at = r.gapMs(perDay(kind)); at < end; at += r.gapMs(perDay(kind)))
-            events.push_back(drawEvent(r, kind, std::max<std::int64_t>(at, 5 * minuteMs)));
+        for (std::int64_t at = r.gapMs(perDay(kind)); at < end; at += r.gapMs(perDay(kind))) {
+            const std::int64_t when = std::clamp<std::int64_t>(aimed(r, plan, kind, at), 5 * minuteMs, end);
+            events.push_back(drawEvent(r, kind, when));
+        }
     }
     std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.atMs < b.atMs; });
     std::vector<WorldEvent> kept;

@@ -174,7 +174,7 @@ private:
 
     void learnCalls();
     void matchCallEvents();
-    int subjectOf(const std::string& caller, std::int64_t ms, const std::string& number) const;
+    int subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number) const;
     // False when the page is for no call that rang.
     bool cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
                const std::string& reason);
@@ -292,19 +292,23 @@ void Judge::matchCallEvents() {
 
 // The call a page names: by its caller's number, or, for a page without
 // one, the latest call of that kind taken in before it and not paged yet.
-int Judge::subjectOf(const std::string& caller, std::int64_t ms, const std::string& number) const {
+// A page sent again (after a restart) names the call paged before with
+// the same rings.
+int Judge::subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number) const {
     if (auto it = callOfNumber_.find(caller); it != callOfNumber_.end()) return it->second;
     const CallerKind kind = kindOfCaller(caller);
-    for (auto it = callsByEvent_.rbegin(); it != callsByEvent_.rend(); ++it) {
-        const CallFacts& c = calls_[*it];
-        const SeenEvent& e = events_[c.event];
-        if (e.ms > ms || c.coveredFor(number) || c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup")
-            continue;
-        const CallerKind own = c.caller;
-        const bool fits = kind == CallerKind::none ? own == CallerKind::none || own == CallerKind::withheld ||
-                                                         own == CallerKind::outOfArea
-                                                   : own == kind;
-        if (fits) return *it;
+    for (const bool again : {false, true}) {
+        for (auto it = callsByEvent_.rbegin(); it != callsByEvent_.rend(); ++it) {
+            const CallFacts& c = calls_[*it];
+            const SeenEvent& e = events_[c.event];
+            if (e.ms > ms || c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup") continue;
+            if (again ? !c.delivered.contains(number) || e.rings != rings : c.coveredFor(number)) continue;
+            const CallerKind own = c.caller;
+            const bool fits = kind == CallerKind::none ? own == CallerKind::none || own == CallerKind::withheld ||
+                                                             own == CallerKind::outOfArea
+                                                       : own == kind;
+            if (fits) return *it;
+        }
     }
     return -1;
 }
@@ -394,7 +398,7 @@ void Judge::learnPages() {
             continue;
         }
         callPagesEndedMs_.push_back(r.ms);
-        const int subject = subjectOf(r.page.caller, r.ms, r.page.number);
+        const int subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number);
         if (!cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason)) {
             add(r.ms, r.reason.empty() ? "a page for no call" : "a call given up that never rang",
                 "to " + r.page.number + ", caller \"" + r.page.caller + "\", " + std::to_string(r.page.rings) +
@@ -527,7 +531,11 @@ void Judge::judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing) 
         add(c.firstHeard(), "a call rung and never taken in", callName(c) + ": no call event, no page, no reason");
         return;
     }
-    const std::int64_t decidedMs = events_[c.event].ms;
+    // A one-ring call in pick-up code mode is decided once its pick-up
+    // window is over.
+    const SeenEvent& counted = events_[c.event];
+    const bool window = plan_.settings.pickUpMode == 2 && counted.rings == 1 && counted.decision.empty();
+    const std::int64_t decidedMs = counted.ms + (window ? pickUpWindowMs : 0);
     if (runEnded && run.endMs < decidedMs + decisionGraceMs) return;
     for (const Window& full : record_.diskFull)
         if (runEnded && full.holds(decidedMs) && full.toMs > run.endMs - diskBackGraceMs) return;
