@@ -5,7 +5,6 @@
 #include <deque>
 #include <map>
 #include <optional>
-#include <set>
 
 namespace telomira::world {
 namespace {
@@ -577,9 +576,13 @@ struct Occurrence {
 // ran, once for each day of the wall clock.
 std::vector<Occurrence> occurrencesOf(const WorldPlan& plan, const WorldRecord& record, std::int64_t minuteOfDayMs) {
     std::vector<Occurrence> found;
-    std::set<std::int64_t> days;
+    std::map<std::int64_t, std::int64_t> days;  // wall day -> when it was first seen
+    // A day the wall clock shows again a day or so later (it was set back
+    // by a day) may have its reminder again.
     auto seen = [&](std::int64_t day, std::int64_t ms, bool owed) {
-        if (days.insert(day).second) found.push_back({ms, owed});
+        const auto [it, first] = days.emplace(day, ms);
+        if (first) found.push_back({ms, owed});
+        else if (ms - it->second >= 20 * hourMs) found.push_back({it->second = ms, false});
     };
     for (const ProgramRun& run : record.runs) {
         std::int64_t skew = 0;
