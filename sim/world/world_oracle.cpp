@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace telomira::world {
 namespace {
@@ -173,7 +174,8 @@ private:
 
     void learnCalls();
     void matchCallEvents();
-    int subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number) const;
+    int subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number,
+                  bool again) const;
     // False when the page is for no call that rang.
     bool cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
                const std::string& reason);
@@ -193,7 +195,12 @@ private:
     const WorldRecord& record_;
     std::vector<SeenEvent> events_;
     std::vector<CallFacts> calls_;
-    std::vector<int> callsByEvent_;  // calls that have a call event, in the events' order
+    // The call events in their order, and the call each is (-1: one the world
+    // did not make as such: the program split a call, or took noise for one);
+    // the pick-up event of each call event.
+    std::vector<int> callEvents_;
+    std::map<int, int> callOfEvent_, pickUpOfEvent_;
+    std::set<std::pair<int, std::string>> eventPaged_;  // call events by number paged, those of no call
     std::map<std::string, int> callOfNumber_;
     std::vector<OwnPage> ownPages_;
     std::vector<std::int64_t> callPagesEndedMs_;  // a call's page sent or given up
@@ -256,11 +263,15 @@ void Judge::matchCallEvents() {
     for (std::size_t k = 0; k < events_.size(); ++k) {
         const SeenEvent& e = events_[k];
         if (e.name == "pick-up") {
-            if (!callsByEvent_.empty() && calls_[callsByEvent_.back()].pickUp < 0)
-                calls_[callsByEvent_.back()].pickUp = static_cast<int>(k);
+            if (callEvents_.empty() || pickUpOfEvent_.contains(callEvents_.back())) continue;
+            pickUpOfEvent_[callEvents_.back()] = static_cast<int>(k);
+            const int call = callOfEvent_.at(callEvents_.back());
+            if (call >= 0) calls_[call].pickUp = static_cast<int>(k);
             continue;
         }
         if (e.name != "call") continue;
+        callEvents_.push_back(static_cast<int>(k));
+        callOfEvent_[static_cast<int>(k)] = -1;
         int found = -1;
         if (auto it = callOfNumber_.find(e.caller); it != callOfNumber_.end()) {
             found = calls_[it->second].event < 0 && !calls_[it->second].heard.empty() ? it->second : -1;
@@ -285,29 +296,33 @@ void Judge::matchCallEvents() {
         }
         if (found < 0) continue;
         calls_[found].event = static_cast<int>(k);
-        callsByEvent_.push_back(found);
+        callOfEvent_[static_cast<int>(k)] = found;
     }
 }
 
 // The call a page names: by its caller's number, or, for a page without
 // one, the latest call of that kind taken in before it and not paged yet.
-// A page sent again (after a restart) names the call paged before with
-// the same rings.
-int Judge::subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number) const {
-    if (auto it = callOfNumber_.find(caller); it != callOfNumber_.end()) return it->second;
+// Sent again after a restart, it names the call paged before with the
+// same rings, in the day before.
+int Judge::subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number,
+                     bool again) const {
+    if (auto it = callOfNumber_.find(caller); it != callOfNumber_.end()) return again ? -1 : it->second;
     const CallerKind kind = kindOfCaller(caller);
-    for (const bool again : {false, true}) {
-        for (auto it = callsByEvent_.rbegin(); it != callsByEvent_.rend(); ++it) {
-            const CallFacts& c = calls_[*it];
-            const SeenEvent& e = events_[c.event];
-            if (e.ms > ms || c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup") continue;
-            if (again ? !c.delivered.contains(number) || e.rings != rings : c.coveredFor(number)) continue;
-            const CallerKind own = c.caller;
-            const bool fits = kind == CallerKind::none ? own == CallerKind::none || own == CallerKind::withheld ||
-                                                             own == CallerKind::outOfArea
-                                                       : own == kind;
-            if (fits) return *it;
-        }
+    for (auto it = callEvents_.rbegin(); it != callEvents_.rend(); ++it) {
+        const int call = callOfEvent_.at(*it);
+        if (call < 0) continue;
+        const CallFacts& c = calls_[call];
+        const SeenEvent& e = events_[*it];
+        if (e.ms > ms || c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup") continue;
+        if (again && (e.ms < ms - dayMs || !c.delivered.contains(number) || e.rings != rings ||
+                      !runEndedWithin(e.ms, ms)))
+            continue;
+        if (!again && c.coveredFor(number)) continue;
+        const CallerKind own = c.caller;
+        const bool fits = kind == CallerKind::none
+                              ? own == CallerKind::none || own == CallerKind::withheld || own == CallerKind::outOfArea
+                              : own == kind;
+        if (fits) return call;
     }
     return -1;
 }
@@ -323,7 +338,7 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
     };
     const std::string page = "a page to " + number + (reason.empty() ? "" : " (" + reason + ")");
     long left = rings;
-    auto it = callsByEvent_.rbegin();
+    auto it = callEvents_.rbegin();
     if (subject >= 0) {
         CallFacts& first = calls_[subject];
         if (first.event < 0) {
@@ -340,24 +355,30 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
             mark(first);
             left -= named.rings.value_or(0);
         }
-        it = std::find(callsByEvent_.rbegin(), callsByEvent_.rend(), subject) + 1;
+        it = std::find(callEvents_.rbegin(), callEvents_.rend(), first.event) + 1;
     } else {
-        while (it != callsByEvent_.rend() && events_[calls_[*it].event].ms > ms) ++it;
+        while (it != callEvents_.rend() && events_[*it].ms > ms) ++it;
     }
+    // The calls before it whose rings it carries; a call the program split
+    // or a noise it took for a call adds its rings with no call of its own.
     std::vector<CallFacts*> joined;
-    for (; left > 0 && it != callsByEvent_.rend(); ++it) {
-        CallFacts& c = calls_[*it];
-        const SeenEvent& e = events_[c.event];
-        if (c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup" || c.coveredFor(number)) continue;
+    std::vector<int> parts;
+    for (; left > 0 && it != callEvents_.rend(); ++it) {
+        const SeenEvent& e = events_[*it];
+        const int call = callOfEvent_.at(*it);
+        if (pickUpOfEvent_.contains(*it) || e.decision == "ignore" || e.decision == "pickup") continue;
+        if (call >= 0 ? calls_[call].coveredFor(number) : eventPaged_.contains({*it, number})) continue;
         if (e.rings.value_or(0) > left) break;
         left -= e.rings.value_or(0);
-        joined.push_back(&c);
+        if (call >= 0) joined.push_back(&calls_[call]);
+        else parts.push_back(*it);
     }
     // A page that names no call of its own is for the latest calls whose
     // rings it carries, all of them.
     if (subject < 0 && (joined.empty() || left != 0)) return false;
     if (subject < 0) add(ms, "a page that does not name its call", callName(*joined.front()) + " is in " + page);
     for (CallFacts* c : joined) mark(*c);
+    for (int part : parts) eventPaged_.insert({part, number});
     return true;
 }
 
@@ -397,8 +418,11 @@ void Judge::learnPages() {
             continue;
         }
         callPagesEndedMs_.push_back(r.ms);
-        const int subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number);
-        if (!cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason)) {
+        int subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number, false);
+        bool covered = cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
+        if (!covered && (subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number, true)) >= 0)
+            covered = cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
+        if (!covered) {
             add(r.ms, r.reason.empty() ? "a page for no call" : "a call given up that never rang",
                 "to " + r.page.number + ", caller \"" + r.page.caller + "\", " + std::to_string(r.page.rings) +
                     " rings" + (r.reason.empty() ? "" : ": " + r.reason));
