@@ -263,6 +263,21 @@ std::vector<WorldEvent> drawEvents(Random& r, const WorldPlan& plan) {
             events.push_back(drawEvent(r, kind, when));
         }
     }
+    // A full disk while a call is decided, and the program ended soon after
+    // the disk has room again, while the call still waits to be dialled.
+    const bool ends = plan.kinds.has(FaultKind::kill) || plan.kinds.has(FaultKind::powerCut);
+    for (std::size_t i = 0, drawn = events.size(); i < drawn && ends && !plan.calls.empty(); ++i) {
+        if (events[i].kind != FaultKind::diskFull || !r.chance(0.3)) continue;
+        const WorldCall& call = r.pick(plan.calls.data(), plan.calls.size());
+        const std::int64_t decided = call.lastRingMs() + 8 * secondMs;
+        events[i].atMs = decided - 5 * secondMs;
+        events[i].lengthMs = r.between(5, 20) * secondMs;
+        const FaultKind end = plan.kinds.has(FaultKind::kill) ? FaultKind::kill : FaultKind::powerCut;
+        WorldEvent cut = drawEvent(r, end, events[i].atMs + events[i].lengthMs + r.between(2, 15) * secondMs);
+        cut.variant = 0;
+        cut.lengthMs = r.between(5, 60) * secondMs;
+        events.push_back(cut);
+    }
     std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.atMs < b.atMs; });
     std::vector<WorldEvent> kept;
     std::int64_t programFreeMs = 0;
