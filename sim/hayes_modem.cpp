@@ -256,6 +256,7 @@ void HayesModem::powerCycle(std::int64_t nowMs) {
     std::erase_if(events_, [](const auto& entry) {
         return entry.second.kind != Event::Kind::ring && entry.second.kind != Event::Kind::callerId;
     });
+    if (dial_) dialRecords_[dial_->record].endedMs = nowMs;
     dial_.reset();
     attempt_.reset();
     offHook_ = online_ = babbling_ = inputOverflow_ = false;
@@ -623,6 +624,7 @@ void HayesModem::finishDial(std::int64_t t) {
     const Dial dial = *dial_;
     dial_.reset();
     DialRecord& record = dialRecords_[dial.record];
+    record.endedMs = t;
     if (record.outcome.kind == DialOutcome::Kind::result && record.outcome.code == 0) {
         record.delivered = true;
         record.deliveredMs = t;
@@ -647,6 +649,7 @@ void HayesModem::finishDial(std::int64_t t) {
 }
 
 void HayesModem::abortDial(std::int64_t nowMs) {
+    if (dial_) dialRecords_[dial_->record].endedMs = nowMs;
     dial_.reset();
     line_.clear();
     offHook_ = false;

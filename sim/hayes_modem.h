@@ -84,6 +84,7 @@ struct DialRecord {
     DialOutcome outcome;    // the attempt's scripted outcome
     bool delivered = false;
     std::int64_t deliveredMs = -1;
+    std::int64_t endedMs = -1;  // when the attempt ended (dialled, stopped or cut off)
 };
 
 struct ReceivedLine {

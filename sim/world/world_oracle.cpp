@@ -35,13 +35,14 @@ constexpr std::size_t mostWaitingLogRecords = 1000;
 constexpr std::size_t mostPagesFromLastRun = 8;
 
 const std::string overADay = "Not Sent: Over 24 Hours";
+const std::string lostToTheModemTalk = "a ring or the caller ID that came while the program talked to the modem was lost";
 
 // ---- what the program told, and what the pagers got ----------------------
 
 struct SeenEvent {
     std::int64_t ms = 0;
     std::string name, caller, dialled, result, decision;
-    std::optional<long> call, rings;
+    std::optional<long> call, rings, waiting;
 };
 
 // The value of a key of a flat JSON object: a string (unescaped) or a number.
@@ -75,6 +76,7 @@ SeenEvent parseEvent(const TimedLine& line) {
     e.decision = jsonValue(line.text, "decision").value_or("");
     if (auto call = jsonValue(line.text, "call")) e.call = std::stol(*call);
     if (auto rings = jsonValue(line.text, "rings")) e.rings = std::stol(*rings);
+    if (auto waiting = jsonValue(line.text, "waiting")) e.waiting = std::stol(*waiting);
     return e;
 }
 
@@ -184,8 +186,26 @@ private:
     void judgeCall(CallFacts& c);
     void judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing);
     void judgeDuplicates(const CallFacts& c);
-    std::string pickUpMisfit(const CallFacts& c) const;
+    // The group of a pick-up call whose rings do not fit, and why (no group
+    // when they fit).
+    std::pair<std::string, std::string> pickUpMisfit(const CallFacts& c) const;
+    std::string misfitOf(const CallFacts& c) const;
     bool firstCallOfItsWatch(const CallFacts& c) const;
+    std::string lossOf(const CallFacts& c, std::int64_t decidedMs, std::int64_t runEndMs) const;
+    void judgeReportedPages();
+    // The program talked to the modem then (a dial, its hang-up and pause).
+    bool talkingToModem(std::int64_t ms) const;
+    // The program stood still then: stopped, or behind a menu left open.
+    bool standingStill(std::int64_t ms) const;
+    // A ring or the caller ID of the call came while the program talked to the modem.
+    bool disturbed(const CallFacts& c) const;
+    bool modemFaultWithin(std::int64_t fromMs, std::int64_t toMs) const;
+    // The program was busy then: with a call (its rings, its page), a menu,
+    // standing still, or bringing the modem back.
+    bool busyAt(std::int64_t ms) const;
+    // The call rang the line again right after the user's pick-up code, which
+    // let it ring out.
+    bool callBackOfPickUp(const CallFacts& c) const;
     void judgeReminders();
     void judgePowerFailurePages();
     void judgeLog();
@@ -204,6 +224,7 @@ private:
     std::map<std::string, int> callOfNumber_;
     std::vector<OwnPage> ownPages_;
     std::vector<std::int64_t> callPagesEndedMs_;  // a call's page sent or given up
+    std::vector<std::int64_t> reportedNotSentMs_;  // page-sent events whose dial did not reach the pager
     std::vector<Violation> found_;
 };
 
@@ -277,19 +298,34 @@ void Judge::matchCallEvents() {
             found = calls_[it->second].event < 0 && !calls_[it->second].heard.empty() ? it->second : -1;
         } else {
             const CallerKind kind = kindOfCaller(e.caller);
-            int sameRings = -1, any = -1;
+            // Rather one that rang since the call counted before; an older
+            // one was lost.
+            const std::int64_t sinceMs =
+                callEvents_.size() < 2 ? INT64_MIN : events_[callEvents_[callEvents_.size() - 2]].ms - ringWindowMs;
+            // A call-back after a pick-up code is a call of its own only
+            // while another call waits.
+            int sameRings = -1, any = -1, older = -1, callBack = -1, recentKind = -1;
+            const auto counted = static_cast<std::size_t>(e.rings.value_or(0));
             for (std::size_t i = 0; i < calls_.size() && found < 0; ++i) {
                 const CallFacts& c = calls_[i];
                 if (c.event >= 0 || c.heard.empty() || c.lastHeard() > e.ms || e.ms - c.lastHeard() >= 15 * minuteMs)
                     continue;
-                if (c.caller == kind) found = static_cast<int>(i);
+                const bool recent = c.lastHeard() >= sinceMs, back = callBackOfPickUp(c);
+                if (c.caller == kind && !recent && older < 0) older = static_cast<int>(i);
+                if (c.caller == kind && recent && back && callBack < 0) callBack = static_cast<int>(i);
+                if (c.caller == kind && recent && !back && (recentKind < 0 || c.heard.size() == counted)) {
+                    if (c.heard.size() == counted) found = static_cast<int>(i);
+                    else recentKind = static_cast<int>(i);
+                }
                 if (sameRings < 0 && static_cast<long>(c.heard.size()) == e.rings.value_or(-1)) sameRings = static_cast<int>(i);
                 if (any < 0) any = static_cast<int>(i);
             }
+            if (found < 0) found = recentKind >= 0 ? recentKind : callBack >= 0 ? callBack : older;
             if (found < 0 && kind == CallerKind::none) {
                 found = sameRings >= 0 ? sameRings : any;
                 if (found >= 0) {
-                    add(e.ms, "a caller ID the modem sent thrown away", callName(calls_[found]));
+                    add(e.ms, disturbed(calls_[found]) ? lostToTheModemTalk : "a caller ID the modem sent thrown away",
+                        callName(calls_[found]) + ": its call counted without it");
                     calls_[found].caller = CallerKind::none;
                 }
             }
@@ -363,7 +399,8 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
     // or a noise it took for a call adds its rings with no call of its own.
     std::vector<CallFacts*> joined;
     std::vector<int> parts;
-    for (; left > 0 && it != callEvents_.rend(); ++it) {
+    // (One counted with no ring, its RING lost, joins at no cost.)
+    for (; left >= 0 && it != callEvents_.rend(); ++it) {
         const SeenEvent& e = events_[*it];
         const int call = callOfEvent_.at(*it);
         if (pickUpOfEvent_.contains(*it) || e.decision == "ignore" || e.decision == "pickup") continue;
@@ -452,8 +489,19 @@ bool Judge::firstCallOfItsWatch(const CallFacts& c) const {
 }
 
 // Why the rings of a call taken as a pick-up call do not fit the mode in
-// force (empty when they do).
-std::string Judge::pickUpMisfit(const CallFacts& c) const {
+// force, grouped by what the program missed.
+std::pair<std::string, std::string> Judge::pickUpMisfit(const CallFacts& c) const {
+    const std::string why = misfitOf(c);
+    if (why.empty()) return {};
+    const long counted = events_[c.event].rings.value_or(0);
+    if (counted < static_cast<long>(c.heard.size()) && disturbed(c)) return {lostToTheModemTalk, why};
+    if (std::any_of(c.heard.begin(), c.heard.end(), [&](std::int64_t ring) { return standingStill(ring); }))
+        return {"taken for a pick-up call after the program stood still", why};
+    if (why.ends_with("first call since the start")) return {"taken for a pick-up call: the first call since the start", why};
+    return {"taken for a pick-up call its rings do not fit", why};
+}
+
+std::string Judge::misfitOf(const CallFacts& c) const {
     const std::string& result = events_[c.pickUp].result;
     if (ruleFor(c) == "pickup") return {};
     const int heard = static_cast<int>(c.heard.size());
@@ -513,8 +561,8 @@ void Judge::judgeCall(CallFacts& c) {
         return;
     }
     if (c.pickUp >= 0) {
-        if (std::string misfit = pickUpMisfit(c); !misfit.empty())
-            add(events_[c.pickUp].ms, "taken for a pick-up call its rings do not fit", callName(c) + ": " + misfit);
+        if (const auto [group, why] = pickUpMisfit(c); !group.empty())
+            add(events_[c.pickUp].ms, group, callName(c) + ": " + why);
         return;
     }
     std::vector<std::string> missing;
@@ -530,13 +578,7 @@ void Judge::judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing) 
     const ProgramRun& run = record_.runs[static_cast<std::size_t>(c.run)];
     const bool runEnded = run.end != ProgramRun::End::worldEnd;
     const std::int64_t windowEnd = c.lastHeard() + ringWindowMs;
-    // A call-back after the user's pick-up code rings out unpaged.
-    for (const CallFacts& before : calls_) {
-        if (&before == &c || before.pickUp < 0 || before.heard.empty()) continue;
-        if (events_[before.pickUp].result == "Pick Up Call Detected" && c.firstHeard() > before.lastHeard() &&
-            c.firstHeard() <= before.lastHeard() + ringWindowMs + pickUpWindowMs + decisionGraceMs && c.event < 0)
-            return;
-    }
+    if (c.event < 0 && callBackOfPickUp(c)) return;
     if (c.event < 0) {
         // Cut off while its rings were counted: the modem fault is the reason.
         const bool offLine = std::any_of(events_.begin(), events_.end(), [&](const SeenEvent& e) {
@@ -551,7 +593,10 @@ void Judge::judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing) 
                                                                              : -1;
             if (busyEnd >= windowEnd && e.atMs <= windowEnd && runEnded && run.endMs <= busyEnd + 10 * secondMs) return;
         }
-        add(c.firstHeard(), "a call rung and never taken in", callName(c) + ": no call event, no page, no reason");
+        const std::string group = disturbed(c)                   ? lostToTheModemTalk
+                                  : standingStill(windowEnd)      ? "a call rung while the program stood still never taken in"
+                                                                  : "a call rung and never taken in";
+        add(c.firstHeard(), group, callName(c) + ": no call event, no page, no reason");
         return;
     }
     // A one-ring call in pick-up code mode is decided once its pick-up
@@ -565,8 +610,104 @@ void Judge::judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing) 
     std::string numbers;
     for (const std::string& n : missing) numbers += " " + n;
     const bool partly = missing.size() < plan_.settings.selected.size();
-    add(decidedMs, partly ? "a call not paged to every number" : "a call lost: not paged, no reason",
+    const std::string loss = lossOf(c, decidedMs, runEnded ? run.endMs : plan_.lengthMs());
+    add(decidedMs, partly ? "a call not paged to every number" + loss : "a call lost" + loss,
         callName(c) + ": nothing reached" + numbers + " and nothing said why");
+}
+
+// What the world shows of how a decided call's page was lost.
+std::string Judge::lossOf(const CallFacts& c, std::int64_t decidedMs, std::int64_t runEndMs) const {
+    for (const Window& full : record_.diskFull)
+        if (full.holds(decidedMs) && runEndMs >= full.toMs && runEndMs < full.toMs + minuteMs)
+            return ": the program ended soon after the disk had room again";
+    if (std::any_of(reportedNotSentMs_.begin(), reportedNotSentMs_.end(),
+                    [&](std::int64_t ms) { return ms > decidedMs && ms < decidedMs + hourMs; }))
+        return ": its page reported sent never reached the pager";
+    if (modemFaultWithin(decidedMs, decidedMs + 30 * minuteMs)) return ": its page cut by modem faults";
+    const auto next = std::find_if(record_.dials.begin(), record_.dials.end(),
+                                   [&](const DialRecord& d) { return d.ms > decidedMs; });
+    const auto page = next == record_.dials.end() ? std::nullopt : pageOf(next->line);
+    if (page && !page->call) return ": it joined a page of its own digits (a reminder's)";
+    const auto later = std::find(callEvents_.begin(), callEvents_.end(), c.event);
+    if (later != callEvents_.end() && later + 1 != callEvents_.end() && pickUpOfEvent_.contains(*(later + 1)) &&
+        (next == record_.dials.end() || next->ms > events_[*(later + 1)].ms))
+        return ": a later call of its cycle taken as the pick-up call";
+    return ": not paged, no reason";
+}
+
+bool Judge::talkingToModem(std::int64_t ms) const {
+    auto after = std::upper_bound(record_.dials.begin(), record_.dials.end(), ms,
+                                  [](std::int64_t t, const DialRecord& d) { return t < d.ms; });
+    if (after == record_.dials.begin()) return false;
+    const DialRecord& d = *(after - 1);
+    return ms <= std::max(d.endedMs, d.ms) + 4 * secondMs;
+}
+
+bool Judge::standingStill(std::int64_t ms) const {
+    return std::any_of(plan_.events.begin(), plan_.events.end(), [&](const WorldEvent& e) {
+        const std::int64_t length = e.kind == FaultKind::stall          ? e.lengthMs
+                                    : e.kind == FaultKind::menuLeftOpen ? menuOpenMs
+                                                                        : -1;
+        return ms >= e.atMs && ms <= e.atMs + length;
+    });
+}
+
+bool Judge::disturbed(const CallFacts& c) const {
+    const std::int64_t idMs = c.call->firstRingMs + (c.call->idBeforeFirstRing ? 0 : ringIntervalMs / 3);
+    return talkingToModem(idMs) || std::any_of(c.heard.begin(), c.heard.end(), [&](std::int64_t r) { return talkingToModem(r); });
+}
+
+bool Judge::callBackOfPickUp(const CallFacts& c) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const CallFacts& before) {
+        return &before != &c && before.pickUp >= 0 && !before.heard.empty() &&
+               events_[before.pickUp].result == "Pick Up Call Detected" && c.firstHeard() > before.lastHeard() &&
+               c.firstHeard() <= before.lastHeard() + ringWindowMs + pickUpWindowMs + decisionGraceMs;
+    });
+}
+
+bool Judge::busyAt(std::int64_t ms) const {
+    if (standingStill(ms) || talkingToModem(ms)) return true;
+    // Rings being counted, or a pick-up window after them.
+    if (std::any_of(callEvents_.begin(), callEvents_.end(), [&](int k) {
+            return events_[k].ms >= ms - pickUpWindowMs - secondMs && events_[k].ms <= ms + 30 * secondMs;
+        }))
+        return true;
+    if (std::any_of(record_.ringsHandedOver.begin(), record_.ringsHandedOver.end(),
+                    [&](std::int64_t r) { return r <= ms && ms <= r + ringWindowMs; }))
+        return true;
+    std::optional<long> waiting;
+    bool offLine = false;
+    for (const SeenEvent& e : events_) {
+        if (e.ms > ms) break;
+        if (e.name == "pages-waiting") waiting = e.waiting;
+        if (e.name == "modem-offline") offLine = true;
+        if (e.name == "modem-back" || e.name == "started") offLine = false;
+    }
+    return offLine || waiting.value_or(0) > 0;
+}
+
+bool Judge::modemFaultWithin(std::int64_t fromMs, std::int64_t toMs) const {
+    return std::any_of(events_.begin(), events_.end(),
+                       [&](const SeenEvent& e) { return e.name == "modem-offline" && e.ms >= fromMs && e.ms < toMs; });
+}
+
+// A page-sent event says the pager got its page: the dial line before it,
+// to that number, reached the pager.
+void Judge::judgeReportedPages() {
+    for (const SeenEvent& e : events_) {
+        if (e.name != "page-sent") continue;
+        const DialRecord* last = nullptr;
+        for (const DialRecord& d : record_.dials)
+            if (d.ms <= e.ms && pageOf(d.line) && pageOf(d.line)->number == e.dialled) last = &d;
+        if (!last || last->delivered) continue;
+        reportedNotSentMs_.push_back(e.ms);
+        const bool ring = std::any_of(record_.ringsHandedOver.begin(), record_.ringsHandedOver.end(),
+                                      [&](std::int64_t r) { return r >= last->ms && r <= e.ms; });
+        add(e.ms, ring ? "a page reported sent that never reached the pager: a RING taken for the dial's result"
+                       : "a page reported sent that never reached the pager",
+            last->line + " (" + (e.call ? "call " + std::to_string(*e.call) : std::string("a page of its own")) +
+                "): " + e.result);
+    }
 }
 
 void Judge::judgeDuplicates(const CallFacts& c) {
@@ -667,8 +808,10 @@ void Judge::judgeReminders() {
                 const int run = runAt(o.ms);
                 const ProgramRun* r = run >= 0 ? &record_.runs[static_cast<std::size_t>(run)] : nullptr;
                 if (!o.owed || (r && r->end != ProgramRun::End::worldEnd && r->endMs < o.ms + decisionGraceMs)) return;
-                add(o.ms, "a reminder not sent", "reminder " + std::to_string(reminder) + " (" + times[i] + ") to " +
-                                                     number + ", due " + worldTime(o.ms));
+                add(o.ms, busyAt(o.ms) ? "a reminder not sent: its minute passed while the program was busy"
+                                       : "a reminder not sent",
+                    "reminder " + std::to_string(reminder) + " (" + times[i] + ") to " + number + ", due " +
+                        worldTime(o.ms));
             };
             for (const OwnPage* page : sent) {
                 for (; next < occurrences.size() && occurrences[next].ms <= page->ms; ++next) {
@@ -678,7 +821,10 @@ void Judge::judgeReminders() {
                 if (!waiting.empty()) {
                     waiting.pop_front();
                 } else if (!last || !runEndedWithin(last->lineMs, page->ms)) {
-                    add(page->ms, "a reminder sent twice on its day",
+                    const bool stepped = std::any_of(record_.wallSkews.begin(), record_.wallSkews.end(), [&](const WallSkew& w) {
+                        return w.atMs > (last ? last->ms : 0) && w.atMs < page->ms;
+                    });
+                    add(page->ms, stepped ? "a reminder sent twice on its day after a clock step" : "a reminder sent twice on its day",
                         "reminder " + std::to_string(reminder) + " (" + times[i] + ") reached " + number + " again");
                 }
                 last = page;
@@ -719,8 +865,10 @@ void Judge::judgePowerFailurePages() {
             const bool hadTime = runs[r].endMs - runs[r].startMs > 10 * minuteMs;
             const bool laterOnes = r + 1 < runs.size() && owed(r + 1);
             if (owed(r) && sent == 0 && hadTime && !laterOnes && runs[r].startMs < plan_.lengthMs() - unjudgedEndMs)
-                add(runs[r].startMs, "a power-failure page not sent", "to " + number + " in the run from " +
-                                                                          worldTime(runs[r].startMs));
+                add(runs[r].startMs,
+                    modemFaultWithin(runs[r].startMs, runs[r].endMs) ? "a power-failure page not sent: cut by modem faults"
+                                                                      : "a power-failure page not sent",
+                    "to " + number + " in the run from " + worldTime(runs[r].startMs));
         }
     }
 }
@@ -792,6 +940,7 @@ std::vector<Violation> Judge::judge() {
     learnCalls();
     matchCallEvents();
     learnPages();
+    judgeReportedPages();
     judgeCalls();
     judgeReminders();
     judgePowerFailurePages();

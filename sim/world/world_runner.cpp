@@ -455,6 +455,7 @@ WorldRecord Runner::run() {
     for (DialRecord d : modem_.dialRecords()) {
         d.ms -= baseMs_;
         if (d.deliveredMs >= 0) d.deliveredMs -= baseMs_;
+        if (d.endedMs >= 0) d.endedMs -= baseMs_;
         record_.dials.push_back(std::move(d));
     }
     for (std::int64_t ms : modem_.ringsHandedOver()) record_.ringsHandedOver.push_back(ms - baseMs_);
