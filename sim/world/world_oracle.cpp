@@ -386,7 +386,10 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
         // carries.
         const SeenEvent& named = events_[first.event];
         if (first.pickUp >= 0 || named.decision == "ignore" || named.decision == "pickup") {
-            add(ms, "a page that names a call it is not for", callName(first) + " is named in " + page);
+            const bool again = modemFaultWithin(named.ms, lineMs);
+            add(ms, again ? "a page that names a call it is not for (sent again after a modem fault)"
+                          : "a page that names a call it is not for",
+                callName(first) + " is named in " + page);
         } else {
             mark(first);
             left -= named.rings.value_or(0);
@@ -413,7 +416,11 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
     // A page that names no call of its own is for the latest calls whose
     // rings it carries, all of them.
     if (subject < 0 && (joined.empty() || left != 0)) return false;
-    if (subject < 0) add(ms, "a page that does not name its call", callName(*joined.front()) + " is in " + page);
+    const CallerKind latest = joined.front()->caller;
+    const std::string again =
+        modemFaultWithin(events_[joined.front()->event].ms, lineMs) ? " (sent again after a modem fault)" : "";
+    if (subject < 0 && (latest == CallerKind::number || latest == CallerKind::tollFree || latest == CallerKind::own))
+        add(ms, "a page that does not name its call" + again, callName(*joined.front()) + " is in " + page);
     for (CallFacts* c : joined) mark(*c);
     for (int part : parts) eventPaged_.insert({part, number});
     return true;
@@ -455,8 +462,14 @@ void Judge::learnPages() {
             continue;
         }
         callPagesEndedMs_.push_back(r.ms);
-        int subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number, false);
-        bool covered = cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
+        // A page that names no caller is for the latest calls whose rings it
+        // carries; only when none fit, for the latest call without a number.
+        int subject = -1;
+        bool covered = r.page.caller.empty() && cover(-1, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
+        if (!covered) {
+            subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number, false);
+            covered = cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
+        }
         if (!covered && (subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number, true)) >= 0)
             covered = cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
         if (!covered) {
@@ -629,9 +642,12 @@ std::string Judge::lossOf(const CallFacts& c, std::int64_t decidedMs, std::int64
     const auto page = next == record_.dials.end() ? std::nullopt : pageOf(next->line);
     if (page && !page->call) return ": it joined a page of its own digits (a reminder's)";
     const auto later = std::find(callEvents_.begin(), callEvents_.end(), c.event);
-    if (later != callEvents_.end() && later + 1 != callEvents_.end() && pickUpOfEvent_.contains(*(later + 1)) &&
-        (next == record_.dials.end() || next->ms > events_[*(later + 1)].ms))
-        return ": a later call of its cycle taken as the pick-up call";
+    if (later != callEvents_.end() && later + 1 != callEvents_.end() && pickUpOfEvent_.contains(*(later + 1))) {
+        const std::int64_t pickUpMs = events_[*(later + 1)].ms;
+        if (std::none_of(record_.dials.begin(), record_.dials.end(),
+                         [&](const DialRecord& d) { return d.delivered && d.ms > decidedMs && d.ms < pickUpMs; }))
+            return ": a later call of its cycle taken as the pick-up call";
+    }
     return ": not paged, no reason";
 }
 
@@ -734,7 +750,8 @@ void Judge::judgeDuplicates(const CallFacts& c) {
 
 struct Occurrence {
     std::int64_t ms = 0;
-    bool owed = true;  // else it may be sent or not (skipped by a large step)
+    bool owed = true;      // else it may be sent or not (skipped by a large step)
+    bool skipped = false;  // a step forward left its minute out
 };
 
 // The moments the wall clock passed a minute of the day while the program
@@ -744,10 +761,10 @@ std::vector<Occurrence> occurrencesOf(const WorldPlan& plan, const WorldRecord& 
     std::map<std::int64_t, std::int64_t> days;  // wall day -> when it was first seen
     // A day the wall clock shows again a day or so later (it was set back
     // by a day) may have its reminder again.
-    auto seen = [&](std::int64_t day, std::int64_t ms, bool owed) {
+    auto seen = [&](std::int64_t day, std::int64_t ms, bool owed, bool skipped) {
         const auto [it, first] = days.emplace(day, ms);
-        if (first) found.push_back({ms, owed});
-        else if (ms - it->second >= 20 * hourMs) found.push_back({it->second = ms, false});
+        if (first) found.push_back({ms, owed, skipped});
+        else if (ms - it->second >= 20 * hourMs) found.push_back({it->second = ms, false, skipped});
     };
     for (const ProgramRun& run : record.runs) {
         std::int64_t skew = 0;
@@ -765,7 +782,7 @@ std::vector<Occurrence> occurrencesOf(const WorldPlan& plan, const WorldRecord& 
                 const std::int64_t minute = day * dayMs + minuteOfDayMs;
                 const bool shown = atStart ? minute >= wallFrom + startUpMs && minute < wallTo
                                            : minute + minuteMs > wallFrom && minute < wallTo;
-                if (shown) seen(day, std::max(from, minute - plan.startWallMs - skew), true);
+                if (shown) seen(day, std::max(from, minute - plan.startWallMs - skew), true, false);
             }
             if (i == steps.size()) break;
             // A step forward that leaves the minute out: sent late when it
@@ -777,7 +794,7 @@ std::vector<Occurrence> occurrencesOf(const WorldPlan& plan, const WorldRecord& 
                 for (std::int64_t day = small ? wallTo / dayMs - 1 : wallAfter / dayMs - 1; day <= wallAfter / dayMs;
                      ++day) {
                     const std::int64_t minute = day * dayMs + minuteOfDayMs;
-                    if (minute >= wallTo && minute + minuteMs <= wallAfter) seen(day, to, small);
+                    if (minute >= wallTo && minute + minuteMs <= wallAfter) seen(day, to, small, true);
                 }
             }
             skew = after;
@@ -808,8 +825,9 @@ void Judge::judgeReminders() {
                 const int run = runAt(o.ms);
                 const ProgramRun* r = run >= 0 ? &record_.runs[static_cast<std::size_t>(run)] : nullptr;
                 if (!o.owed || (r && r->end != ProgramRun::End::worldEnd && r->endMs < o.ms + decisionGraceMs)) return;
-                add(o.ms, busyAt(o.ms) ? "a reminder not sent: its minute passed while the program was busy"
-                                       : "a reminder not sent",
+                add(o.ms, o.skipped    ? "a reminder not sent: its minute skipped by a clock step"
+                          : busyAt(o.ms) ? "a reminder not sent: its minute passed while the program was busy"
+                                         : "a reminder not sent",
                     "reminder " + std::to_string(reminder) + " (" + times[i] + ") to " + number + ", due " +
                         worldTime(o.ms));
             };
