@@ -416,11 +416,13 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
     // A page that names no call of its own is for the latest calls whose
     // rings it carries, all of them.
     if (subject < 0 && (joined.empty() || left != 0)) return false;
-    const CallerKind latest = joined.front()->caller;
-    const std::string again =
-        modemFaultWithin(events_[joined.front()->event].ms, lineMs) ? " (sent again after a modem fault)" : "";
-    if (subject < 0 && (latest == CallerKind::number || latest == CallerKind::tollFree || latest == CallerKind::own))
-        add(ms, "a page that does not name its call" + again, callName(*joined.front()) + " is in " + page);
+    const CallerKind latest = subject < 0 ? joined.front()->caller : CallerKind::none;
+    if (latest == CallerKind::number || latest == CallerKind::tollFree || latest == CallerKind::own) {
+        const bool again = modemFaultWithin(events_[joined.front()->event].ms, lineMs);
+        add(ms, again ? "a page that does not name its call (sent again after a modem fault)"
+                      : "a page that does not name its call",
+            callName(*joined.front()) + " is in " + page);
+    }
     for (CallFacts* c : joined) mark(*c);
     for (int part : parts) eventPaged_.insert({part, number});
     return true;

@@ -108,6 +108,9 @@ State configured(const WorldSettings& w) {
     }
     for (int entry : w.selected) s.numberSelected[static_cast<std::size_t>(entry)] = 2;
     s.numberSelected[0] = static_cast<Int>(w.selected.size());
+    // With two numbers the group dialing modes are off (not unavailable):
+    // every number is dialled, in order, and retried.
+    if (w.selected.size() > 1) s.rotationMode = s.dialAllMode = 1;
     s.reminderEnabled = 2;
     for (std::size_t i = 1; i <= 5; ++i) {
         s.reminderSelected[i] = i <= w.reminderTimes.size() ? 2 : 1;
