@@ -22,6 +22,13 @@
 
 namespace telomira::world {
 
+inline constexpr std::int64_t secondMs = 1000;
+inline constexpr std::int64_t minuteMs = 60 * secondMs;
+inline constexpr std::int64_t hourMs = 60 * minuteMs;
+inline constexpr std::int64_t dayMs = 24 * hourMs;
+// The emulator's ring cadence: a call's rings come this far apart.
+inline constexpr std::int64_t ringIntervalMs = 6 * secondMs;
+
 // The kinds of fault a world may hold, each switched on by itself, so that
 // worlds can hold only the faults the program is known to survive.
 enum class FaultKind {

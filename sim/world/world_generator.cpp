@@ -11,13 +11,8 @@
 namespace telomira::world {
 namespace {
 
-constexpr std::int64_t secondMs = 1000;
-constexpr std::int64_t minuteMs = 60 * secondMs;
-constexpr std::int64_t hourMs = 60 * minuteMs;
-constexpr std::int64_t dayMs = 24 * hourMs;
-// The ring cadence of the emulator, and the quiet after a call's last ring
-// before the next may ring (a shorter gap is one call to anybody).
-constexpr std::int64_t ringIntervalMs = 6 * secondMs;
+// The quiet after a call's last ring before the next may ring (a shorter
+// gap is one call to anybody).
 constexpr std::int64_t gapAfterCallMs = 12 * secondMs;
 // Nothing new happens in the world's last hours, so that what was begun can end.
 constexpr std::int64_t quietEndMs = 3 * hourMs;

@@ -10,11 +10,6 @@
 namespace telomira::world {
 namespace {
 
-constexpr std::int64_t secondMs = 1000;
-constexpr std::int64_t minuteMs = 60 * secondMs;
-constexpr std::int64_t hourMs = 60 * minuteMs;
-constexpr std::int64_t dayMs = 24 * hourMs;
-constexpr std::int64_t ringIntervalMs = 6 * secondMs;
 constexpr std::int64_t ringWindowMs = 8 * secondMs;
 constexpr std::int64_t pickUpWindowMs = 25 * secondMs;
 // The moment a call is decided on and kept, at the end of its ring window.

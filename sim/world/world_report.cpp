@@ -11,8 +11,6 @@
 namespace telomira::world {
 namespace {
 
-constexpr std::int64_t dayMs = 86'400'000;
-constexpr std::int64_t minuteMs = 60'000;
 // The timeline around a violation.
 constexpr std::int64_t aroundMs = 10 * minuteMs;
 
@@ -64,7 +62,7 @@ std::vector<Entry> timelineOf(const WorldPlan& plan, const WorldRecord& record) 
     for (const WorldCall& call : plan.calls) {
         int heard = 0;
         for (int k = 0; k < call.rings; ++k)
-            heard += std::binary_search(handed.begin(), handed.end(), call.firstRingMs + k * 6000) ? 1 : 0;
+            heard += std::binary_search(handed.begin(), handed.end(), call.firstRingMs + k * ringIntervalMs) ? 1 : 0;
         const std::string text = describeCall(call);
         put(call.firstRingMs, "world  " + text.substr(text.find("  ") + 2) + " (" + std::to_string(heard) + " heard)");
     }
@@ -91,8 +89,8 @@ std::string clockOf(const WorldPlan& plan, const WorldRecord& record, std::int64
     const std::int64_t wall = plan.startWallMs + ms + skew;
     const std::int64_t inDay = (wall % dayMs + dayMs) % dayMs;
     char text[32];
-    std::snprintf(text, sizeof text, " [wall %02lld:%02lld:%02lld]", static_cast<long long>(inDay / 3'600'000),
-                  static_cast<long long>(inDay % 3'600'000 / minuteMs), static_cast<long long>(inDay % minuteMs / 1000));
+    std::snprintf(text, sizeof text, " [wall %02lld:%02lld:%02lld]", static_cast<long long>(inDay / hourMs),
+                  static_cast<long long>(inDay % hourMs / minuteMs), static_cast<long long>(inDay % minuteMs / 1000));
     return worldTime(ms) + text;
 }
 

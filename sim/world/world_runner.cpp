@@ -18,8 +18,6 @@
 namespace telomira::world {
 namespace {
 
-constexpr std::int64_t secondMs = 1000;
-constexpr std::int64_t hourMs = 3'600'000;
 // A program that ended by itself is started again after this, as the
 // service does.
 constexpr std::int64_t serviceRestartMs = 5 * secondMs;
