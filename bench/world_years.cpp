@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     std::mutex lock;
     std::map<std::string, Found> found;
     long worldsWithViolations = 0, calls = 0, runs = 0, dials = 0;
+    std::size_t mostStatus = 0, mostPending = 0, mostWaiting = 0;
     const auto start = std::chrono::steady_clock::now();
     auto work = [&] {
         for (long i; (i = next++) < o.seeds;) {
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
             runs += static_cast<long>(record.runs.size());
             dials += static_cast<long>(record.dials.size());
             worldsWithViolations += violations.empty() ? 0 : 1;
+            mostStatus = std::max(mostStatus, record.mostStatusBytes);
+            mostPending = std::max(mostPending, record.mostPendingBytes);
+            mostWaiting = std::max(mostWaiting, record.mostWaitingLogRecords);
             for (const Violation& v : violations) {
                 Found& f = found[v.kind];
                 ++f.count;
@@ -129,6 +133,8 @@ int main(int argc, char** argv) {
     const double years = static_cast<double>(o.seeds) * o.days / 365.25;
     std::printf("simulated %.1f years (%ld calls, %ld runs of the program, %ld dial lines) in %.0f s of wall time\n",
                 years, calls, runs, dials, wallSeconds);
+    std::printf("at most %zu bytes of status text, %zu of the pending file, %zu call-log records waiting\n", mostStatus,
+                mostPending, mostWaiting);
     long total = 0;
     for (const auto& [kind, f] : found) total += f.count;
     std::printf("%ld violations in %ld of %ld worlds\n", total, worldsWithViolations, o.seeds);

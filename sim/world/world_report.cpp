@@ -102,7 +102,10 @@ std::string worldReport(const WorldPlan& plan, const WorldRecord& record, const 
                       plan.kinds.text() + "\n  " + describeSettings(plan.settings) + "\n";
     out += "  " + std::to_string(plan.calls.size()) + " calls, " + std::to_string(plan.events.size()) + " faults, " +
            std::to_string(record.runs.size()) + " runs of the program, " + std::to_string(record.dials.size()) +
-           " dial lines\n";
+           " dial lines\n  at most: " + std::to_string(record.mostStatusBytes) + " bytes of status text, " +
+           std::to_string(record.mostPendingBytes) + " of the pending file, " +
+           std::to_string(record.mostWaitingLogRecords) + " call-log records waiting, " +
+           std::to_string(record.mostPagesFromLastRun) + " pages kept from a run before\n";
     out += std::to_string(violations.size()) + " violations\n";
     for (const Violation& v : violations) out += "  " + clockOf(plan, record, v.ms) + "  " + v.kind + ": " + v.text + "\n";
     std::vector<std::pair<std::int64_t, std::int64_t>> windows;
