@@ -1,7 +1,10 @@
 // The world of a seed. Everything is drawn from one generator seeded with
 // the seed, with arithmetic of our own on its raw numbers (the standard
 // distributions may differ between library versions), so that a seed names
-// the same world wherever it is run.
+// the same world wherever it is run. Faults fall at random moments, and
+// more often than by chance where they matter: in the life of a call (its
+// rings, its begin-dial delay, its dial), at a reminder's minute, a full
+// disk while a call is decided with the program ended soon after.
 #include <algorithm>
 #include <cstdio>
 #include <random>

@@ -181,6 +181,7 @@ private:
     void judgeCall(CallFacts& c);
     void judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing);
     void judgeDuplicates(const CallFacts& c);
+    void judgeDelay(const CallFacts& c);
     // The group of a pick-up call whose rings do not fit, and why (no group
     // when they fit).
     std::pair<std::string, std::string> pickUpMisfit(const CallFacts& c) const;
@@ -198,6 +199,8 @@ private:
     // The program was busy then: with a call (its rings, its page), a menu,
     // standing still, or bringing the modem back.
     bool busyAt(std::int64_t ms) const;
+    // A call's page reached the pager of the number in between.
+    bool pagedBetween(const std::string& number, std::int64_t fromMs, std::int64_t toMs) const;
     // The call rang the line again right after the user's pick-up code, which
     // let it ring out.
     bool callBackOfPickUp(const CallFacts& c) const;
@@ -278,56 +281,59 @@ void Judge::learnCalls() {
 void Judge::matchCallEvents() {
     for (std::size_t k = 0; k < events_.size(); ++k) {
         const SeenEvent& e = events_[k];
-        if (e.name == "pick-up") {
-            if (callEvents_.empty() || pickUpOfEvent_.contains(callEvents_.back())) continue;
+        if (e.name == "pick-up" && !callEvents_.empty() && !pickUpOfEvent_.contains(callEvents_.back()))
             pickUpOfEvent_[callEvents_.back()] = static_cast<int>(k);
-            const int call = callOfEvent_.at(callEvents_.back());
-            if (call >= 0) calls_[call].pickUp = static_cast<int>(k);
-            continue;
-        }
         if (e.name != "call") continue;
         callEvents_.push_back(static_cast<int>(k));
         callOfEvent_[static_cast<int>(k)] = -1;
-        int found = -1;
-        if (auto it = callOfNumber_.find(e.caller); it != callOfNumber_.end()) {
-            found = calls_[it->second].event < 0 && !calls_[it->second].heard.empty() ? it->second : -1;
-        } else {
-            const CallerKind kind = kindOfCaller(e.caller);
-            // Rather one that rang since the call counted before; an older
-            // one was lost.
-            const std::int64_t sinceMs =
-                callEvents_.size() < 2 ? INT64_MIN : events_[callEvents_[callEvents_.size() - 2]].ms - ringWindowMs;
-            // A call-back after a pick-up code is a call of its own only
-            // while another call waits.
-            int sameRings = -1, any = -1, older = -1, callBack = -1, recentKind = -1;
-            const auto counted = static_cast<std::size_t>(e.rings.value_or(0));
-            for (std::size_t i = 0; i < calls_.size() && found < 0; ++i) {
-                const CallFacts& c = calls_[i];
-                if (c.event >= 0 || c.heard.empty() || c.lastHeard() > e.ms || e.ms - c.lastHeard() >= 15 * minuteMs)
-                    continue;
-                const bool recent = c.lastHeard() >= sinceMs, back = callBackOfPickUp(c);
-                if (c.caller == kind && !recent && older < 0) older = static_cast<int>(i);
-                if (c.caller == kind && recent && back && callBack < 0) callBack = static_cast<int>(i);
-                if (c.caller == kind && recent && !back && (recentKind < 0 || c.heard.size() == counted)) {
-                    if (c.heard.size() == counted) found = static_cast<int>(i);
-                    else recentKind = static_cast<int>(i);
-                }
-                if (sameRings < 0 && static_cast<long>(c.heard.size()) == e.rings.value_or(-1)) sameRings = static_cast<int>(i);
-                if (any < 0) any = static_cast<int>(i);
+    }
+    auto assign = [&](int k, int call) {
+        calls_[call].event = k;
+        callOfEvent_[k] = call;
+        if (auto it = pickUpOfEvent_.find(k); it != pickUpOfEvent_.end()) calls_[call].pickUp = it->second;
+    };
+    // Those that name a number of their own first: the others may not take them.
+    for (int k : callEvents_) {
+        auto it = callOfNumber_.find(events_[k].caller);
+        if (it != callOfNumber_.end() && calls_[it->second].event < 0 && !calls_[it->second].heard.empty())
+            assign(k, it->second);
+    }
+    for (std::size_t n = 0; n < callEvents_.size(); ++n) {
+        const int k = callEvents_[n];
+        const SeenEvent& e = events_[k];
+        if (callOfEvent_.at(k) >= 0 || callOfNumber_.contains(e.caller)) continue;
+        const CallerKind kind = kindOfCaller(e.caller);
+        // Rather one that rang since the call counted before; an older one
+        // was lost.
+        const std::int64_t sinceMs = n == 0 ? INT64_MIN : events_[callEvents_[n - 1]].ms - ringWindowMs;
+        // A call-back after a pick-up code is a call of its own only while
+        // another call waits.
+        int found = -1, sameRings = -1, any = -1, older = -1, callBack = -1, recentKind = -1;
+        const auto counted = static_cast<std::size_t>(e.rings.value_or(0));
+        for (std::size_t i = 0; i < calls_.size() && found < 0; ++i) {
+            const CallFacts& c = calls_[i];
+            if (c.event >= 0 || c.heard.empty() || c.lastHeard() > e.ms || e.ms - c.lastHeard() >= 15 * minuteMs)
+                continue;
+            const bool recent = c.lastHeard() >= sinceMs, back = callBackOfPickUp(c);
+            if (c.caller == kind && !recent && older < 0) older = static_cast<int>(i);
+            if (c.caller == kind && recent && back && callBack < 0) callBack = static_cast<int>(i);
+            if (c.caller == kind && recent && !back && (recentKind < 0 || c.heard.size() == counted)) {
+                if (c.heard.size() == counted) found = static_cast<int>(i);
+                else recentKind = static_cast<int>(i);
             }
-            if (found < 0) found = recentKind >= 0 ? recentKind : callBack >= 0 ? callBack : older;
-            if (found < 0 && kind == CallerKind::none) {
-                found = sameRings >= 0 ? sameRings : any;
-                if (found >= 0) {
-                    add(e.ms, disturbed(calls_[found]) ? lostToTheModemTalk : "a caller ID the modem sent thrown away",
-                        callName(calls_[found]) + ": its call counted without it");
-                    calls_[found].caller = CallerKind::none;
-                }
+            if (sameRings < 0 && c.heard.size() == counted) sameRings = static_cast<int>(i);
+            if (any < 0) any = static_cast<int>(i);
+        }
+        if (found < 0) found = recentKind >= 0 ? recentKind : callBack >= 0 ? callBack : older;
+        if (found < 0 && kind == CallerKind::none) {
+            found = sameRings >= 0 ? sameRings : any;
+            if (found >= 0) {
+                add(e.ms, disturbed(calls_[found]) ? lostToTheModemTalk : "a caller ID the modem sent thrown away",
+                    callName(calls_[found]) + ": its call counted without it");
+                calls_[found].caller = CallerKind::none;
             }
         }
-        if (found < 0) continue;
-        calls_[found].event = static_cast<int>(k);
-        callOfEvent_[static_cast<int>(k)] = found;
+        if (found >= 0) assign(k, found);
     }
 }
 
@@ -403,7 +409,8 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
         const int call = callOfEvent_.at(*it);
         if (pickUpOfEvent_.contains(*it) || e.decision == "ignore" || e.decision == "pickup") continue;
         if (call >= 0 ? calls_[call].coveredFor(number) : eventPaged_.contains({*it, number})) continue;
-        if (e.rings.value_or(0) > left) break;
+        // A call that had a page of its own cycle sent since is not of this one.
+        if (e.rings.value_or(0) > left || pagedBetween(number, e.ms, lineMs)) break;
         left -= e.rings.value_or(0);
         if (call >= 0) joined.push_back(&calls_[call]);
         else parts.push_back(*it);
@@ -580,6 +587,28 @@ void Judge::judgeCall(CallFacts& c) {
         if (!c.coveredFor(entryNumber(entry))) missing.push_back(entryNumber(entry));
     if (!missing.empty()) judgeUnpaged(c, missing);
     judgeDuplicates(c);
+    judgeDelay(c);
+}
+
+// A page goes out within its delays: the begin-dial delay, the retries,
+// the modem's recoveries; time the program was not running does not count.
+void Judge::judgeDelay(const CallFacts& c) {
+    if (c.delivered.empty() || c.event < 0) return;
+    std::int64_t first = INT64_MAX;
+    for (const auto& [number, sent] : c.delivered) first = std::min(first, sent.front().second);
+    const std::int64_t from = events_[c.event].ms;
+    std::int64_t down = 0;
+    for (std::size_t r = 1; r < record_.runs.size(); ++r) {
+        const std::int64_t gapFrom = std::max(from, record_.runs[r - 1].endMs);
+        const std::int64_t gapTo = std::min(first, record_.runs[r].startMs);
+        down += std::max<std::int64_t>(0, gapTo - gapFrom);
+    }
+    const WorldSettings& w = plan_.settings;
+    const std::int64_t allowed =
+        (w.beginDialSeconds + w.retryCount * (w.retryIntervalSeconds + 120)) * secondMs + 30 * minuteMs;
+    if (first - from - down > allowed)
+        add(first, "a page held longer than its delays allow",
+            callName(c) + " waited " + std::to_string((first - from - down) / minuteMs) + " minutes of the program's time");
 }
 
 // A call not paged to some numbers, with no reason given: excused where the
@@ -668,6 +697,14 @@ bool Judge::standingStill(std::int64_t ms) const {
 bool Judge::disturbed(const CallFacts& c) const {
     const std::int64_t idMs = c.call->firstRingMs + (c.call->idBeforeFirstRing ? 0 : ringIntervalMs / 3);
     return talkingToModem(idMs) || std::any_of(c.heard.begin(), c.heard.end(), [&](std::int64_t r) { return talkingToModem(r); });
+}
+
+bool Judge::pagedBetween(const std::string& number, std::int64_t fromMs, std::int64_t toMs) const {
+    return std::any_of(record_.dials.begin(), record_.dials.end(), [&](const DialRecord& d) {
+        if (!d.delivered || d.ms <= fromMs || d.ms >= toMs) return false;
+        const auto page = pageOf(d.line);
+        return page && page->call && page->number == number;
+    });
 }
 
 bool Judge::callBackOfPickUp(const CallFacts& c) const {

@@ -5,6 +5,9 @@
 // side of the line, every line of the events file, the call log, and the
 // runs of the program (a kill drops the Program with the files as they
 // are; the next one starts on them). Times are from the world's start.
+// The program runs with --page-caller-id, so that each page names its call,
+// --events (on another disk than the data: a full disk does not take the
+// events the oracle reads) and, as the world has it, --callers.
 #pragma once
 
 #include <cstddef>
