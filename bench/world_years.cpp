@@ -53,12 +53,18 @@ std::optional<Options> parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (word == "--timeline") o.timeline = true;
-        else if (word == "--seeds" && hasValue) o.seeds = std::atol(argv[++i]);
-        else if (word == "--first" && hasValue) o.first = std::strtoull(argv[++i], nullptr, 10);
-        else if (word == "--seed" && hasValue) o.one = std::strtoull(argv[++i], nullptr, 10);
-        else if (word == "--days" && hasValue) o.days = std::atoi(argv[++i]);
-        else if (word == "--jobs" && hasValue) o.jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+        if (word == "--timeline")
+            o.timeline = true;
+        else if (word == "--seeds" && hasValue)
+            o.seeds = std::atol(argv[++i]);
+        else if (word == "--first" && hasValue)
+            o.first = std::strtoull(argv[++i], nullptr, 10);
+        else if (word == "--seed" && hasValue)
+            o.one = std::strtoull(argv[++i], nullptr, 10);
+        else if (word == "--days" && hasValue)
+            o.days = std::atoi(argv[++i]);
+        else if (word == "--jobs" && hasValue)
+            o.jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (word == "--faults" && hasValue) {
             auto kinds = FaultKinds::parse(argv[++i]);
             if (!kinds) return std::nullopt;

@@ -155,8 +155,10 @@ void HayesModem::emit(const Event& event, std::int64_t atMs) {
             return;
         }
         ringsSent_ += ring;
-        if (!ring) callerIdsReady_.push_back(atMs);
-        else if (!quiet_) ringsReady_.push_back(atMs);
+        if (!ring)
+            callerIdsReady_.push_back(atMs);
+        else if (!quiet_)
+            ringsReady_.push_back(atMs);
     }
     if (silent_) return;
     emitBytes(format(event), atMs);
@@ -385,8 +387,7 @@ bool HayesModem::executeCommand(char command, std::int64_t t) {
         if (!setValue(command, readNumber(0))) return false;
         // NO CARRIER for the call comes first, the line's OK after it.
         if (inCall && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
-        if (inCall && !offHook_ && lateNoCarrierMs_ >= 0)
-            scheduleResult(t + std::exchange(lateNoCarrierMs_, -1), 3);
+        if (inCall && !offHook_ && lateNoCarrierMs_ >= 0) scheduleResult(t + std::exchange(lateNoCarrierMs_, -1), 3);
         return true;
     }
     case '+': case '#':

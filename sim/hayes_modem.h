@@ -79,9 +79,9 @@ struct FaultPlan {
 // dial string (the modem dialled all of it and the attempt's outcome was a
 // success), which is what a pager shows.
 struct DialRecord {
-    std::int64_t ms;        // when the line arrived
-    std::string line;       // as received
-    DialOutcome outcome;    // the attempt's scripted outcome
+    std::int64_t ms;      // when the line arrived
+    std::string line;     // as received
+    DialOutcome outcome;  // the attempt's scripted outcome
     bool delivered = false;
     std::int64_t deliveredMs = -1;
     std::int64_t endedMs = -1;  // when the attempt ended (dialled, stopped or cut off)

@@ -136,8 +136,10 @@ std::string MemoryFiles::readFileEnd(const std::string& name, std::size_t maxByt
 
 void MemoryFiles::cutWrite(std::string& file, std::string_view content, bool append) {
     cutNextWrite = false;
-    if (append) file.append(content.substr(0, std::min(appendBytesOnCut, content.size())));
-    else if (newOnCut) file = std::string(content);
+    if (append)
+        file.append(content.substr(0, std::min(appendBytesOnCut, content.size())));
+    else if (newOnCut)
+        file = std::string(content);
     powerCut();
     throw std::logic_error("the power cut of a write must end the run");
 }

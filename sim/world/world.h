@@ -48,9 +48,10 @@ enum class FaultKind {
 };
 
 inline constexpr FaultKind allFaultKinds[] = {
-    FaultKind::garbage, FaultKind::silence,  FaultKind::deviceLost, FaultKind::doubleReplies, FaultKind::lateNoCarrier,
-    FaultKind::busyPager, FaultKind::kill,   FaultKind::powerCut,   FaultKind::quit,          FaultKind::diskFull,
-    FaultKind::clockStep, FaultKind::stall,  FaultKind::menuLeftOpen,
+    FaultKind::garbage,       FaultKind::silence,   FaultKind::deviceLost, FaultKind::doubleReplies,
+    FaultKind::lateNoCarrier, FaultKind::busyPager, FaultKind::kill,       FaultKind::powerCut,
+    FaultKind::quit,          FaultKind::diskFull,  FaultKind::clockStep,  FaultKind::stall,
+    FaultKind::menuLeftOpen,
 };
 
 std::string_view faultKindName(FaultKind kind);
@@ -101,7 +102,7 @@ struct WorldCall {
     std::int64_t firstRingMs = 0;  // from the world's start
     int rings = 1;
     CallerKind caller = CallerKind::none;
-    std::string number;  // number, tollFree (unique to the call), own
+    std::string number;              // number, tollFree (unique to the call), own
     bool idBeforeFirstRing = false;  // the caller-ID block as a V.253 modem sends it
     bool callBack = false;           // rings again soon after a one-ring call: the pick-up code
     std::int64_t lastRingMs() const;
@@ -130,7 +131,7 @@ struct WorldPlan {
     int days = 30;
     FaultKinds kinds;
     WorldSettings settings;
-    std::int64_t startWallMs = 0;  // the wall clock at the start, local time in ms since 1970
+    std::int64_t startWallMs = 0;    // the wall clock at the start, local time in ms since 1970
     std::vector<WorldCall> calls;    // by first ring
     std::vector<WorldEvent> events;  // by time
     std::int64_t lengthMs() const { return days * 86'400'000LL; }

@@ -23,7 +23,9 @@ constexpr std::int64_t quietEndMs = 3 * hourMs;
 struct Random {
     explicit Random(std::uint64_t seed) : engine(seed) {}
     // 0 to n - 1.
-    std::int64_t below(std::int64_t n) { return n <= 1 ? 0 : static_cast<std::int64_t>(engine() % static_cast<std::uint64_t>(n)); }
+    std::int64_t below(std::int64_t n) {
+        return n <= 1 ? 0 : static_cast<std::int64_t>(engine() % static_cast<std::uint64_t>(n));
+    }
     std::int64_t between(std::int64_t low, std::int64_t high) { return low + below(high - low + 1); }
     double unit() { return static_cast<double>(engine() >> 11) * 0x1.0p-53; }
     bool chance(double p) { return unit() < p; }
@@ -217,7 +219,9 @@ WorldEvent drawEvent(Random& r, FaultKind kind, std::int64_t at) {
         e.lengthMs = r.between(10, 300) * secondMs;
         break;
     case FaultKind::quit: e.lengthMs = r.between(5, 300) * secondMs; break;
-    case FaultKind::diskFull: e.lengthMs = r.chance(0.3) ? r.between(10, 120) * secondMs : r.between(2, 40) * minuteMs; break;
+    case FaultKind::diskFull:
+        e.lengthMs = r.chance(0.3) ? r.between(10, 120) * secondMs : r.between(2, 40) * minuteMs;
+        break;
     case FaultKind::clockStep: e.stepMs = r.pick(clockSteps); break;
     case FaultKind::stall: e.lengthMs = r.between(9, 180) * secondMs; break;
     case FaultKind::menuLeftOpen: e.text = r.pick(menuKeys); break;
@@ -366,8 +370,10 @@ std::optional<FaultKinds> FaultKinds::parse(std::string_view text) {
         const auto* found = std::find_if(std::begin(allFaultKinds), std::end(allFaultKinds),
                                          [&](FaultKind k) { return faultKindName(k) == word; });
         if (found == std::end(allFaultKinds)) return std::nullopt;
-        if (without) kinds.remove(*found);
-        else kinds.add(*found);
+        if (without)
+            kinds.remove(*found);
+        else
+            kinds.add(*found);
     }
     return kinds;
 }
@@ -418,9 +424,12 @@ std::string describeEvent(const WorldEvent& e) {
     std::string what;
     switch (e.kind) {
     case FaultKind::garbage:
-        what = e.variant ? "the next dial answered with noise" : "noise on the line: " + e.text.substr(0, e.text.size() - 1);
+        what = e.variant ? "the next dial answered with noise"
+                         : "noise on the line: " + e.text.substr(0, e.text.size() - 1);
         break;
-    case FaultKind::silence: what = e.variant ? "the next dial not answered" : "the modem silent for " + seconds(e.lengthMs); break;
+    case FaultKind::silence:
+        what = e.variant ? "the next dial not answered" : "the modem silent for " + seconds(e.lengthMs);
+        break;
     case FaultKind::deviceLost:
         what = (e.variant ? "the device lost during the next dial, back " : "the device lost, back ") +
                std::string("after ") + seconds(e.lengthMs);

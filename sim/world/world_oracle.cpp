@@ -30,7 +30,8 @@ constexpr std::size_t mostWaitingLogRecords = 1000;
 constexpr std::size_t mostPagesFromLastRun = 8;
 
 const std::string overADay = "Not Sent: Over 24 Hours";
-const std::string lostToTheModemTalk = "a ring or the caller ID that came while the program talked to the modem was lost";
+const std::string lostToTheModemTalk =
+    "a ring or the caller ID that came while the program talked to the modem was lost";
 
 // ---- what the program told, and what the pagers got ----------------------
 
@@ -171,8 +172,7 @@ private:
 
     void learnCalls();
     void matchCallEvents();
-    int subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number,
-                  bool again) const;
+    int subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number, bool again) const;
     // False when the page is for no call that rang.
     bool cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
                const std::string& reason);
@@ -221,7 +221,7 @@ private:
     std::set<std::pair<int, std::string>> eventPaged_;  // call events by number paged, those of no call
     std::map<std::string, int> callOfNumber_;
     std::vector<OwnPage> ownPages_;
-    std::vector<std::int64_t> callPagesEndedMs_;  // a call's page sent or given up
+    std::vector<std::int64_t> callPagesEndedMs_;   // a call's page sent or given up
     std::vector<std::int64_t> reportedNotSentMs_;  // page-sent events whose dial did not reach the pager
     std::vector<Violation> found_;
 };
@@ -318,8 +318,10 @@ void Judge::matchCallEvents() {
             if (c.caller == kind && !recent && older < 0) older = static_cast<int>(i);
             if (c.caller == kind && recent && back && callBack < 0) callBack = static_cast<int>(i);
             if (c.caller == kind && recent && !back && (recentKind < 0 || c.heard.size() == counted)) {
-                if (c.heard.size() == counted) found = static_cast<int>(i);
-                else recentKind = static_cast<int>(i);
+                if (c.heard.size() == counted)
+                    found = static_cast<int>(i);
+                else
+                    recentKind = static_cast<int>(i);
             }
             if (sameRings < 0 && c.heard.size() == counted) sameRings = static_cast<int>(i);
             if (any < 0) any = static_cast<int>(i);
@@ -351,8 +353,8 @@ int Judge::subjectOf(const std::string& caller, long rings, std::int64_t ms, con
         const CallFacts& c = calls_[call];
         const SeenEvent& e = events_[*it];
         if (e.ms > ms || c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup") continue;
-        if (again && (e.ms < ms - dayMs || !c.delivered.contains(number) || e.rings != rings ||
-                      !runEndedWithin(e.ms, ms)))
+        if (again &&
+            (e.ms < ms - dayMs || !c.delivered.contains(number) || e.rings != rings || !runEndedWithin(e.ms, ms)))
             continue;
         if (!again && c.coveredFor(number)) continue;
         const CallerKind own = c.caller;
@@ -370,8 +372,10 @@ int Judge::subjectOf(const std::string& caller, long rings, std::int64_t ms, con
 bool Judge::cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
                   const std::string& reason) {
     auto mark = [&](CallFacts& c) {
-        if (reason.empty()) c.delivered[number].push_back({ms, lineMs});
-        else c.givenUp.emplace(number, reason);
+        if (reason.empty())
+            c.delivered[number].push_back({ms, lineMs});
+        else
+            c.givenUp.emplace(number, reason);
     };
     const std::string page = "a page to " + number + (reason.empty() ? "" : " (" + reason + ")");
     long left = rings;
@@ -388,8 +392,9 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
         const SeenEvent& named = events_[first.event];
         if (first.pickUp >= 0 || named.decision == "ignore" || named.decision == "pickup") {
             const bool again = modemFaultWithin(named.ms, lineMs);
-            add(ms, again ? "a page that names a call it is not for (sent again after a modem fault)"
-                          : "a page that names a call it is not for",
+            add(ms,
+                again ? "a page that names a call it is not for (sent again after a modem fault)"
+                      : "a page that names a call it is not for",
                 callName(first) + " is named in " + page);
         } else {
             mark(first);
@@ -412,8 +417,10 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
         // A call that had a page of its own cycle sent since is not of this one.
         if (e.rings.value_or(0) > left || pagedBetween(number, e.ms, lineMs)) break;
         left -= e.rings.value_or(0);
-        if (call >= 0) joined.push_back(&calls_[call]);
-        else parts.push_back(*it);
+        if (call >= 0)
+            joined.push_back(&calls_[call]);
+        else
+            parts.push_back(*it);
     }
     // A page that names no call of its own is for the latest calls whose
     // rings it carries, all of them.
@@ -421,8 +428,9 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
     const CallerKind latest = subject < 0 ? joined.front()->caller : CallerKind::none;
     if (latest == CallerKind::number || latest == CallerKind::tollFree || latest == CallerKind::own) {
         const bool again = modemFaultWithin(events_[joined.front()->event].ms, lineMs);
-        add(ms, again ? "a page that does not name its call (sent again after a modem fault)"
-                      : "a page that does not name its call",
+        add(ms,
+            again ? "a page that does not name its call (sent again after a modem fault)"
+                  : "a page that does not name its call",
             callName(*joined.front()) + " is in " + page);
     }
     for (CallFacts* c : joined) mark(*c);
@@ -514,7 +522,8 @@ std::pair<std::string, std::string> Judge::pickUpMisfit(const CallFacts& c) cons
     if (counted < static_cast<long>(c.heard.size()) && disturbed(c)) return {lostToTheModemTalk, why};
     if (std::any_of(c.heard.begin(), c.heard.end(), [&](std::int64_t ring) { return standingStill(ring); }))
         return {"taken for a pick-up call after the program stood still", why};
-    if (why.ends_with("first call since the start")) return {"taken for a pick-up call: the first call since the start", why};
+    if (why.ends_with("first call since the start"))
+        return {"taken for a pick-up call: the first call since the start", why};
     return {"taken for a pick-up call its rings do not fit", why};
 }
 
@@ -571,7 +580,8 @@ void Judge::judgeCall(CallFacts& c) {
     const std::optional<std::string> rule = ruleFor(c);
     const bool delivered = !c.delivered.empty();
     if (rule) {
-        if (delivered) add(c.firstHeard(), "a caller the rules keep from paging was paged", callName(c) + ", rule " + *rule);
+        if (delivered)
+            add(c.firstHeard(), "a caller the rules keep from paging was paged", callName(c) + ", rule " + *rule);
         else if (c.event >= 0 && events_[c.event].decision != *rule)
             add(events_[c.event].ms, "a rule of the callers file not applied",
                 callName(c) + ": decision \"" + events_[c.event].decision + "\", rule " + *rule);
@@ -608,7 +618,8 @@ void Judge::judgeDelay(const CallFacts& c) {
         (w.beginDialSeconds + w.retryCount * (w.retryIntervalSeconds + 120)) * secondMs + 30 * minuteMs;
     if (first - from - down > allowed)
         add(first, "a page held longer than its delays allow",
-            callName(c) + " waited " + std::to_string((first - from - down) / minuteMs) + " minutes of the program's time");
+            callName(c) + " waited " + std::to_string((first - from - down) / minuteMs) +
+                " minutes of the program's time");
 }
 
 // A call not paged to some numbers, with no reason given: excused where the
@@ -632,9 +643,10 @@ void Judge::judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing) 
                                                                              : -1;
             if (busyEnd >= windowEnd && e.atMs <= windowEnd && runEnded && run.endMs <= busyEnd + 10 * secondMs) return;
         }
-        const std::string group = disturbed(c)                   ? lostToTheModemTalk
-                                  : standingStill(windowEnd)      ? "a call rung while the program stood still never taken in"
-                                                                  : "a call rung and never taken in";
+        const std::string group = disturbed(c) ? lostToTheModemTalk
+                                  : standingStill(windowEnd)
+                                      ? "a call rung while the program stood still never taken in"
+                                      : "a call rung and never taken in";
         add(c.firstHeard(), group, callName(c) + ": no call event, no page, no reason");
         return;
     }
@@ -663,8 +675,8 @@ std::string Judge::lossOf(const CallFacts& c, std::int64_t decidedMs, std::int64
                     [&](std::int64_t ms) { return ms > decidedMs && ms < decidedMs + hourMs; }))
         return ": its page reported sent never reached the pager";
     if (modemFaultWithin(decidedMs, decidedMs + 30 * minuteMs)) return ": its page cut by modem faults";
-    const auto next = std::find_if(record_.dials.begin(), record_.dials.end(),
-                                   [&](const DialRecord& d) { return d.ms > decidedMs; });
+    const auto next =
+        std::find_if(record_.dials.begin(), record_.dials.end(), [&](const DialRecord& d) { return d.ms > decidedMs; });
     const auto page = next == record_.dials.end() ? std::nullopt : pageOf(next->line);
     if (page && !page->call) return ": it joined a page of its own digits (a reminder's)";
     const auto later = std::find(callEvents_.begin(), callEvents_.end(), c.event);
@@ -696,7 +708,8 @@ bool Judge::standingStill(std::int64_t ms) const {
 
 bool Judge::disturbed(const CallFacts& c) const {
     const std::int64_t idMs = c.call->firstRingMs + (c.call->idBeforeFirstRing ? 0 : ringIntervalMs / 3);
-    return talkingToModem(idMs) || std::any_of(c.heard.begin(), c.heard.end(), [&](std::int64_t r) { return talkingToModem(r); });
+    return talkingToModem(idMs) ||
+           std::any_of(c.heard.begin(), c.heard.end(), [&](std::int64_t r) { return talkingToModem(r); });
 }
 
 bool Judge::pagedBetween(const std::string& number, std::int64_t fromMs, std::int64_t toMs) const {
@@ -753,8 +766,9 @@ void Judge::judgeReportedPages() {
         reportedNotSentMs_.push_back(e.ms);
         const bool ring = std::any_of(record_.ringsHandedOver.begin(), record_.ringsHandedOver.end(),
                                       [&](std::int64_t r) { return r >= last->ms && r <= e.ms; });
-        add(e.ms, ring ? "a page reported sent that never reached the pager: a RING taken for the dial's result"
-                       : "a page reported sent that never reached the pager",
+        add(e.ms,
+            ring ? "a page reported sent that never reached the pager: a RING taken for the dial's result"
+                 : "a page reported sent that never reached the pager",
             last->line + " (" + (e.call ? "call " + std::to_string(*e.call) : std::string("a page of its own")) +
                 "): " + e.result);
     }
@@ -797,8 +811,10 @@ std::vector<Occurrence> occurrencesOf(const WorldPlan& plan, const WorldRecord& 
     // by a day) may have its reminder again.
     auto seen = [&](std::int64_t day, std::int64_t ms, bool owed, bool skipped) {
         const auto [it, first] = days.emplace(day, ms);
-        if (first) found.push_back({ms, owed, skipped});
-        else if (ms - it->second >= 20 * hourMs) found.push_back({it->second = ms, false, skipped});
+        if (first)
+            found.push_back({ms, owed, skipped});
+        else if (ms - it->second >= 20 * hourMs)
+            found.push_back({it->second = ms, false, skipped});
     };
     for (const ProgramRun& run : record.runs) {
         std::int64_t skew = 0;
@@ -845,7 +861,8 @@ void Judge::judgeReminders() {
     for (std::size_t i = 0; i < times.size(); ++i) {
         const int reminder = static_cast<int>(i) + 1;
         const std::string digits = reminderDigits(reminder);
-        const std::int64_t minuteOfDay = (std::stoll(times[i].substr(0, 2)) * 60 + std::stoll(times[i].substr(3))) * minuteMs;
+        const std::int64_t minuteOfDay =
+            (std::stoll(times[i].substr(0, 2)) * 60 + std::stoll(times[i].substr(3))) * minuteMs;
         const std::vector<Occurrence> occurrences = occurrencesOf(plan_, record_, minuteOfDay);
         for (int entry : plan_.settings.selected) {
             const std::string number = entryNumber(entry);
@@ -859,9 +876,10 @@ void Judge::judgeReminders() {
                 const int run = runAt(o.ms);
                 const ProgramRun* r = run >= 0 ? &record_.runs[static_cast<std::size_t>(run)] : nullptr;
                 if (!o.owed || (r && r->end != ProgramRun::End::worldEnd && r->endMs < o.ms + decisionGraceMs)) return;
-                add(o.ms, o.skipped    ? "a reminder not sent: its minute skipped by a clock step"
-                          : busyAt(o.ms) ? "a reminder not sent: its minute passed while the program was busy"
-                                         : "a reminder not sent",
+                add(o.ms,
+                    o.skipped      ? "a reminder not sent: its minute skipped by a clock step"
+                    : busyAt(o.ms) ? "a reminder not sent: its minute passed while the program was busy"
+                                   : "a reminder not sent",
                     "reminder " + std::to_string(reminder) + " (" + times[i] + ") to " + number + ", due " +
                         worldTime(o.ms));
             };
@@ -873,10 +891,12 @@ void Judge::judgeReminders() {
                 if (!waiting.empty()) {
                     waiting.pop_front();
                 } else if (!last || !runEndedWithin(last->lineMs, page->ms)) {
-                    const bool stepped = std::any_of(record_.wallSkews.begin(), record_.wallSkews.end(), [&](const WallSkew& w) {
-                        return w.atMs > (last ? last->ms : 0) && w.atMs < page->ms;
-                    });
-                    add(page->ms, stepped ? "a reminder sent twice on its day after a clock step" : "a reminder sent twice on its day",
+                    const bool stepped = std::any_of(
+                        record_.wallSkews.begin(), record_.wallSkews.end(),
+                        [&](const WallSkew& w) { return w.atMs > (last ? last->ms : 0) && w.atMs < page->ms; });
+                    add(page->ms,
+                        stepped ? "a reminder sent twice on its day after a clock step"
+                                : "a reminder sent twice on its day",
                         "reminder " + std::to_string(reminder) + " (" + times[i] + ") reached " + number + " again");
                 }
                 last = page;
@@ -918,8 +938,9 @@ void Judge::judgePowerFailurePages() {
             const bool laterOnes = r + 1 < runs.size() && owed(r + 1);
             if (owed(r) && sent == 0 && hadTime && !laterOnes && runs[r].startMs < plan_.lengthMs() - unjudgedEndMs)
                 add(runs[r].startMs,
-                    modemFaultWithin(runs[r].startMs, runs[r].endMs) ? "a power-failure page not sent: cut by modem faults"
-                                                                      : "a power-failure page not sent",
+                    modemFaultWithin(runs[r].startMs, runs[r].endMs)
+                        ? "a power-failure page not sent: cut by modem faults"
+                        : "a power-failure page not sent",
                     "to " + number + " in the run from " + worldTime(runs[r].startMs));
         }
     }
@@ -952,9 +973,8 @@ void Judge::judgeLog() {
     // Each reason the events give has its line in the log, unless records
     // waiting for a full disk were lost to the end of a run.
     const bool recordsLost = std::any_of(record_.runs.begin(), record_.runs.end(), [&](const ProgramRun& run) {
-        return std::any_of(record_.diskFull.begin(), record_.diskFull.end(), [&](const Window& w) {
-            return run.endMs >= w.fromMs && run.endMs <= w.toMs + minuteMs;
-        });
+        return std::any_of(record_.diskFull.begin(), record_.diskFull.end(),
+                           [&](const Window& w) { return run.endMs >= w.fromMs && run.endMs <= w.toMs + minuteMs; });
     });
     if (recordsLost) return;
     std::map<std::string, int> told, logged;
@@ -972,12 +992,15 @@ void Judge::judgeLog() {
     for (const auto& [result, count] : told)
         if (logged[result] < count)
             add(0, "a reason told in the events but not in the call log",
-                "\"" + result + "\": " + std::to_string(count) + " events, " + std::to_string(logged[result]) + " lines");
+                "\"" + result + "\": " + std::to_string(count) + " events, " + std::to_string(logged[result]) +
+                    " lines");
 }
 
 void Judge::judgeMemory() {
     auto bound = [&](std::size_t seen, std::size_t most, const char* what) {
-        if (seen > most) add(0, "memory that grows", std::string(what) + ": " + std::to_string(seen) + ", bound " + std::to_string(most));
+        if (seen > most)
+            add(0, "memory that grows",
+                std::string(what) + ": " + std::to_string(seen) + ", bound " + std::to_string(most));
     };
     bound(record_.mostStatusBytes, mostStatusBytes, "status text bytes");
     bound(record_.mostPendingBytes, mostPendingBytes, "pending file bytes");

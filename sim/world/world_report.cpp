@@ -23,10 +23,14 @@ struct Entry {
 std::string shown(const std::string& bytes) {
     std::string out;
     for (char c : bytes) {
-        if (c == '\t') out += " | ";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\t')
+            out += " | ";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }
@@ -107,12 +111,15 @@ std::string worldReport(const WorldPlan& plan, const WorldRecord& record, const 
            std::to_string(record.mostWaitingLogRecords) + " call-log records waiting, " +
            std::to_string(record.mostPagesFromLastRun) + " pages kept from a run before\n";
     out += std::to_string(violations.size()) + " violations\n";
-    for (const Violation& v : violations) out += "  " + clockOf(plan, record, v.ms) + "  " + v.kind + ": " + v.text + "\n";
+    for (const Violation& v : violations)
+        out += "  " + clockOf(plan, record, v.ms) + "  " + v.kind + ": " + v.text + "\n";
     std::vector<std::pair<std::int64_t, std::int64_t>> windows;
     for (const Violation& v : violations) {
         const std::int64_t from = v.ms - aroundMs, to = v.ms + aroundMs;
-        if (!windows.empty() && from <= windows.back().second) windows.back().second = std::max(windows.back().second, to);
-        else windows.push_back({from, to});
+        if (!windows.empty() && from <= windows.back().second)
+            windows.back().second = std::max(windows.back().second, to);
+        else
+            windows.push_back({from, to});
     }
     const std::vector<Entry> entries = timelineOf(plan, record);
     out += wholeTimeline ? "timeline\n" : "timeline around the violations\n";

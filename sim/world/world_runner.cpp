@@ -160,9 +160,7 @@ private:
     std::int64_t now() const { return sim_.clock.monotonicMs() - baseMs_; }
     std::int64_t nowMs() const { return sim_.clock.monotonicMs(); }
     void note(const std::string& text) { record_.happened.push_back({now(), text}); }
-    void noteSkew() {
-        record_.wallSkews.push_back({now(), sim_.clock.wallMs() - (plan_.startWallMs + now())});
-    }
+    void noteSkew() { record_.wallSkews.push_back({now(), sim_.clock.wallMs() - (plan_.startWallMs + now())}); }
 
     void writeFiles();
     void scheduleCalls();
@@ -222,7 +220,8 @@ void Runner::writeFiles() {
 
 void Runner::scheduleCalls() {
     for (const WorldCall& call : plan_.calls) {
-        const auto where = call.idBeforeFirstRing ? HayesModem::CallerIdAt::first : HayesModem::CallerIdAt::afterFirstRing;
+        const auto where =
+            call.idBeforeFirstRing ? HayesModem::CallerIdAt::first : HayesModem::CallerIdAt::afterFirstRing;
         modem_.ring(call.rings, at(call.firstRingMs), callerIdOf(call), where);
     }
 }
@@ -285,7 +284,9 @@ void Runner::armPowerCutInWrite(const WorldEvent& e) {
     files.newOnCut = e.variant == 2;
     files.appendBytesOnCut = static_cast<std::size_t>(e.count);
     const std::int64_t down = e.lengthMs;
-    files.powerCut = [this, down] { endRun(ProgramRun::End::powerCut, down, "the power cut in the middle of a write"); };
+    files.powerCut = [this, down] {
+        endRun(ProgramRun::End::powerCut, down, "the power cut in the middle of a write");
+    };
     sim_.waiter.at(nowMs() + longestWaitForWriteMs, [this, down] {
         if (!sim_.files.cutNextWrite) return;
         sim_.files.cutNextWrite = false;
@@ -299,8 +300,10 @@ void Runner::schedule(const WorldEvent& e) {
     w.at(t, [this, e] { note(describeEvent(e).substr(describeEvent(e).find("  ") + 2)); });
     switch (e.kind) {
     case FaultKind::garbage:
-        if (e.variant == 0) w.at(t, [this, e] { modem_.sendNoise(e.text, nowMs()); });
-        else w.at(t, [this] { modem_.queueDialOutcome(DialOutcome::garbage()); });
+        if (e.variant == 0)
+            w.at(t, [this, e] { modem_.sendNoise(e.text, nowMs()); });
+        else
+            w.at(t, [this] { modem_.queueDialOutcome(DialOutcome::garbage()); });
         break;
     case FaultKind::silence:
         if (e.variant == 1) {
@@ -338,14 +341,14 @@ void Runner::schedule(const WorldEvent& e) {
             for (int i = 0; i < e.count; ++i) modem_.queueDialOutcome(DialOutcome::result(e.variant));
         });
         break;
-    case FaultKind::kill:
-        w.at(t, [this, e] { endRun(ProgramRun::End::killed, e.lengthMs, "killed"); });
-        break;
+    case FaultKind::kill: w.at(t, [this, e] { endRun(ProgramRun::End::killed, e.lengthMs, "killed"); }); break;
     case FaultKind::powerCut:
         w.at(t, [this, e] {
             boot1970_ = e.boot1970 && running_;
-            if (e.variant == 0) endRun(ProgramRun::End::powerCut, e.lengthMs, "the power cut");
-            else armPowerCutInWrite(e);
+            if (e.variant == 0)
+                endRun(ProgramRun::End::powerCut, e.lengthMs, "the power cut");
+            else
+                armPowerCutInWrite(e);
         });
         break;
     case FaultKind::quit:

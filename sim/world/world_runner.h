@@ -26,7 +26,7 @@ struct ProgramRun {
     std::int64_t startMs = 0;
     std::int64_t endMs = 0;
     End end = End::worldEnd;
-    std::string why;              // the error of a failed run
+    std::string why;                // the error of a failed run
     std::size_t logBytesAtEnd = 0;  // the call log's size when it ended
 };
 
@@ -49,15 +49,15 @@ struct WallSkew {
 
 struct WorldRecord {
     std::vector<ProgramRun> runs;
-    std::vector<DialRecord> dials;          // ms and deliveredMs from the world's start
+    std::vector<DialRecord> dials;  // ms and deliveredMs from the world's start
     std::vector<std::int64_t> ringsHandedOver;
     std::vector<std::int64_t> callerIdsHandedOver;
-    std::vector<TimedLine> events;          // the events file, a line each, when written
-    std::string log;                        // the call log as the disk holds it
-    std::vector<TimedLine> logWrites;       // each append: when, and the bytes that reached the disk
+    std::vector<TimedLine> events;     // the events file, a line each, when written
+    std::string log;                   // the call log as the disk holds it
+    std::vector<TimedLine> logWrites;  // each append: when, and the bytes that reached the disk
     std::vector<Window> diskFull;
-    std::vector<WallSkew> wallSkews;        // from the start on, in time order
-    std::vector<TimedLine> happened;        // what the world did, for the timeline
+    std::vector<WallSkew> wallSkews;  // from the start on, in time order
+    std::vector<TimedLine> happened;  // what the world did, for the timeline
     // The largest seen at the probes (every six hours of the world).
     std::size_t mostStatusBytes = 0;
     std::size_t mostWaitingLogRecords = 0;

@@ -52,7 +52,9 @@ const char* const stillOpen[] = {
     "taken for a pick-up call its rings do not fit",
 };
 
-bool open(const Violation& v) { return std::find(std::begin(stillOpen), std::end(stillOpen), v.kind) != std::end(stillOpen); }
+bool open(const Violation& v) {
+    return std::find(std::begin(stillOpen), std::end(stillOpen), v.kind) != std::end(stillOpen);
+}
 
 FaultKinds comeThrough() { return *FaultKinds::parse(faultsComeThrough); }
 
