@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <optional>
@@ -308,23 +309,25 @@ void Judge::matchCallEvents() {
         const std::int64_t sinceMs = n == 0 ? INT64_MIN : events_[callEvents_[n - 1]].ms - ringWindowMs;
         // A call-back after a pick-up code is a call of its own only while
         // another call waits.
+        // Of several, the one whose ring window ended nearest the event.
         int found = -1, sameRings = -1, any = -1, older = -1, callBack = -1, recentKind = -1;
         const auto counted = static_cast<std::size_t>(e.rings.value_or(0));
-        for (std::size_t i = 0; i < calls_.size() && found < 0; ++i) {
+        const auto nearer = [&](int candidate, std::size_t i) {
+            const auto off = [&](std::size_t j) { return std::abs(e.ms - calls_[j].lastHeard() - ringWindowMs); };
+            return candidate < 0 || off(i) < off(static_cast<std::size_t>(candidate));
+        };
+        for (std::size_t i = 0; i < calls_.size(); ++i) {
             const CallFacts& c = calls_[i];
             if (c.event >= 0 || c.heard.empty() || c.lastHeard() > e.ms || e.ms - c.lastHeard() >= 15 * minuteMs)
                 continue;
-            const bool recent = c.lastHeard() >= sinceMs, back = callBackOfPickUp(c);
-            if (c.caller == kind && !recent && older < 0) older = static_cast<int>(i);
-            if (c.caller == kind && recent && back && callBack < 0) callBack = static_cast<int>(i);
-            if (c.caller == kind && recent && !back && (recentKind < 0 || c.heard.size() == counted)) {
-                if (c.heard.size() == counted)
-                    found = static_cast<int>(i);
-                else
-                    recentKind = static_cast<int>(i);
-            }
-            if (sameRings < 0 && c.heard.size() == counted) sameRings = static_cast<int>(i);
-            if (any < 0) any = static_cast<int>(i);
+            const bool recent = c.lastHeard() >= sinceMs, back = callBackOfPickUp(c), same = c.heard.size() == counted;
+            const int self = static_cast<int>(i);
+            if (c.caller == kind && !recent && older < 0) older = self;
+            if (c.caller == kind && recent && back && callBack < 0) callBack = self;
+            if (c.caller == kind && recent && !back && same && nearer(found, i)) found = self;
+            if (c.caller == kind && recent && !back && !same && nearer(recentKind, i)) recentKind = self;
+            if (same && nearer(sameRings, i)) sameRings = self;
+            if (nearer(any, i)) any = self;
         }
         if (found < 0) found = recentKind >= 0 ? recentKind : callBack >= 0 ? callBack : older;
         if (found < 0 && kind == CallerKind::none) {
@@ -416,6 +419,8 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
         if (call >= 0 ? calls_[call].coveredFor(number) : eventPaged_.contains({*it, number})) continue;
         // A call that had a page of its own cycle sent since is not of this one.
         if (e.rings.value_or(0) > left || pagedBetween(number, e.ms, lineMs)) break;
+        // One counted with no ring joins only a page of its own cycle.
+        if (e.rings.value_or(0) == 0 && lineMs - e.ms > 10 * minuteMs) break;
         left -= e.rings.value_or(0);
         if (call >= 0)
             joined.push_back(&calls_[call]);
@@ -668,6 +673,8 @@ void Judge::judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing) 
 
 // What the world shows of how a decided call's page was lost.
 std::string Judge::lossOf(const CallFacts& c, std::int64_t decidedMs, std::int64_t runEndMs) const {
+    if (events_[c.event].rings.value_or(0) < static_cast<long>(c.heard.size()) && disturbed(c))
+        return ": a ring lost while the program talked to the modem";
     for (const Window& full : record_.diskFull)
         if (full.holds(decidedMs) && runEndMs >= full.toMs && runEndMs < full.toMs + minuteMs)
             return ": the program ended soon after the disk had room again";
@@ -679,12 +686,16 @@ std::string Judge::lossOf(const CallFacts& c, std::int64_t decidedMs, std::int64
         std::find_if(record_.dials.begin(), record_.dials.end(), [&](const DialRecord& d) { return d.ms > decidedMs; });
     const auto page = next == record_.dials.end() ? std::nullopt : pageOf(next->line);
     if (page && !page->call) return ": it joined a page of its own digits (a reminder's)";
-    const auto later = std::find(callEvents_.begin(), callEvents_.end(), c.event);
-    if (later != callEvents_.end() && later + 1 != callEvents_.end() && pickUpOfEvent_.contains(*(later + 1))) {
-        const std::int64_t pickUpMs = events_[*(later + 1)].ms;
-        if (std::none_of(record_.dials.begin(), record_.dials.end(),
-                         [&](const DialRecord& d) { return d.delivered && d.ms > decidedMs && d.ms < pickUpMs; }))
-            return ": a later call of its cycle taken as the pick-up call";
+    // A later call of its cycle (no page went out in between) taken as the
+    // pick-up call.
+    for (auto later = std::find(callEvents_.begin(), callEvents_.end(), c.event) + 1; later != callEvents_.end();
+         ++later) {
+        const std::int64_t ms = events_[*later].ms;
+        if (ms > runEndMs || std::any_of(record_.dials.begin(), record_.dials.end(), [&](const DialRecord& d) {
+                return d.delivered && d.ms > decidedMs && d.ms < ms;
+            }))
+            break;
+        if (pickUpOfEvent_.contains(*later)) return ": a later call of its cycle taken as the pick-up call";
     }
     return ": not paged, no reason";
 }
@@ -692,6 +703,9 @@ std::string Judge::lossOf(const CallFacts& c, std::int64_t decidedMs, std::int64
 bool Judge::talkingToModem(std::int64_t ms) const {
     auto after = std::upper_bound(record_.dials.begin(), record_.dials.end(), ms,
                                   [](std::int64_t t, const DialRecord& d) { return t < d.ms; });
+    // What came while the next command was being readied is thrown away
+    // before it is sent (the gap between two numbers).
+    if (after != record_.dials.end() && after->ms - ms <= 6 * secondMs) return true;
     if (after == record_.dials.begin()) return false;
     const DialRecord& d = *(after - 1);
     return ms <= std::max(d.endedMs, d.ms) + 4 * secondMs;

@@ -31,6 +31,8 @@ const char* const stillOpen[] = {
     // read as the reply or thrown away.
     "a ring or the caller ID that came while the program talked to the modem was lost",
     "a caller ID the modem sent thrown away",
+    "a call lost: a ring lost while the program talked to the modem",
+    "a call not paged to every number: a ring lost while the program talked to the modem",
     // A reminder whose minute passes during a call cycle or a menu is not
     // looked at again.
     "a reminder not sent: its minute passed while the program was busy",
