@@ -15,9 +15,15 @@
 //   lost) did not reach the pager.
 // - A call is owed a page once the program could have decided on it: its
 //   rings came while the program ran and were handed over on the line, and
-//   the run did not end within a second of the end of its ring window (the
-//   moment the decision is taken and kept), nor while the program stood
-//   still (stopped, or a menu open) before it had counted them.
+//   the run did not end within a second of its decision (the moment it is
+//   taken and kept: the end of its ring window, or of its pick-up window for
+//   a one-ring call in pick-up code mode), nor while the program stood still
+//   (stopped, or a menu open) before it had counted them. A call is told by
+//   the caller's number the page carries (the world gives each caller its
+//   own); a page carries the rings of the calls of its cycle, so a page
+//   without a number is for the latest calls whose rings it adds up to.
+// - A ring or caller ID that reached the program's side of the line is the
+//   program's to take in, also while it waits for a modem's reply.
 // - A page sent again after a restart is the promised " *Again*" re-send,
 //   not a duplicate, when the run ended after its first dial line went out;
 //   so is one sent again after a modem fault that came before the program
@@ -29,7 +35,13 @@
 // - A reminder is owed when the wall clock passed its minute while the
 //   program ran (not in the first seconds of a run), or a forward step of
 //   less than an hour skipped it; a minute skipped by a larger step may or
-//   may not be sent. Each (reminder, day of the wall clock) once.
+//   may not be sent. Each (reminder, day of the wall clock) once; a day the
+//   clock shows again a day later (set back a day) may have it again.
+// - A page goes out within its begin-dial delay and its retries, with 30
+//   minutes to spare for the modem's recoveries; time the program was not
+//   running does not count. Older than 24 hours means by the world's time.
+// Violations are grouped by what the world shows of their cause (a modem
+// fault in between, a step of the clock, the program standing still ...).
 #pragma once
 
 #include <cstdint>
