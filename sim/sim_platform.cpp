@@ -134,12 +134,28 @@ std::string MemoryFiles::readFileEnd(const std::string& name, std::size_t maxByt
     return all.substr(all.size() > maxBytes ? all.size() - maxBytes : 0);
 }
 
+void MemoryFiles::cutWrite(std::string& file, std::string_view content, bool append) {
+    cutNextWrite = false;
+    if (append)
+        file.append(content.substr(0, std::min(appendBytesOnCut, content.size())));
+    else if (newOnCut)
+        file = std::string(content);
+    powerCut();
+    throw std::logic_error("the power cut of a write must end the run");
+}
+
 void MemoryFiles::replaceFile(const std::string& name, std::string_view content) {
-    writable(name) = std::string(content);
+    std::string& file = writable(name);
+    if (cutNextWrite && powerCut) cutWrite(file, content, false);
+    file = std::string(content);
     ++replaceCount;
 }
 
-void MemoryFiles::appendFile(const std::string& name, std::string_view content) { writable(name).append(content); }
+void MemoryFiles::appendFile(const std::string& name, std::string_view content) {
+    std::string& file = writable(name);
+    if (cutNextWrite && powerCut) cutWrite(file, content, true);
+    file.append(content);
+}
 
 void MemoryFiles::lockDirectory() {
     if (lockedByAnother) throw DirectoryInUse("another Telomira is running in the simulated directory", EWOULDBLOCK);
@@ -250,6 +266,16 @@ std::int64_t SimSerial::nextEventMs() const {
 }
 
 void SimWaiter::at(std::int64_t ms, std::function<void()> action) { actions_.emplace(ms, std::move(action)); }
+
+void SimWaiter::advanceTo(std::int64_t ms) {
+    while (!actions_.empty() && actions_.begin()->first <= ms) {
+        clock_.advanceTo(actions_.begin()->first);
+        auto action = std::move(actions_.begin()->second);
+        actions_.erase(actions_.begin());
+        action();
+    }
+    clock_.advanceTo(ms);
+}
 
 void SimWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
     ++waits;
