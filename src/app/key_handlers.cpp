@@ -25,7 +25,7 @@ public:
     // After the main screen is back.
     void reportIdleClose() {
         if (!p_.disarmIdleClose()) return;
-        addIndentedNotice(p_, "Menu left 5 minutes without a key: closed as with ESC");
+        addIndentedNotice(p_.s, "Menu left 5 minutes without a key: closed as with ESC");
     }
 
 private:

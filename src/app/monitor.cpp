@@ -48,7 +48,7 @@ std::string capitalised(std::string text) {
 // to the lost pseudo-terminal" as other programs take and free the number).
 void showAwaitedDevice(Program& p, const std::string& failure, std::string& shown) {
     if (!modemOf(p).serial.awaitingDevice() || shown == failure) return;
-    updateIndentedNotice(p, capitalised(shown), capitalised(failure));
+    updateIndentedNotice(p.s, capitalised(shown), capitalised(failure));
     shown = failure;
 }
 
@@ -88,7 +88,7 @@ void waitForEvent(Program& p) {
     s.reminderToSend = 0;
     s.reminderLabel = "Reminder";
     while (!waitIsOver(p)) {
-        s.clockText = formattedClock(p);
+        s.clockText = formattedClock(p.platform.clock);
         const bool minuteChanged = shownClock(s) != s.clockText;
         if (minuteChanged) {
             showClock(p);
@@ -174,8 +174,8 @@ void monitorLoop(Program& p) {
         return;
     }
     s.pendingCalls = s.pendingCalls > 0 ? s.pendingCalls - 1 : 0;
-    s.clockText = formattedClock(p);
-    appendWaitingEntry(p, s.callCount + 1L);
+    s.clockText = formattedClock(p.platform.clock);
+    appendWaitingEntry(p.s, s.callCount + 1L);
     drainModemInput(modemOf(p));
     waitForEvent(p);
     // The waiting modem line itself is left for the ring counter.
@@ -184,7 +184,7 @@ void monitorLoop(Program& p) {
     } else if (s.simulateRequest == 0 && !modemInputWaiting(modemOf(p))) {
         // A page from before the restart is due: its own entry replaces
         // the waiting one.
-        cutCurrentEntry(p);
+        cutCurrentEntry(p.s);
         pageFromLastRun(p);
     } else {
         startCall(p);

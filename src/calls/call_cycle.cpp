@@ -153,8 +153,8 @@ void pageFromLastRun(Program& p) {
     restoreKeptPage(p, tooOld ? tooOldText : restartStateText);
     // A modem fault in this attempt still leaves it one more attempt.
     if (!tooOld) return runCallCycle(p, CallStep::dialPage);
-    cutStatus(p, tooOldText.size());
-    appendStatus(p, tooOldText + s.lineBreak);
+    cutStatus(p.s, tooOldText.size());
+    appendStatus(p.s, tooOldText + s.lineBreak);
     appendToLog(p, tooOldText, true);
     emitEvent(p, pageGivenUpEvent(p, "", tooOldText));
     recordNoCyclePage(p);

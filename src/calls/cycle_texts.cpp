@@ -18,8 +18,8 @@ std::string ringCountColumn(Long ringCount) { return ringCountPadding(ringCount,
 
 void appendLabelledEntry(Program& p, Long callNumber, const std::string& label, const std::string& stateText) {
     State& s = p.s;
-    s.clockText = formattedClock(p);
-    appendStatus(p, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
+    s.clockText = formattedClock(p.platform.clock);
+    appendStatus(p.s, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
                         signedText(callNumber) + std::string(6, ' ') + s.clockText +
                         ringCountPadding(s.ringCount, 3) + label + std::string(5, ' ') + stateText);
 }

@@ -51,8 +51,8 @@ void readRepliesUntil(Program& p, bool (*done)(const std::string&)) {
 }
 
 void replaceStateText(Program& p, const std::string& text) {
-    cutStatus(p, stateTextWidth);
-    appendStatus(p, text);
+    cutStatus(p.s, stateTextWidth);
+    appendStatus(p.s, text);
 }
 
 const std::string& dialledNumber(const State& s) {
@@ -173,7 +173,7 @@ bool hungUpAfter(Program& p, const std::string& number, bool online = false) {
     if (onHook) return true;
     const State& s = p.s;
     const std::string attempt = s.reminderToSend > 0 ? s.reminderLabel : "call " + std::to_string(s.callCount);
-    addIndentedNotice(p, "Hang-up not confirmed after dialing " + number + " (" + attempt +
+    addIndentedNotice(p.s, "Hang-up not confirmed after dialing " + number + " (" + attempt +
                              "): nothing is dialled until the modem is on hook");
     modemOf(p).unconfirmedShown = true;
     return false;

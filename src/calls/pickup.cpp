@@ -41,16 +41,16 @@ std::int64_t secondsFromNow(Program& p, std::int64_t seconds) { return p.nowMs()
 // A new "Waiting" entry in the middle of a cycle, for the next call.
 void appendMidCycleEntry(Program& p) {
     if (p.s.callCount > 8) p.s.callNumberIndent = 2;
-    p.s.clockText = formattedClock(p);
-    appendWaitingEntry(p, p.s.callCount + 1);
+    p.s.clockText = formattedClock(p.platform.clock);
+    appendWaitingEntry(p.s, p.s.callCount + 1);
 }
 
 // Closes the current entry with a result that is not paged (the loop start
 // shows it); a pick-up call's result is an event of its own.
 void closeEntry(Program& p, const std::string& statusText, bool pickUpCall) {
     const std::string logText = trimRight(statusText);
-    cutStatus(p, waitingToDial.size());
-    appendStatus(p, statusText + p.s.lineBreak);
+    cutStatus(p.s, waitingToDial.size());
+    appendStatus(p.s, statusText + p.s.lineBreak);
     appendToLog(p, logText, true);
     if (pickUpCall) emitEvent(p, callEvent(p, EventName::pickUp, logText));
 }
@@ -58,23 +58,23 @@ void closeEntry(Program& p, const std::string& statusText, bool pickUpCall) {
 // Rings counted for the call: "Testing " and a made-up count for F5.
 void countCallRings(Program& p) {
     State& s = p.s;
-    cutStatus(p, 7);
+    cutStatus(p.s, 7);
     if (s.simulateRequest > 0) {
         s.callerId = {};  // a simulated call has no caller
-        appendStatus(p, "Testing ");
+        appendStatus(p.s, "Testing ");
         p.waitUntil(secondsFromNow(p, simulatedCallSeconds));
         s.ringCount = s.callCount + 1;
         s.deadline = secondsFromNow(p, simulatedCallSeconds);
     } else {
-        appendStatus(p, "Checking");
+        appendStatus(p.s, "Checking");
         countRings(modemOf(p));
     }
-    cutStatus(p, 10);
-    appendStatus(p, ringCountColumn(s.ringCount));
+    cutStatus(p.s, 10);
+    appendStatus(p.s, ringCountColumn(s.ringCount));
     // Who called, beside the entry, when the modem said; the screen shows
     // code page 437.
     if (std::string caller = shownCallerText(s.callerId); !caller.empty())
-        markCurrentEntry(p, callerTextToCp437(caller));
+        markCurrentEntry(p.s, callerTextToCp437(caller));
 }
 
 // A one-ring call in pick-up code mode: does the line ring again within the
@@ -84,12 +84,12 @@ std::optional<CallStep> watchForPickUpCode(Program& p) {
     State& s = p.s;
     s.pickUpDeadline = secondsFromNow(p, s.pickUpWindowSeconds);
     const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
-    appendStatus(p, watching);
+    appendStatus(p.s, watching);
     p.waitUntil(s.pickUpDeadline);
-    cutStatus(p, watching.size());
+    cutStatus(p.s, watching.size());
     if (!modemInputWaiting(modemOf(p))) return std::nullopt;
 
-    appendStatus(p, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
+    appendStatus(p.s, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     emitEvent(p, callEvent(p, EventName::pickUp, "Pick Up Call Detected"));
     s.callCount -= 1;
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), "Pick Up Call Detected");
@@ -167,7 +167,7 @@ CallStep processNextCall(Program& p) {
     }
     const bool paged = pickUpTests || rule->action == CallerAction::pageAlways;
     if (paged) s.totalRings += s.ringCount;
-    appendStatus(p, std::string(8, ' ') + waitingToDial);
+    appendStatus(p.s, std::string(8, ' ') + waitingToDial);
     appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
     if (!paged) return closeDecidedCall(p, rule->action, earlier);
@@ -195,8 +195,8 @@ CallStep waitToDial(Program& p, bool restartDelay) {
             continue;
         }
         // Another call has started: it joins this cycle.
-        cutStatus(p, waitingToDial.size());
-        appendStatus(p, "Processing Another Call" + s.lineBreak);
+        cutStatus(p.s, waitingToDial.size());
+        appendStatus(p.s, "Processing Another Call" + s.lineBreak);
         s.simulateRequest = 0;
         appendToLog(p, "Processing Another Call", true);
         appendMidCycleEntry(p);

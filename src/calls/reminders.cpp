@@ -12,8 +12,8 @@ namespace {
 // Replaces the "Waiting" of the entry with the page's label.
 void markPageDue(Program& p, Long which) {
     p.s.reminderToSend = which;
-    cutStatus(p, 7);
-    appendStatus(p, p.s.reminderLabel + std::string(29, ' '));
+    cutStatus(p.s, 7);
+    appendStatus(p.s, p.s.reminderLabel + std::string(29, ' '));
 }
 
 }  // namespace

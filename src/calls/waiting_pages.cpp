@@ -120,7 +120,7 @@ void keepPages(Program& p, const std::vector<WaitingPage>& pages) {
     if (FileOutcome problem = replacePendingFile(p, text)) {
         if (s.pendingWriteFailureNoted) return;
         s.pendingWriteFailureNoted = true;
-        addIndentedNotice(p, problem->message + ": a restart now would lose the page waiting");
+        addIndentedNotice(p.s, problem->message + ": a restart now would lose the page waiting");
         return;
     }
     s.pendingFileText = std::move(text);
@@ -139,7 +139,7 @@ FileOutcome loadPagesFromLastRun(Program& p) {
     s.pagesFromLastRun = std::move(read.pages);
     s.pendingFileText = pendingFileText(s.pagesFromLastRun, p.localTime().utcOffsetSeconds);
     for (const WaitingPage& w : s.pagesFromLastRun)
-        addIndentedNotice(p, "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(p, w.dueAtSeconds));
+        addIndentedNotice(p.s, "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(p, w.dueAtSeconds));
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/caller_rules.h"
+#include "core/clock_texts.h"
 #include "core/log_backlog.h"
 #include "core/options.h"
 #include "core/state.h"
@@ -66,13 +67,14 @@ public:
 
     std::int64_t nowMs() const override { return platform.clock.monotonicMs(); }
     LocalTime localTime() const { return platform.clock.localTime(); }
-    // "MM-DD-YYYY", "HH:MM:SS", and the first five characters of the latter.
-    std::string dateText() const;
-    std::string timeText() const;
-    std::string systemTime5() const { return timeText().substr(0, 5); }
-    // The same for an earlier moment on the monotonic clock.
-    std::string systemTime5At(std::int64_t monotonicMs) const;
-    double secondsSinceMidnight() const;
+    // The clock's texts (core/clock_texts.h) on the platform's clock.
+    std::string dateText() const { return telomira::dateText(platform.clock); }
+    std::string timeText() const { return telomira::timeText(platform.clock); }
+    std::string systemTime5() const { return telomira::systemTime5(platform.clock); }
+    std::string systemTime5At(std::int64_t monotonicMs) const {
+        return telomira::systemTime5At(platform.clock, monotonicMs);
+    }
+    double secondsSinceMidnight() const { return telomira::secondsSinceMidnight(platform.clock); }
 
     Platform& platform;
     State s;

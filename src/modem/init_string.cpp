@@ -27,7 +27,7 @@ void sendSetUpLine(Modem& m, Program& p, const std::string& line) {
     s.modemLine.clear();
     readReplyUntil(m, isCommandAnswer, m.nowMs() + initReplyLimitMs);
     if (s.modemLine != "0")
-        addIndentedNotice(p, "Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " +
+        addIndentedNotice(p.s, "Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " +
                                  line + ", not \"0\"");
 }
 

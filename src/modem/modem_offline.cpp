@@ -31,16 +31,16 @@ void makeRoomForOfflineText(Program& p) {
     const State& s = p.s;
     const std::size_t length = s.statusLine.size() - currentEntryStart(s);
     if (length + offlineText.size() <= rowWidth) return;
-    cutStatus(p, std::min(length, std::max(stateTextWidth, length + offlineText.size() - rowWidth)));
+    cutStatus(p.s, std::min(length, std::max(stateTextWidth, length + offlineText.size() - rowWidth)));
 }
 
 void reportOffline(Program& p, std::string_view cause) {
     State& s = p.s;
     makeRoomForOfflineText(p);
-    appendStatus(p, std::string(offlineText) + s.lineBreak);
+    appendStatus(p.s, std::string(offlineText) + s.lineBreak);
     // The cause in as many rows as it takes: a long device path must not
     // push it off the row.
-    if (!cause.empty()) addIndentedNotice(p, cause);
+    if (!cause.empty()) addIndentedNotice(p.s, cause);
     appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)),
                     "Modem off Line ??? - Reinitializing");
     emitEvent(p, plainEvent(EventName::modemOffline, std::string(cause)));
@@ -56,7 +56,7 @@ void handleModemOffline(Modem& m, Program& p, std::string_view cause) {
     if (!m.serial.isOpen()) m.serial.closeSerial();
     modemPause(m);
     if (m.serial.isOpen() && !leaveDataConnection(m) && !std::exchange(m.unconfirmedShown, true))
-        addIndentedNotice(p, "The modem did not confirm that it hung up: it is sent nothing but the escape and ATH "
+        addIndentedNotice(p.s, "The modem did not confirm that it hung up: it is sent nothing but the escape and ATH "
                              "until it does");
 }
 

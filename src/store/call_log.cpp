@@ -113,7 +113,7 @@ bool writeBacklog(Program& p, bool noteFailure) {
             const std::size_t records = waitingRecords(backlog);
             if (noteFailure && records != backlog.notedRecords) {
                 backlog.notedRecords = records;
-                addIndentedNotice(p, writeFailureText(write.file, error) + " (" + recordsText(records) +
+                addIndentedNotice(p.s, writeFailureText(write.file, error) + " (" + recordsText(records) +
                                          (records == 1 ? " waits)" : " wait)"));
             }
             return false;
@@ -127,7 +127,7 @@ bool writeBacklog(Program& p, bool noteFailure) {
 }
 
 void noteWrittenAgain(Program& p, std::size_t records) {
-    addIndentedNotice(p, "Call log written again: " + recordsText(records) + " that waited");
+    addIndentedNotice(p.s, "Call log written again: " + recordsText(records) + " that waited");
 }
 
 // A write the waiting room has no space for is lost like one made while
@@ -144,7 +144,7 @@ bool roomFor(Program& p, std::string_view out) {
     }
     if (!backlog.overflowNoted) {
         backlog.overflowNoted = true;
-        addIndentedNotice(p, "Call log: " + recordsText(waited) + " wait to be written; later ones are lost");
+        addIndentedNotice(p.s, "Call log: " + recordsText(waited) + " wait to be written; later ones are lost");
     }
     return false;
 }
