@@ -38,7 +38,7 @@ void watchCallersFile(Program& p, bool minuteChanged) {
         return;
     }
 
-    CallerRulesReading reading = readCallersFile(p, name);
+    CallerRulesReading reading = readCallersFile(p.platform.files, name);
     watched.read = true;
     watched.readAgain = false;
     watched.fileStamp = stamp;

@@ -31,9 +31,9 @@ void reopenModemPort(Program& p) {
 bool carryOut(Program& p, const FollowUp& followUp) {
     if (followUp.reinitialiseModem) initialiseWhenOnHook(modemOf(p), p);
     bool allSaved = true;
-    if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(p)) && allSaved;
-    if (followUp.saveReminders) allSaved = saved(p, saveReminders(p)) && allSaved;
-    if (followUp.saveSettings) allSaved = saved(p, saveSettings(p)) && allSaved;
+    if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(p.platform.files, p.s)) && allSaved;
+    if (followUp.saveReminders) allSaved = saved(p, saveReminders(p.platform.files, p.s)) && allSaved;
+    if (followUp.saveSettings) allSaved = saved(p, saveSettings(p.platform.files, p.s)) && allSaved;
     if (followUp.reopenModemPort) reopenModemPort(p);
     return allSaved;
 }

@@ -37,7 +37,7 @@ void loadPhoneNumbers(Program& p) {
     // is the empty list when the file exists but cannot be read, which the
     // editor's save must not write over.
     for (;;) {
-        const FileRead read = readPhoneNumbers(p);
+        const FileRead read = readPhoneNumbers(p.platform.files, p.s);
         if (read.found == FileFound::complete) return;
         if (read.found == FileFound::unreadable) return showFileProblem(p, read.problem);
         if (!carryOut(p, editPhoneNumbers(p))) return;
@@ -71,9 +71,9 @@ void prepareProgram(Program& p) {
     screen.showCursor(false);
     writeAt(p, 14, 35, "Getting Files", Colour::yellow);
 
-    showFileProblem(p, loadSettings(p));
+    showFileProblem(p, loadSettings(p.platform.files, p.s));
     loadPhoneNumbers(p);
-    showFileProblem(p, loadReminders(p));
+    showFileProblem(p, loadReminders(p.platform.files, p.s));
     showFileProblem(p, loadPagesFromLastRun(p));
     s.startupDone = 1;
     s.beginDialDelay = beginDialDelayOf(s);

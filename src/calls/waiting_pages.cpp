@@ -117,7 +117,7 @@ void keepPages(Program& p, const std::vector<WaitingPage>& pages) {
     if (!s.pendingFileWritable) return;
     std::string text = pendingFileText(pages, p.localTime().utcOffsetSeconds);
     if (text == s.pendingFileText) return;
-    if (FileOutcome problem = replacePendingFile(p, text)) {
+    if (FileOutcome problem = replacePendingFile(p.platform.files, text)) {
         if (s.pendingWriteFailureNoted) return;
         s.pendingWriteFailureNoted = true;
         addIndentedNotice(p.s, problem->message + ": a restart now would lose the page waiting");
@@ -131,7 +131,7 @@ void keepPages(Program& p, const std::vector<WaitingPage>& pages) {
 
 FileOutcome loadPagesFromLastRun(Program& p) {
     State& s = p.s;
-    PendingRead read = readPendingFile(p);
+    PendingRead read = readPendingFile(p.platform.files);
     if (read.problem) {
         s.pendingFileWritable = false;
         return read.problem;

@@ -201,9 +201,8 @@ void appendLogRecord(Program& p, std::string_view prefix, std::string_view resul
     appendToLog(p, lineOpen ? std::string(result) : std::string(prefix) + std::string(result), true);
 }
 
-void deriveLogFileName(Program& p) {
-    State& s = p.s;
-    const std::string date = p.dateText();  // "MM-DD-YYYY"
+void deriveLogFileName(State& s, const Clock& clock) {
+    const std::string date = dateText(clock);  // "MM-DD-YYYY"
     const std::string monthName = nameNumbered(monthNames, static_cast<long>(numericValue(date.substr(0, 2))));
     std::string name = "TL_LOG.DAT";
     if (s.logFileMode == LogFileMode::daily) name = "TLLOG" + date.substr(2, 3) + "." + monthName;

@@ -25,7 +25,9 @@
 
 namespace telomira {
 
+class Clock;
 class Program;
+struct State;
 
 // Appends the text (and CR LF when endOfLine) while logEnabled is 2.
 void appendToLog(Program& p, std::string_view text, bool endOfLine);
@@ -42,6 +44,6 @@ std::string callLogPrefix(Program& p, long callNumber, const std::string& time, 
 void appendLogRecord(Program& p, std::string_view prefix, std::string_view result);
 // Sets logFileName from logFileMode, today's date and logPath. A mode other
 // than 2 (Daily) or 3 (Monthly) gives the permanent file.
-void deriveLogFileName(Program& p);
+void deriveLogFileName(State& s, const Clock& clock);
 
 }  // namespace telomira

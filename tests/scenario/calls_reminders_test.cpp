@@ -138,7 +138,7 @@ TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
         }
         Program reader(sim.platform);
         reader.s.cleanExitFlag = -1;
-        EXPECT_FALSE(loadSettings(reader).has_value());
+        EXPECT_FALSE(loadSettings(reader.platform.files, reader.s).has_value());
         EXPECT_EQ(reader.s.cleanExitFlag, run.markAfter);
         sim.serial.close();
         sim.serial.attach(nullptr);

@@ -147,12 +147,12 @@ TEST(StartupFiles, TheNumbersFileIsReadAndWrittenUnderOneSpelling) {
     sim.files.putSpelling("TL_Nmbrs.dat", numbersFileText(stale));
     sim.files.putSpelling("TL_NMBRS.DAT", numbersFileText(edited));
     Program first(sim.platform);
-    ASSERT_EQ(readPhoneNumbers(first).found, FileFound::complete);
+    ASSERT_EQ(readPhoneNumbers(first.platform.files, first.s).found, FileFound::complete);
     EXPECT_EQ(first.s.phoneNumbers[1][0], "222");
     first.s.phoneNumbers[1][0] = "333";
-    EXPECT_FALSE(savePhoneNumbers(first).has_value());
+    EXPECT_FALSE(savePhoneNumbers(first.platform.files, first.s).has_value());
     Program next(sim.platform);
-    ASSERT_EQ(readPhoneNumbers(next).found, FileFound::complete);
+    ASSERT_EQ(readPhoneNumbers(next.platform.files, next.s).found, FileFound::complete);
     EXPECT_EQ(next.s.phoneNumbers[1][0], "333");
     EXPECT_EQ(sim.files.content("TL_Nmbrs.dat"), numbersFileText(stale)) << "the other spelling is left alone";
 }

@@ -57,7 +57,7 @@ TEST_F(CallLog, DerivedNamesByModeDateAndPath) {
         sim.clock.setLocalTime(2027, c.month, c.day, 10, 0);
         p.s.logFileMode = c.mode;
         p.s.logPath = c.path;
-        deriveLogFileName(p);
+        deriveLogFileName(p.s, p.platform.clock);
         EXPECT_EQ(p.s.logFileName, c.expected) << "mode " << c.mode << " on " << p.dateText();
     }
 }
@@ -65,7 +65,7 @@ TEST_F(CallLog, DerivedNamesByModeDateAndPath) {
 TEST_F(CallLog, TheNameStaysWhenTheDateChanges) {
     sim.clock.setLocalTime(2027, 3, 5, 23, 59);
     p.s.logFileMode = 2;
-    deriveLogFileName(p);
+    deriveLogFileName(p.s, p.platform.clock);
     sim.clock.setLocalTime(2027, 3, 6, 0, 1);
     appendToLog(p, "line", true);
     EXPECT_EQ(sim.files.content("TLLOG-05.MAR"), "line\r\n");

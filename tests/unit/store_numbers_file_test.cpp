@@ -73,11 +73,11 @@ TEST_F(NumbersFile, CountLineIsTakenAsStoredEvenWhenItDisagrees) {
 TEST_F(NumbersFile, WriteReplacesTheFileUnderItsOwnName) {
     sim.files.put("tl_nmbrs.dat", "old");
     p.s.phoneNumbers[1] = {"123", "Carol"};
-    EXPECT_FALSE(savePhoneNumbers(p).has_value());
+    EXPECT_FALSE(savePhoneNumbers(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), numbersFileText(p.s));
     EXPECT_EQ(sim.files.storedName(numbersFileName), "tl_nmbrs.dat") << "an existing file keeps its spelling";
     sim.files.remove(numbersFileName);
-    EXPECT_FALSE(savePhoneNumbers(p).has_value());
+    EXPECT_FALSE(savePhoneNumbers(p.platform.files, p.s).has_value());
     EXPECT_EQ(sim.files.storedName(numbersFileName), "TL_NMBRS.DAT");
 }
 
@@ -155,7 +155,7 @@ TEST_F(NumbersFile, FailedWriteKeepsTheListAndTheOldFile) {
     sim.files.failWrites = true;
     p.s.phoneNumbers[1][0] = "999";
     const unsigned beeps = p.screen.beepCount();
-    const FileOutcome failed = savePhoneNumbers(p);
+    const FileOutcome failed = savePhoneNumbers(p.platform.files, p.s);
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->message, "Cannot write TL_NMBRS.DAT: No space left on device");
     showFileProblem(p, failed);
@@ -163,7 +163,7 @@ TEST_F(NumbersFile, FailedWriteKeepsTheListAndTheOldFile) {
     EXPECT_EQ(fileContent(), sampleFile);
     EXPECT_EQ(p.screen.beepCount(), beeps + 1);
     sim.files.failWrites = false;
-    EXPECT_FALSE(savePhoneNumbers(p).has_value());
+    EXPECT_FALSE(savePhoneNumbers(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), numbersFileText(p.s));
 }
 
