@@ -40,7 +40,8 @@ bool Program::pumpInput() {
         tookIn = true;
         break;
     }
-    if (modemPart && modemPart->takeIn(nowMs())) tookIn = true;
+    for (StepInput* input : inputs_)
+        if (input->takeIn(nowMs())) tookIn = true;
     return tookIn;
 }
 

@@ -1,10 +1,9 @@
 #include "modem/init_string.h"
 
-#include "core/program.h"
 #include "core/setting_values.h"
-#include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_reports.h"
 
 namespace telomira {
 namespace {
@@ -20,15 +19,15 @@ std::string speakerPart(Long speakerLevel) {
     return "";
 }
 
-void sendSetUpLine(Modem& m, Program& p, const std::string& line) {
+void sendSetUpLine(Modem& m, ModemReports& reports, const std::string& line) {
     State& s = m.s;
     s.modemCommand = line;
     writeModemLine(m, line);
     s.modemLine.clear();
     readReplyUntil(m, isCommandAnswer, m.nowMs() + initReplyLimitMs);
     if (s.modemLine != "0")
-        addIndentedNotice(p.s, "Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " +
-                                 line + ", not \"0\"");
+        reports.notice("Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " + line +
+                       ", not \"0\"");
 }
 
 }  // namespace
@@ -47,11 +46,11 @@ std::vector<std::string> buildModemInitLines(const State& s) {
     return lines;
 }
 
-void initialiseModem(Modem& m, Program& p) {
+void initialiseModem(Modem& m, ModemReports& reports) {
     m.setUpDue = false;
     const std::vector<std::string> lines = buildModemInitLines(m.s);
     m.s.modemInitString = lines.front();
-    for (const std::string& line : lines) sendSetUpLine(m, p, line);
+    for (const std::string& line : lines) sendSetUpLine(m, reports, line);
 }
 
 }  // namespace telomira

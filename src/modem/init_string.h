@@ -7,7 +7,7 @@
 namespace telomira {
 
 class Modem;
-class Program;
+class ModemReports;
 struct State;
 
 // The set-up lines. The first is the initialisation line up to the S11
@@ -20,8 +20,8 @@ std::vector<std::string> buildModemInitLines(const State& s);
 // Sends the set-up lines one after the other, each answered before the next
 // goes out; modemInitString holds the first. A line answered with a result
 // other than "0" is reported on the status panel (the answer and the line)
-// and the set-up goes on; no answer at all is a ModemFailure. Reports go to
-// the program's status panel.
-void initialiseModem(Modem& m, Program& p);
+// and the set-up goes on; no answer at all is a ModemFailure. The rejection
+// is a notice to `reports`.
+void initialiseModem(Modem& m, ModemReports& reports);
 
 }  // namespace telomira

@@ -4,7 +4,9 @@
 // modemOffline). Those stay in the program state, where the dial cycle and
 // the dialogs read them and a restart resets them with the rest. It waits
 // through StepWaits: in the program that is Program::waitStep, so the key
-// traps stay live; a test drives a Modem with a plain clock.
+// traps stay live; a test drives a Modem with a plain clock. The watched
+// line (calls/line.h) holds it, and app/ has the Program's wait take in
+// what its channel receives.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,6 @@
 #include "platform/serial_channel.h"
 
 namespace telomira {
-
-class Program;
 
 // The error-trap window armed at a time (at most one).
 enum class ErrorWindow { none, modemError, modemOffline };
@@ -71,8 +71,5 @@ public:
     State& s;
     StepWaits& waits;
 };
-
-// The program's modem, on the program's serial device, state and wait.
-Modem& modemOf(Program& p);
 
 }  // namespace telomira

@@ -151,14 +151,14 @@ void confirmOnHook(Modem& m) {
         throw ModemFailure("the modem did not confirm that it hung up", EBUSY);
 }
 
-void makeModemReady(Modem& m, Program& p) {
+void makeModemReady(Modem& m, ModemReports& reports) {
     confirmOnHook(m);
-    if (m.setUpDue) initialiseModem(m, p);
+    if (m.setUpDue) initialiseModem(m, reports);
 }
 
-void initialiseWhenOnHook(Modem& m, Program& p) {
+void initialiseWhenOnHook(Modem& m, ModemReports& reports) {
     if (m.line == ModemLine::onHook) {
-        initialiseModem(m, p);
+        initialiseModem(m, reports);
     } else {
         m.setUpDue = true;
     }

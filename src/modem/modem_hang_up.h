@@ -11,7 +11,7 @@
 namespace telomira {
 
 class Modem;
-class Program;
+class ModemReports;
 
 // "ATH", its answer, the pause, then the replies waiting discarded (a call
 // that rings after them is kept for the ring counter). A modem that may be
@@ -34,9 +34,9 @@ bool leaveDataConnection(Modem& m);
 void confirmOnHook(Modem& m);
 // Before a dial and at the loop start: confirmOnHook, then the set-up lines
 // again when DTR was dropped or they were put off.
-void makeModemReady(Modem& m, Program& p);
+void makeModemReady(Modem& m, ModemReports& reports);
 // The set-up lines now; while the modem is off hook (a form confirmed while
 // a dial waits for its result) they are put off until makeModemReady.
-void initialiseWhenOnHook(Modem& m, Program& p);
+void initialiseWhenOnHook(Modem& m, ModemReports& reports);
 
 }  // namespace telomira

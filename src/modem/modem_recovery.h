@@ -8,7 +8,7 @@
 namespace telomira {
 
 class Modem;
-class Program;
+class ModemReports;
 
 // One round of the start-up check: the channel (re)opened with
 // comOpenString, "ATV0", the pause, then the items already received until
@@ -21,8 +21,8 @@ bool modemAnswersCheck(Modem& m);
 // modem may still be in; the caller then resumes at the monitoring loop
 // entry. A non-empty cause (a lost device, a modem that stopped answering)
 // is added to the report as a line of its own. A broken channel is closed
-// so that the loop entry reopens it. The report goes to the program's
-// status panel, log and events.
-void handleModemOffline(Modem& m, Program& p, std::string_view cause = {});
+// so that the loop entry reopens it. The report, and the notice of a
+// hang-up the modem did not confirm, go to `reports`.
+void handleModemOffline(Modem& m, ModemReports& reports, std::string_view cause = {});
 
 }  // namespace telomira

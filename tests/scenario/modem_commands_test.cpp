@@ -31,12 +31,12 @@ TEST_F(ModemCommands, DeviceStringIsBuiltFromTheSerialSettings) {
 }
 
 TEST_F(ModemCommands, AnOpenThatFailsIsAModemFailure) {
-    modemOf(p).serial.closeSerial();
+    modem.serial.closeSerial();
     p.s.comOpenString = "COM2:12X0,N,8,1";
-    EXPECT_THROW(openModemChannel(modemOf(p)), ModemFailure);
+    EXPECT_THROW(openModemChannel(modem), ModemFailure);
     sim.serial.deviceMissing = true;
     buildComOpenString(p.s);
-    EXPECT_THROW(openModemChannel(modemOf(p)), ModemFailure);
+    EXPECT_THROW(openModemChannel(modem), ModemFailure);
 }
 
 TEST_F(ModemCommands, SendWritesTheLineAndOneCarriageReturnAndReadsTheFirstItem) {
@@ -45,11 +45,11 @@ TEST_F(ModemCommands, SendWritesTheLineAndOneCarriageReturnAndReadsTheFirstItem)
         peer.sendAt(t + 20, line + "\r");
         peer.sendAt(t + 150, "0\r");
     };
-    sendModemCommand(modemOf(p), "ATDT123@3*14:05*2#;H0");
+    sendModemCommand(modem, "ATDT123@3*14:05*2#;H0");
     EXPECT_EQ(peer.received, "ATDT123@3*14:05*2#;H0\r");
     EXPECT_EQ(p.s.modemCommand, "ATDT123@3*14:05*2#;H0");
     EXPECT_EQ(p.s.modemLine, "ATDT123@3*14:05*2#;H0");
-    readModemReply(modemOf(p));
+    readModemReply(modem);
     EXPECT_EQ(p.s.modemLine, "0");
     EXPECT_EQ(now(), start + 150);
 }
@@ -70,33 +70,33 @@ TEST_F(ModemCommands, ReplyFilterDropsCodesBelowTwentyOnly) {
     };
     for (const Case& c : cases) {
         peer.sendAt(now() + 10, c.bytes);
-        readModemReply(modemOf(p));
+        readModemReply(modem);
         EXPECT_EQ(p.s.modemRawLine, c.raw) << "bytes " << ::testing::PrintToString(c.bytes);
         EXPECT_EQ(p.s.modemLine, c.line) << "bytes " << ::testing::PrintToString(c.bytes);
-        drainModemInput(modemOf(p));
+        drainModemInput(modem);
     }
 }
 
 TEST_F(ModemCommands, ItemsEndAtACommaAndAPartialItemIsTakenAfterASecondOfQuiet) {
     peer.sendAt(start + 10, "7,8\r9");
-    readModemReply(modemOf(p));
+    readModemReply(modem);
     EXPECT_EQ(p.s.modemLine, "7");
-    readModemReply(modemOf(p));
+    readModemReply(modem);
     EXPECT_EQ(p.s.modemLine, "8");
-    readModemReply(modemOf(p));
+    readModemReply(modem);
     EXPECT_EQ(p.s.modemLine, "9");
     EXPECT_EQ(now(), start + 10 + partialItemQuietMs);
 }
 
 TEST_F(ModemCommands, ASilentModemEndsTheReadAfterTheTimeLimit) {
-    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
+    EXPECT_THROW(readModemReply(modem), ModemFailure);
     EXPECT_EQ(now(), start + replyTimeLimitMs(p.s));
     // The traps stay live during the wait: F10's handler can still run.
     int handled = 0;
     p.keyTraps.setHandler(10, [&] { ++handled; });
     p.keyTraps.trapOn(10);
     sim.keys.at(now() + 5000, ScriptedKeys::functionKey(10));
-    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
+    EXPECT_THROW(readModemReply(modem), ModemFailure);
     EXPECT_EQ(handled, 1);
 }
 
@@ -123,10 +123,10 @@ TEST(ModemReplyLimit, ExceedsEveryLegitimateDialWait) {
 
 TEST_F(ModemCommands, ADeviceLostWhileWaitingIsAModemFailureNotAHang) {
     sim.waiter.at(start + 3000, [&] { sim.serial.deviceLost = true; });
-    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
+    EXPECT_THROW(readModemReply(modem), ModemFailure);
     EXPECT_LT(now(), start + 4000);
-    EXPECT_FALSE(modemOf(p).serial.isOpen());
-    EXPECT_THROW(modemInputWaiting(modemOf(p)), ModemFailure);
+    EXPECT_FALSE(modem.serial.isOpen());
+    EXPECT_THROW(modemInputWaiting(modem), ModemFailure);
 }
 
 // The replies of the last command are discarded; the first item of a call
@@ -150,22 +150,22 @@ TEST_F(ModemCommands, DrainDiscardsTheRepliesWaitingButNeverACallThatCameAfterTh
         peer.sendAt(sent, c.bytes);
         if (c.rings == 0) peer.sendAt(sent + 3000, "9\r");
         p.waitUntil(sent + 400);
-        drainModemInput(modemOf(p));
+        drainModemInput(modem);
         EXPECT_EQ(p.s.modemLine, "3");
         EXPECT_EQ(now(), sent + 400) << "what comes later is not waited for";
-        EXPECT_EQ(modemInputWaiting(modemOf(p)), c.rings > 0);
+        EXPECT_EQ(modemInputWaiting(modem), c.rings > 0);
         if (c.rings == 0) {
             p.waitUntil(sent + 3100);
-            drainModemInput(modemOf(p));
+            drainModemInput(modem);
             continue;
         }
-        EXPECT_EQ(waitingItemArrivalMs(modemOf(p)), sent);
-        countRings(modemOf(p));
+        EXPECT_EQ(waitingItemArrivalMs(modem), sent);
+        countRings(modem);
         EXPECT_EQ(p.s.ringCount, c.rings);
         EXPECT_EQ(p.s.callerId.number, c.number);
         EXPECT_EQ(p.s.callerId.name, c.number.empty() ? "" : "SMITH, JOHN");
-        drainModemInput(modemOf(p));
-        modemOf(p).armed = ErrorWindow::none;
+        drainModemInput(modem);
+        modem.armed = ErrorWindow::none;
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(ModemCommands, PauseLastsTwoSecondsWithTrapsLiveAcrossMidnight) {
     p.keyTraps.setHandler(5, [&] { ++handled; });
     p.keyTraps.trapOn(5);
     sim.keys.at(start + 700, ScriptedKeys::functionKey(5));
-    modemPause(modemOf(p));
+    modemPause(modem);
     EXPECT_EQ(now(), start + 2000);
     EXPECT_EQ(p.s.deadline, start + 2000);
     EXPECT_EQ(handled, 1);
@@ -187,10 +187,10 @@ TEST_F(ModemCommands, HangUpSendsAthPausesAndDiscardsLateReplies) {
         peer.sendAt(t + 100, "0\r");
         peer.sendAt(t + 900, "3\r");
     };
-    hangUpModem(modemOf(p));
+    hangUpModem(modem);
     EXPECT_EQ(peer.received, "ATH\r");
     EXPECT_EQ(now(), start + 100 + 2000);
-    EXPECT_FALSE(modemInputWaiting(modemOf(p)));
+    EXPECT_FALSE(modemInputWaiting(modem));
     EXPECT_EQ(p.s.modemLine, "3");
 }
 
@@ -238,10 +238,10 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
                 peer.sendAt(t + 300, "8\r");
             }
         };
-        c.before(modemOf(p));
+        c.before(modem);
         if (!c.leftOver.empty()) peer.sendAt(p.nowMs(), c.leftOver);
         p.waitUntil(p.nowMs() + 10);
-        sendModemCommand(modemOf(p), "ATDT222;");
+        sendModemCommand(modem, "ATDT222;");
         EXPECT_EQ(p.s.modemLine, "8");
         EXPECT_EQ(peer.lines.back(), "ATDT222;");
         EXPECT_EQ(p.nowMs(), peer.writes.back().ms + 300) << "the command's own reply, not one left over";
@@ -251,29 +251,29 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
 TEST_F(ModemCommands, RingsAreCountedInAnEightSecondWindowThatEachRingRestarts) {
     for (int i = 0; i < 4; ++i) peer.sendAt(start + 10 + i * 7900, i % 2 ? "\r\n2\r\n" : "2\r");
     peer.sendAt(start + 10 + 3 * 7900 + 8500, "2\r");  // too late: the next call's ring
-    countRings(modemOf(p));
+    countRings(modem);
     EXPECT_EQ(p.s.ringCount, 4);
     EXPECT_EQ(now(), start + 10 + 3 * 7900 + 8000);
     EXPECT_EQ(p.s.pickUpDeadline, now());
-    EXPECT_EQ(modemOf(p).armed, ErrorWindow::modemOffline);
+    EXPECT_EQ(modem.armed, ErrorWindow::modemOffline);
 }
 
 TEST_F(ModemCommands, NoRingWithinTheWindowCountsZero) {
-    countRings(modemOf(p));
+    countRings(modem);
     EXPECT_EQ(p.s.ringCount, 0);
     EXPECT_EQ(now(), start + 8000);
 }
 
 TEST_F(ModemCommands, AnythingButRingWhileCountingIsAModemFailure) {
     for (const char* item : {"3", "0", "ATV0", "12"}) {
-        drainModemInput(modemOf(p));
-        modemOf(p).armed = ErrorWindow::none;
+        drainModemInput(modem);
+        modem.armed = ErrorWindow::none;
         peer.sendAt(now() + 10, "2\r");
         peer.sendAt(now() + 6010, std::string(item) + "\r");
-        EXPECT_THROW(countRings(modemOf(p)), PlatformError) << item;
+        EXPECT_THROW(countRings(modem), PlatformError) << item;
         EXPECT_EQ(p.s.ringCount, 1) << item;
         EXPECT_EQ(p.s.modemLine, item);
-        EXPECT_EQ(modemOf(p).armed, ErrorWindow::modemOffline);
+        EXPECT_EQ(modem.armed, ErrorWindow::modemOffline);
     }
 }
 
