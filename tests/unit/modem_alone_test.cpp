@@ -4,12 +4,11 @@
 // at every step, as the Program's wait does it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "clock_waits.h"
 #include "core/state.h"
-#include "core/step_waits.h"
 #include "modem/modem.h"
 #include "modem/modem_commands.h"
 #include "sim/hayes_modem.h"
@@ -18,24 +17,7 @@
 namespace telomira {
 namespace {
 
-// Each step moves the clock to the deadline or to the device's next byte,
-// whichever comes first, and lets the input take in what arrived.
-class ClockWaits : public StepWaits {
-public:
-    ClockWaits(SimClock& clock, SimSerial& device) : clock_(clock), device_(device) {}
-    std::int64_t nowMs() const override { return clock_.monotonicMs(); }
-    void waitStep(std::int64_t deadlineMs) override {
-        ++steps;
-        clock_.advanceTo(std::min(deadlineMs, device_.nextEventMs()));
-        if (input) input->takeIn(nowMs());
-    }
-    StepInput* input = nullptr;
-    int steps = 0;
-
-private:
-    SimClock& clock_;
-    SimSerial& device_;
-};
+using testing::ClockWaits;
 
 // One modem with everything it needs and nothing more.
 struct ModemBench {
