@@ -2,7 +2,7 @@
 
 #include "app/station.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_hang_up.h"
+#include "modem/modem.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
@@ -20,10 +20,10 @@ bool saved(Program& p, const FileOutcome& outcome) {
 // The new port and serial parameters (comOpenString) take effect at once.
 // A failure goes to the modem-error handling.
 void reopenModemPort(Line& line) {
-    line.modem.armed = ErrorWindow::modemError;
-    line.modem.serial.closeSerial();
-    openModemChannel(line.modem);
-    initialiseWhenOnHook(line.modem, line);
+    line.modem.arm(ErrorWindow::modemError);
+    line.modem.closeModemChannel();
+    line.modem.openModemChannel();
+    line.modem.initialiseWhenOnHook(line);
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ void reopenModemPort(Line& line) {
 bool carryOut(Station& station, const FollowUp& followUp) {
     Program& p = station.program;
     Files& files = p.platform.files;
-    if (followUp.reinitialiseModem) initialiseWhenOnHook(station.line.modem, station.line);
+    if (followUp.reinitialiseModem) station.line.modem.initialiseWhenOnHook(station.line);
     bool allSaved = true;
     if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(files, p.s)) && allSaved;
     if (followUp.saveReminders) allSaved = saved(p, saveReminders(files, p.s)) && allSaved;

@@ -21,7 +21,7 @@ void runExitSequence(Station& station) {
     const auto& unreadable = s.unreadableDataFiles;
     const bool recorded =
         saved || std::find(unreadable.begin(), unreadable.end(), settingsFileName) != unreadable.end();
-    station.line.modem.serial.closeSerial();
+    station.line.modem.closeModemChannel();
     showFarewell(station.program, recorded);
     // The caller of the run shows this last picture and keeps it on the
     // display. A clean exit the file does not show (a full disk) is not one:

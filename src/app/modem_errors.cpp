@@ -8,7 +8,7 @@
 #include "core/control.h"
 #include "core/events.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_recovery.h"
+#include "modem/modem.h"
 #include "platform/platform_error.h"
 #include "ui/modem_dialog.h"
 #include "ui/modem_settings_editor.h"
@@ -22,7 +22,7 @@ constexpr int choiceSetModem = 2, choiceQuit = 3;
 // Silence is often another program reading the port, which takes the
 // answers; fuser names it.
 std::string noAnswerText(Line& line) {
-    const std::string path = line.modem.serial.devicePath();
+    const std::string path = line.modem.devicePath();
     const std::string device = "serial device " + path + ": ";
     const std::string& reply = line.s.modemLine;
     if (reply.empty()) return device + "no answer to ATV0; is another program reading the port? (fuser -v " + path + ")";
@@ -40,9 +40,9 @@ int askAboutModem(Program& p, std::string_view problem) {
 void handleModemError(Station& station, int errorNumber, std::string_view problem) {
     Program& p = station.program;
     State& s = p.s;
-    station.line.modem.armed = ErrorWindow::none;
+    station.line.modem.arm(ErrorWindow::none);
     // The channel stays closed while the dialog is up and the user decides.
-    station.line.modem.serial.closeSerial();
+    station.line.modem.closeModemChannel();
     s.modemErrorCode = static_cast<Int>(errorNumber > 0 && errorNumber < 32768 ? errorNumber : 1);
     const int choice = askAboutModem(p, problem);
     if (choice == choiceSetModem) {
@@ -62,13 +62,12 @@ void checkModem(Station& station) {
     for (;;) {
         showModemCheckWindow(p);
         buildComOpenString(p.s);
-        modem.armed = ErrorWindow::modemError;
+        // Every failure of the round goes to the modem-error handling; the
+        // window armed before (none, at start-up) comes back after it.
+        const Modem::ArmedWindow window(modem, ErrorWindow::modemError);
         try {
-            if (modemAnswersCheck(modem)) {
-                modem.armed = ErrorWindow::none;
-                return;
-            }
-            modem.serial.closeSerial();
+            if (modem.modemAnswersCheck()) return;
+            modem.closeModemChannel();
             const int choice = askAboutModem(p, noAnswerText(station.line));
             if (choice == choiceSetModem) carryOut(station, editModemSettings(p));
             if (choice == choiceQuit) runExitSequence(station);

@@ -19,8 +19,7 @@
 #include "core/status.h"
 #include "modem/init_string.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_hang_up.h"
-#include "modem/modem_recovery.h"
+#include "modem/modem.h"
 #include "store/call_log.h"
 #include "platform/platform_error.h"
 #include "ui/main_screen.h"
@@ -47,7 +46,7 @@ std::string capitalised(std::string text) {
 // reason changes ("No such file or directory", then "the link still leads
 // to the lost pseudo-terminal" as other programs take and free the number).
 void showAwaitedDevice(Line& line, const std::string& failure, std::string& shown) {
-    if (!line.modem.serial.awaitingDevice() || shown == failure) return;
+    if (!line.modem.awaitingDevice() || shown == failure) return;
     updateIndentedNotice(line.s, capitalised(shown), capitalised(failure));
     shown = failure;
 }
@@ -76,7 +75,7 @@ bool lastRunPageDue(const Line& line) { return line.nowMs() >= lastRunPageDueMs(
 
 bool waitIsOver(Line& line) {
     const State& s = line.s;
-    return s.reminderToSend != 0 || s.simulateRequest != 0 || modemInputWaiting(line.modem) || lastRunPageDue(line);
+    return s.reminderToSend != 0 || s.simulateRequest != 0 || line.modem.modemInputWaiting() || lastRunPageDue(line);
 }
 
 // Until modem input is waiting, a reminder is due or F5 was pressed; the
@@ -84,7 +83,7 @@ bool waitIsOver(Line& line) {
 void waitForEvent(Station& station) {
     Line& line = station.line;
     State& s = line.s;
-    forgetModemReply(line.modem);
+    line.modem.forgetModemReply();
     s.reminderToSend = 0;
     s.reminderLabel = "Reminder";
     while (!waitIsOver(line)) {
@@ -114,7 +113,7 @@ void runMonitoring(Station& station) {
     std::string failure, awaitedShown;
     for (;;) {
         try {
-            if (recovering) handleModemOffline(modem, line, *recovering);
+            if (recovering) modem.handleModemOffline(line, *recovering);
             enterMonitoring(station);
             recovering.reset();
             awaitedShown.clear();
@@ -124,19 +123,19 @@ void runMonitoring(Station& station) {
             // from even where no window is armed (while waiting, during a
             // simulated call): an unattended program must not stop because
             // the modem hiccuped.
-            if (modem.armed == ErrorWindow::modemError) handleModemError(station, e.errorNumber(), e.what());
+            if (modem.armed() == ErrorWindow::modemError) handleModemError(station, e.errorNumber(), e.what());
             failure = e.what();
             recovering = modemFailureCause(e);
         } catch (const PlatformError& e) {
-            if (modem.armed == ErrorWindow::modemError) handleModemError(station, e.errorNumber(), e.what());
+            if (modem.armed() == ErrorWindow::modemError) handleModemError(station, e.errorNumber(), e.what());
             // Another failure is the modem's when it broke the channel or
             // the off-line window covers it; otherwise the program ends.
-            const bool channelBroken = !modem.serial.isOpen();
-            if (modem.armed != ErrorWindow::modemOffline && !channelBroken) throw;
+            const bool channelBroken = !modem.isOpen();
+            if (modem.armed() != ErrorWindow::modemOffline && !channelBroken) throw;
             failure = e.what();
             recovering = channelBroken ? modemFailureCause(e) : std::string();
         }
-        modem.armed = ErrorWindow::modemOffline;
+        modem.arm(ErrorWindow::modemOffline);
         showAwaitedDevice(line, failure, awaitedShown);
     }
 }
@@ -144,13 +143,13 @@ void runMonitoring(Station& station) {
 void enterMonitoring(Station& station) {
     Line& line = station.line;
     State& s = line.s;
-    if (!line.modem.serial.isOpen()) {
-        line.modem.serial.closeSerial();
-        openModemChannel(line.modem);
+    if (!line.modem.isOpen()) {
+        line.modem.closeModemChannel();
+        line.modem.openModemChannel();
     }
     // No set-up line goes to a modem that may still be in a call.
-    confirmOnHook(line.modem);
-    initialiseModem(line.modem, line);
+    line.modem.confirmOnHook();
+    line.modem.initialiseModem(line);
     line.events.emit(plainEvent(s.modemOffline == 1 ? EventName::modemBack : EventName::watching));
     bindMenuBarKeys(station);
     drawMainScreen(station.program);
@@ -163,28 +162,28 @@ void monitorLoop(Station& station) {
     State& s = line.s;
     // A cycle that could not confirm its hang-up leaves it to be done here:
     // the modem does not wait for calls while it may be in one.
-    makeModemReady(line.modem, line);
-    markModemOnLine(line.modem);
-    line.modem.armed = ErrorWindow::none;
+    line.modem.makeModemReady(line);
+    line.modem.markModemOnLine();
+    line.modem.arm(ErrorWindow::none);
     s.retriesLeft = s.retryCount;
     s.simulateRequest = 0;
     s.callNumberIndent = static_cast<Int>(s.callCount > 8 ? 4 : 5);
     if (s.pageAfterFault) {
         // The page a modem fault cut short goes out before anything else;
         // its cycle takes the place of the one the fault ended.
-        drainModemInput(line.modem);
+        line.modem.drainModemInput();
         pageAgain(line);
         return;
     }
     s.pendingCalls = s.pendingCalls > 0 ? s.pendingCalls - 1 : 0;
     s.clockText = formattedClock(line.clock);
     appendWaitingEntry(s, s.callCount + 1L);
-    drainModemInput(line.modem);
+    line.modem.drainModemInput();
     waitForEvent(station);
     // The waiting modem line itself is left for the ring counter.
     if (s.reminderToSend > 0) {
         sendReminder(line);
-    } else if (s.simulateRequest == 0 && !modemInputWaiting(line.modem)) {
+    } else if (s.simulateRequest == 0 && !line.modem.modemInputWaiting()) {
         // A page from before the restart is due: its own entry replaces
         // the waiting one.
         cutCurrentEntry(s);

@@ -21,15 +21,15 @@ ExitProgram runUntilExit(Station& station) {
             // start-up again from its first step.
             resetToDefaults(p.s);
             p.keyTraps.reset();
-            modem.armed = ErrorWindow::none;
-            modem.serial.closeSerial();
+            modem.arm(ErrorWindow::none);
+            modem.closeModemChannel();
             // After the reset, so that a notice of a failed outlet stays.
             if (first) p.emit(plainEvent(EventName::started));
             startProgram(station);
         } catch (const RestartProgram&) {
             continue;
         } catch (const ExitProgram& exit) {
-            modem.serial.closeSerial();
+            modem.closeModemChannel();
             return exit;
         }
     }

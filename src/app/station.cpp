@@ -9,7 +9,7 @@ Station::Station(Platform& platform)
       line(platform.serial, program.s, program, platform.clock, platform.files, program, program.options) {
     program.takeInAtEveryStep(line.modem);
     program.outlets->systemLog.modemDevice = [this] {
-        return ModemDevice{.path = line.modem.serial.devicePath(), .open = line.modem.serial.isOpen()};
+        return ModemDevice{.path = line.modem.devicePath(), .open = line.modem.isOpen()};
     };
 }
 

@@ -68,7 +68,7 @@ bool restoreKeptPage(Line& line, const std::string& stateText) {
     const bool call = s.reminderToSend < 1;
     // The ring counting arms the off-line recovery for a call's whole cycle;
     // the call sent again gets it too, so a second fault is recovered from.
-    if (call) line.modem.armed = ErrorWindow::modemOffline;
+    if (call) line.modem.arm(ErrorWindow::modemOffline);
     // A reminder has no call number of its own: its entry shows the number
     // of the call to come.
     const Long shown = call ? s.callCount : s.callCount + 1;

@@ -20,7 +20,7 @@
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_hang_up.h"
+#include "modem/modem.h"
 #include "store/call_log.h"
 
 namespace telomira {
@@ -48,7 +48,7 @@ bool mayBeConnected(const std::string& line) {
 // Reads replies until `done` holds for the last one. A modem that babbles
 // on without ever giving a result meets the same time limit as a silent one.
 void readRepliesUntil(Line& line, bool (*done)(const std::string&)) {
-    readReplyUntil(line.modem, done, line.nowMs() + replyTimeLimitMs(line.s));
+    line.modem.readReplyUntil(done, line.nowMs() + replyTimeLimitMs(line.s));
 }
 
 void replaceStateText(Line& line, const std::string& text) {
@@ -94,7 +94,7 @@ bool sendDialCommand(Line& line, Sending& sending, const std::string& command) {
     const std::vector<std::string> pieces = splitDialCommand(dialLine(sending, command), s.maxDialCommandLength);
     bool pieceTaken = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        sendModemCommand(line.modem, pieces[i]);
+        line.modem.sendModemCommand(pieces[i]);
         if (i + 1 == pieces.size()) break;
         readRepliesUntil(line, isResultCode);
         if (s.modemLine != "0") break;
@@ -131,7 +131,7 @@ bool stillInCall(Line& line, Sending& sending) {
 // but "0" (or a result code of the retry rules) was never dialled.
 void dialThenSendMessage(Line& line, Sending& sending, const std::string& number) {
     State& s = line.s;
-    sendModemCommand(line.modem, dialLine(sending, "ATDT" + number + ";"));
+    line.modem.sendModemCommand(dialLine(sending, "ATDT" + number + ";"));
     readRepliesUntil(line, isResultCode);
     if (!stillInCall(line, sending)) return;
     sending.lineHeld = true;
@@ -170,13 +170,13 @@ void sendMessage(Line& line, Sending& sending, const std::string& number) {
 // the attempt, and false; the next dial waits until the modem confirms it
 // is on hook.
 bool hungUpAfter(Line& line, const std::string& number, bool online = false) {
-    const bool onHook = online ? leaveDataConnection(line.modem) : hangUpModem(line.modem);
+    const bool onHook = online ? line.modem.leaveDataConnection() : line.modem.hangUpModem();
     if (onHook) return true;
     State& s = line.s;
     const std::string attempt = s.reminderToSend > 0 ? s.reminderLabel : "call " + std::to_string(s.callCount);
     addIndentedNotice(s, "Hang-up not confirmed after dialing " + number + " (" + attempt +
                              "): nothing is dialled until the modem is on hook");
-    line.modem.unconfirmedShown = true;
+    line.modem.unconfirmedHangUpShown();
     return false;
 }
 
@@ -226,7 +226,7 @@ CallStep dialCycle(Line& line, bool fromCall) {
 CallStep dialAttempt(Line& line) {
     State& s = line.s;
     // Never a dial line into a call: the modem is on hook first.
-    makeModemReady(line.modem, line);
+    line.modem.makeModemReady(line);
     composeMessage(line);
     const std::string number = dialledNumber(s);
     line.events.emit(pageEvent(line, EventName::dialling, number, ""));

@@ -39,6 +39,23 @@ struct PagedCall {
 
 std::int64_t secondsFromNow(Line& line, std::int64_t seconds) { return line.nowMs() + seconds * msPerSecond; }
 
+// The modem counts the call's rings; the state keeps them, where the dial
+// cycle, the log and the events read them. Also when the modem fails part
+// way: the off-line report gives the rings counted so far.
+void takeRings(Line& line) {
+    State& s = line.s;
+    const auto keep = [&s](const Rings& rings) {
+        s.ringCount = rings.count;
+        s.callerId = rings.callerId;
+    };
+    try {
+        keep(line.modem.countRings());
+    } catch (...) {
+        keep(line.modem.ringsSoFar());
+        throw;
+    }
+}
+
 // A new "Waiting" entry in the middle of a cycle, for the next call.
 void appendMidCycleEntry(Line& line) {
     if (line.s.callCount > 8) line.s.callNumberIndent = 2;
@@ -68,7 +85,7 @@ void countCallRings(Line& line) {
         s.deadline = secondsFromNow(line, simulatedCallSeconds);
     } else {
         appendStatus(s, "Checking");
-        countRings(line.modem);
+        takeRings(line);
     }
     cutStatus(s, 10);
     appendStatus(s, ringCountColumn(s.ringCount));
@@ -88,7 +105,7 @@ std::optional<CallStep> watchForPickUpCode(Line& line) {
     appendStatus(s, watching);
     line.waits.waitUntil(s.pickUpDeadline);
     cutStatus(s, watching.size());
-    if (!modemInputWaiting(line.modem)) return std::nullopt;
+    if (!line.modem.modemInputWaiting()) return std::nullopt;
 
     appendStatus(s, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     line.events.emit(callEvent(line, EventName::pickUp, "Pick Up Call Detected"));
@@ -101,7 +118,7 @@ std::optional<CallStep> watchForPickUpCode(Line& line) {
         appendMidCycleEntry(line);
         return CallStep::processNextCall;
     }
-    countRings(line.modem);  // lets the call-back ring out
+    takeRings(line);  // lets the call-back ring out
     return CallStep::done;
 }
 
@@ -157,7 +174,7 @@ CallStep processNextCall(Line& line) {
     State& s = line.s;
     const PagedCall earlier{s.callTime, s.callerId};
     // A call rung while a menu was open came when its first ring did.
-    s.callTime = systemTime5At(line.clock, s.simulateRequest > 0 ? line.nowMs() : waitingItemArrivalMs(line.modem));
+    s.callTime = systemTime5At(line.clock, s.simulateRequest > 0 ? line.nowMs() : line.modem.waitingItemArrivalMs());
     countCallRings(line);
     // A rule of the callers file decides the call; the pick-up rules of the
     // rings decide the calls no rule matched and those a rule pages as usual.
@@ -193,8 +210,8 @@ CallStep waitToDial(Line& line, bool restartDelay) {
     s.newCallFlag = 0;
     // A call that rang while a menu held the wait past its end is still
     // waiting: it joins the cycle rather than being read out by the dial.
-    while ((line.nowMs() < s.deadline || modemInputWaiting(line.modem)) && s.newCallFlag == 0) {
-        if (!modemInputWaiting(line.modem)) {
+    while ((line.nowMs() < s.deadline || line.modem.modemInputWaiting()) && s.newCallFlag == 0) {
+        if (!line.modem.modemInputWaiting()) {
             line.waits.waitStep(s.deadline);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "core/setting_values.h"
 #include "core/text_values.h"
+#include "modem/modem.h"
 #include "modem/modem_commands.h"
 #include "modem/modem_reports.h"
 
@@ -19,18 +20,18 @@ std::string speakerPart(Long speakerLevel) {
     return "";
 }
 
-void sendSetUpLine(Modem& m, ModemReports& reports, const std::string& line) {
-    State& s = m.s;
+}  // namespace
+
+void Modem::sendSetUpLine(ModemReports& reports, const std::string& line) {
+    State& s = s_;
     s.modemCommand = line;
-    writeModemLine(m, line);
+    writeModemLine(line);
     s.modemLine.clear();
-    readReplyUntil(m, isCommandAnswer, m.nowMs() + initReplyLimitMs);
+    readReplyUntil(isCommandAnswer, nowMs() + initReplyLimitMs);
     if (s.modemLine != "0")
         reports.notice("Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " + line +
                        ", not \"0\"");
 }
-
-}  // namespace
 
 std::vector<std::string> buildModemInitLines(const State& s) {
     std::vector<std::string> lines{"ATV0E0" + s.callProgressCode + speakerPart(s.speakerLevel) + "S7=" +
@@ -46,11 +47,11 @@ std::vector<std::string> buildModemInitLines(const State& s) {
     return lines;
 }
 
-void initialiseModem(Modem& m, ModemReports& reports) {
-    m.setUpDue = false;
-    const std::vector<std::string> lines = buildModemInitLines(m.s);
-    m.s.modemInitString = lines.front();
-    for (const std::string& line : lines) sendSetUpLine(m, reports, line);
+void Modem::initialiseModem(ModemReports& reports) {
+    setUpDue_ = false;
+    const std::vector<std::string> lines = buildModemInitLines(s_);
+    s_.modemInitString = lines.front();
+    for (const std::string& line : lines) sendSetUpLine(reports, line);
 }
 
 }  // namespace telomira

@@ -6,21 +6,19 @@
 // initialisation line, which waits until the hang-up is confirmed.
 #include <utility>
 
-#include "modem/modem_commands.h"
-#include "modem/modem_hang_up.h"
-#include "modem/modem_recovery.h"
+#include "modem/modem.h"
 #include "modem/modem_reports.h"
 
 namespace telomira {
 
-void handleModemOffline(Modem& m, ModemReports& reports, std::string_view cause) {
-    if (m.s.modemOffline == 0) reports.offLine(cause);
-    m.s.modemOffline = 1;
+void Modem::handleModemOffline(ModemReports& reports, std::string_view cause) {
+    if (s_.modemOffline == 0) reports.offLine(cause);
+    s_.modemOffline = 1;
     // A device that failed is closed here and reopened by the loop entry;
     // while it stays away every try costs the pause, never a busy loop.
-    if (!m.serial.isOpen()) m.serial.closeSerial();
-    modemPause(m);
-    if (m.serial.isOpen() && !leaveDataConnection(m) && !std::exchange(m.unconfirmedShown, true))
+    if (!serial_.isOpen()) serial_.closeSerial();
+    modemPause();
+    if (serial_.isOpen() && !leaveDataConnection() && !std::exchange(unconfirmedShown_, true))
         reports.notice(
             "The modem did not confirm that it hung up: it is sent nothing but the escape and ATH until it "
             "does");

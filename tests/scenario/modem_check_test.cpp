@@ -27,13 +27,13 @@ struct ModemCheck : modemtest::ScriptedModem {
 TEST_F(ModemCheck, PassesOnZeroWithinThePauseWhateverTheEchoOrFraming) {
     const std::string answers[] = {"0\r", "ATV0\r0\r", "\r\n0\r\n", "ATV0\r\n\r\n0\r\n"};
     for (const std::string& bytes : answers) {
-        modem.serial.closeSerial();
+        modem.closeModemChannel();
         peer.received.clear();
         answerCheck(bytes, 300);
         checkModem(station);
         EXPECT_EQ(p.s.modemLine, "0") << ::testing::PrintToString(bytes);
-        EXPECT_EQ(modem.armed, ErrorWindow::none);
-        EXPECT_TRUE(modem.serial.isOpen());
+        EXPECT_EQ(modem.armed(), ErrorWindow::none);
+        EXPECT_TRUE(modem.isOpen());
         EXPECT_EQ(peer.received, "ATV0\r");
     }
     EXPECT_EQ(sim.serial.openedWith.back(), "COM2:1200,N,8,1");
@@ -46,7 +46,7 @@ TEST_F(ModemCheck, ALateZeroFailsAndEnterRunsTheCheckAgain) {
     answerCheck("0\r", 2500);  // after the 2-second pause
     sim.waiter.at(start + 2100, [&] {
         EXPECT_EQ(p.screen.text(6, 27, 28), "The Modem is not responding!");
-        EXPECT_FALSE(modem.serial.isOpen());
+        EXPECT_FALSE(modem.isOpen());
         answerCheck("0\r", 100);  // the modem recovers before the second round
     });
     sim.keys.at(start + 3000, ScriptedKeys::enter());
@@ -54,7 +54,7 @@ TEST_F(ModemCheck, ALateZeroFailsAndEnterRunsTheCheckAgain) {
     EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0"}));
     EXPECT_EQ(peer.connections.size(), 2u);
     EXPECT_EQ(p.screen.beepCount(), 1u);
-    EXPECT_EQ(modem.armed, ErrorWindow::none);
+    EXPECT_EQ(modem.armed(), ErrorWindow::none);
 }
 
 TEST_F(ModemCheck, OtherItemsThanZeroFail) {
@@ -126,7 +126,7 @@ TEST_F(ModemCheck, AChannelThatCannotBeOpenedShowsTheDialogAndEnterRestarts) {
 TEST_F(ModemCheck, AChannelLeftOpenByTheSettingsEditorIsReopenedNotAnError) {
     answerCheck("0\r", 100);
     p.s.comOpenString = "COM2:2400,N,8,1";
-    openModemChannel(modem);
+    modem.openModemChannel();
     p.s.baudRate = "9600";
     checkModem(station);
     EXPECT_EQ(sim.serial.openedWith.back(), "COM2:9600,N,8,1");
@@ -151,7 +151,7 @@ struct NotRespondingDialog : ModemCheck {};
 
 TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndLeavesTheChannelToTheCaller) {
     buildComOpenString(p.s);
-    openModemChannel(modem);
+    modem.openModemChannel();
     sim.waiter.at(start + 100, [&] {
         const Screen& screen = p.screen;
         EXPECT_EQ(screen.charAt(5, 15), 0xC9);
@@ -173,7 +173,7 @@ TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndLeavesTheChannelToThe
         EXPECT_EQ(screen.attributeAt(8, 48), 0x1E);
         EXPECT_EQ(screen.attributeAt(3, 1), 0x0E);    // rows 3-4 cleared 14 on 0
         EXPECT_FALSE(screen.cursorVisible());
-        EXPECT_TRUE(modem.serial.isOpen()) << "the check and the error handling close it";
+        EXPECT_TRUE(modem.isOpen()) << "the check and the error handling close it";
         EXPECT_EQ(p.s.dialogChoice, 0);
     });
     sim.keys.at(start + 200, ScriptedKeys::enter());
@@ -250,9 +250,9 @@ TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {
 
 TEST_F(ModemCheck, ModemErrorHandlingRestartsQuitsOrEditsFirst) {
     buildComOpenString(p.s);
-    openModemChannel(modem);
+    modem.openModemChannel();
     bool openInDialog = true;
-    sim.waiter.at(p.nowMs() + 100, [&] { openInDialog = modem.serial.isOpen(); });
+    sim.waiter.at(p.nowMs() + 100, [&] { openInDialog = modem.isOpen(); });
     sim.keys.at(p.nowMs() + 200, ScriptedKeys::enter());
     EXPECT_THROW(handleModemError(station, 5), RestartProgram);
     EXPECT_EQ(p.s.modemErrorCode, 0);

@@ -95,7 +95,7 @@ struct OpenChannel : ScriptedModem {
     void SetUp() override {
         ScriptedModem::SetUp();
         buildComOpenString(p.s);
-        openModemChannel(modem);
+        modem.openModemChannel();
         start = p.nowMs();
     }
 };

@@ -59,7 +59,7 @@ struct Monitoring : ::testing::Test {
         functionKeyTrapsOn(p);
         p.s.startupDone = 1;
         buildComOpenString(p.s);
-        openModemChannel(station.line.modem);
+        station.line.modem.openModemChannel();
         start = p.nowMs();
     }
     // Runs the piece until the virtual time `untilMs`.
@@ -120,13 +120,13 @@ TEST_F(Monitoring, LoopStartResetsTheCycleAndKeepsTheNumbersRightEdgeInColumn7) 
         p.s.pendingCalls = 2;
         p.s.retriesLeft = 0;
         p.s.modemOffline = 1;
-        station.line.modem.armed = ErrorWindow::modemOffline;
+        station.line.modem.arm(ErrorWindow::modemOffline);
         runUntil(p.nowMs() + 10 * second, [&] { monitorLoop(station); });
         EXPECT_EQ(p.screen.text(row, 1, 32), c.number + "       2:00 PM    Waiting");
         EXPECT_EQ(p.s.pendingCalls, 1);
         EXPECT_EQ(p.s.retriesLeft, p.s.retryCount);
         EXPECT_EQ(p.s.modemOffline, 0);
-        EXPECT_EQ(station.line.modem.armed, ErrorWindow::none);
+        EXPECT_EQ(station.line.modem.armed(), ErrorWindow::none);
         p.s.statusLine += p.s.lineBreak;  // as if the cycle had closed it
         ++row;
     }
@@ -148,7 +148,7 @@ TEST_F(Monitoring, RepliesWaitingAtTheLoopStartAreDiscardedOnlyLaterInputEndsThe
     enterMonitoring(station);
     peer.sendAt(start + 100, "0\r3\r");
     p.waitUntil(start + 500);
-    ASSERT_TRUE(modemInputWaiting(station.line.modem));
+    ASSERT_TRUE(station.line.modem.modemInputWaiting());
     peer.sendAt(start + 30 * second, "2\r");
     std::string before, after;
     sim.waiter.at(start + 29 * second, [&] { before = tail(7); });
@@ -215,7 +215,7 @@ TEST_F(Monitoring, AnOffLineEpisodeIsReportedOnceEvenWhenTheReinitialisationFail
     EXPECT_EQ(sim.files.content("TL_LOG.DAT"),
               "12-20-2026\t 1 \t14:00\t 1 \tModem off Line ??? - Reinitializing\r\n");
     EXPECT_EQ(p.s.modemOffline, 0);
-    EXPECT_EQ(station.line.modem.armed, ErrorWindow::none);
+    EXPECT_EQ(station.line.modem.armed(), ErrorWindow::none);
     EXPECT_EQ(p.s.callCount, 0);
     EXPECT_EQ(p.screen.text(8, 1, 71),
               "      1       2:00 PM    Checking    Modem off line??? - Reinitializing");
@@ -300,8 +300,8 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
 TEST_F(Monitoring, FailuresGoToTheArmedWindow) {
     // The modem-error handling armed (a settings save reopening the port):
     // its dialog, then the restart.
-    station.line.modem.armed = ErrorWindow::modemError;
-    station.line.modem.serial.closeSerial();
+    station.line.modem.arm(ErrorWindow::modemError);
+    station.line.modem.closeModemChannel();
     sim.serial.deviceMissing = true;
     sim.keys.at(start + second, ScriptedKeys::enter());
     sim.waiter.endMs = start + minute;
@@ -313,7 +313,7 @@ TEST_F(Monitoring, AFailureOutsideTheModemEndsTheProgramUnlessTheOffLineWindowIs
     const auto failing = [this](ErrorWindow window) {
         sim.waiter.at(p.nowMs() + 5 * second, [this, window] {
             p.keyTraps.setHandler(4, [this, window] {
-                station.line.modem.armed = window;
+                station.line.modem.arm(window);
                 throw PlatformError("cannot write TL_STNGS.dat: No space left on device", 28);
             });
         });

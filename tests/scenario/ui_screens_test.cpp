@@ -177,10 +177,10 @@ TEST_F(ExitSequence, SavesTheCleanExitOnlyAfterStartUp) {
 }
 
 TEST_F(ExitSequence, ClosesThePortAndLeavesTheFarewellWindow) {
-    lineModem.serial.openSerial("COM2:1200,N,8,1");
+    sim.serial.open("COM2:1200,N,8,1");
     program.screen.setTextWindow(8);
     EXPECT_EQ(runExit(), 0);
-    EXPECT_FALSE(lineModem.serial.isOpen());
+    EXPECT_FALSE(lineModem.isOpen());
     EXPECT_EQ(program.screen.charAt(13, 20), 201);
     EXPECT_EQ(program.screen.charAt(15, 61), 188);
     expectText(14, 22, "Thank You for using Telomira!", 14, 1);

@@ -41,8 +41,8 @@ struct LineBench {
         s.phoneNumbers[1] = {"111", "Pager 1"};
         s.numberSelected = {1, 2, 1, 1, 1, 1, 0};
         buildComOpenString(s);
-        openModemChannel(line.modem);
-        initialiseModem(line.modem, line);
+        line.modem.openModemChannel();
+        line.modem.initialiseModem(line);
     }
     SimClock clock;
     SimSerial device{clock};
@@ -61,7 +61,7 @@ TEST(LineAlone, ACallIsCountedPagedLoggedAndToldWithoutAProgram) {
     s.clockText = formattedClock(bench.clock);
     appendWaitingEntry(s, 1);
     bench.hayes.ring(2, bench.clock.monotonicMs() + 1000, "NMBR=5551234");
-    while (!modemInputWaiting(bench.line.modem)) bench.waits.waitStep(bench.clock.monotonicMs() + 60'000);
+    while (!bench.line.modem.modemInputWaiting()) bench.waits.waitStep(bench.clock.monotonicMs() + 60'000);
 
     startCall(bench.line);
 

@@ -163,9 +163,9 @@ TEST_F(ProgramWait, AReplyAlreadyOnTheDeviceEndsTheWaitAtOnce) {
     sim.serial.attach(&peer);
     sim.serial.open("COM2:1200,N,8,1");
     peer.due = "0\r";
-    while (!station.line.modem.serial.serialInputWaiting()) p.waitStep(start + 10'000);
+    while (!station.line.modem.modemInputWaiting()) p.waitStep(start + 10'000);
     EXPECT_EQ(p.nowMs(), start);
-    EXPECT_EQ(station.line.modem.serial.takeItem(false), "0");
+    EXPECT_EQ(station.line.modem.readModemReply(), "0");
 }
 
 TEST_F(ProgramWait, AKeyAlreadyTypedEndsTheWaitAtOnce) {

@@ -97,8 +97,8 @@ public:
         nextKeyMs = sim.clock.monotonicMs();
     }
 
-    // The modem channel as the running program has it.
-    void openChannel() { lineModem.serial.openSerial(program.s.comPort + "1200,N,8,1"); }
+    // The modem's port open, as the running program has it.
+    void openChannel() { sim.serial.open(program.s.comPort + "1200,N,8,1"); }
 
     void press(const KeyEvent& k, int times = 1) {
         for (int i = 0; i < times; ++i) sim.keys.at(nextKeyMs += keyGapMs, k);
