@@ -41,8 +41,7 @@ void keepCutPage(Line& line, bool secondAttempt) {
         recordNoCyclePage(line);
         return;
     }
-    s.pageAfterFault = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime,     s.reminderToSend,
-                                      s.messageDigits, s.simulateRequest, s.callerId,  s.currentNumber};
+    s.pageAfterFault = keptPageOf(s);
 }
 
 // The page kept for sending once more goes back into the state, with an
@@ -51,19 +50,8 @@ void keepCutPage(Line& line, bool secondAttempt) {
 bool restoreKeptPage(Line& line, const std::string& stateText) {
     State& s = line.s;
     if (!s.pageAfterFault) return false;
-    const PageAfterFault page = *s.pageAfterFault;
+    restorePage(s, *s.pageAfterFault);
     s.pageAfterFault.reset();
-    s.callCount = page.callCount;
-    s.totalRings = page.totalRings;
-    s.ringCount = page.ringCount;
-    s.callTime = page.callTime;
-    s.reminderToSend = page.reminderToSend;
-    s.messageDigits = page.messageDigits;
-    s.simulateRequest = page.simulateRequest;
-    s.callerId = page.callerId;
-    s.currentNumber = page.currentNumber;
-    s.callNumberText = std::to_string(s.callCount);
-    s.totalRingsText = std::to_string(s.totalRings);
 
     const bool call = s.reminderToSend < 1;
     // The ring counting arms the off-line recovery for a call's whole cycle;

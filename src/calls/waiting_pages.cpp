@@ -153,8 +153,8 @@ void recordCyclePage(Line& line, CallStep step) {
     if (step == CallStep::finishCycle || step == CallStep::done || nothingToDial) return recordNoCyclePage(line);
     if (s.cyclePageSinceSeconds == 0) s.cyclePageSinceSeconds = wallNowSeconds(line);
     WaitingPage w;
-    w.page = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime, s.reminderToSend,
-                            s.messageDigits, s.simulateRequest, s.callerId,  first};
+    w.page = keptPageOf(s);
+    w.page.currentNumber = first;
     w.callAtSeconds = s.cyclePageSinceSeconds;
     w.dueAtSeconds = dueAtSeconds(line, step);
     w.attempt = attemptText(step);
