@@ -88,7 +88,7 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
     } else {
         platform.display.finish(false);
     }
-    platform.serial.close();
+    station.line.modem.closeModemChannel();
     if (end && !end->reason.empty()) reportError(end->reason);
     if (end) return end->status;
     reportError(failure);
