@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "app/run.h"
+#include "app/station.h"
 #include "core/program.h"
 #include "platform/device_string.h"
 #include "platform/platform_error.h"
@@ -317,10 +318,10 @@ SimPlatform::SimPlatform(std::string commandLine)
     clock.setLocalTime(2026, 12, 20, 14, 0, 0);
 }
 
-std::optional<int> SimPlatform::run(Program& program, std::int64_t endMs) {
+std::optional<int> SimPlatform::run(Station& station, std::int64_t endMs) {
     waiter.endMs = endMs;
     try {
-        return runProgram(program).status;
+        return runProgram(station).status;
     } catch (const SimulationEnd&) {
         return std::nullopt;
     }

@@ -22,7 +22,7 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // Thrown through the program when the simulated time reaches its end.
 struct SimulationEnd {};
@@ -249,9 +249,9 @@ public:
 
     // Runs the program until it ends or the virtual clock reaches endMs;
     // returns the exit status, or nothing when the time ran out.
-    std::optional<int> run(Program& program, std::int64_t endMs);
-    std::optional<int> runFor(Program& program, std::int64_t durationMs) {
-        return run(program, clock.monotonicMs() + durationMs);
+    std::optional<int> run(Station& station, std::int64_t endMs);
+    std::optional<int> runFor(Station& station, std::int64_t durationMs) {
+        return run(station, clock.monotonicMs() + durationMs);
     }
 
     SimClock clock;

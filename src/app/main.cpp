@@ -15,6 +15,7 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "app/station.h"
 #include "app/status_report.h"
 #include "core/program.h"
 #include "core/run_status.h"
@@ -63,13 +64,14 @@ void logRefusedStart(const telomira::CommandLine& line, const std::string& why) 
 // the terminal is restored before an error is printed.
 int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& line) {
     telomira::Platform& platform = real.platform();
-    telomira::Program program(platform);
+    telomira::Station station(platform);
+    telomira::Program& program = station.program;
     program.options = static_cast<const telomira::Options&>(line);
     std::optional<telomira::ExitProgram> end;
     std::string failure;
     int failedWith = failureStatus;
     try {
-        end = telomira::runProgram(program);
+        end = telomira::runProgram(station);
     } catch (const telomira::DirectoryInUse& error) {
         failure = error.what();
         failedWith = directoryInUseStatus;
@@ -86,7 +88,7 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
     } else {
         platform.display.finish(false);
     }
-    platform.serial.close();
+    station.line.modem.closeModemChannel();
     if (end && !end->reason.empty()) reportError(end->reason);
     if (end) return end->status;
     reportError(failure);

@@ -45,7 +45,7 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
 
 void SystemLogOutlet::service(Program& p) {
     if (!startPending_) return;
-    if (p.platform.serial.isOpen() || p.nowMs() >= startedMs_ + startLineWaitMs) {
+    if (device().open || p.nowMs() >= startedMs_ + startLineWaitMs) {
         try {
             writeStartLine(p);
         } catch (const std::exception& error) {
@@ -58,12 +58,12 @@ std::int64_t SystemLogOutlet::deadlineMs() const { return startPending_ ? starte
 
 void SystemLogOutlet::writeStartLine(Program& p) {
     startPending_ = false;
-    const std::string device = p.platform.serial.path();
+    const ModemDevice modem = device();
     std::string line = "started in " + (p.platform.directory.empty() ? "." : p.platform.directory);
-    if (p.platform.serial.isOpen())
-        line += ", modem on " + device;
+    if (modem.open)
+        line += ", modem on " + modem.path;
     else
-        line += device.empty() ? ", modem not yet open" : ", modem not open (" + device + ")";
+        line += modem.path.empty() ? ", modem not yet open" : ", modem not open (" + modem.path + ")";
     write(p, LogLevel::info, line);
 }
 

@@ -5,7 +5,8 @@
 //
 // The device is known once start-up has opened the modem, so the started
 // line waits for that (at most startLineWaitMs, and never behind another
-// line). Under a fault that repeats, at most linesPerMinute lines are
+// line). The outlet asks the modem's owner where the modem is (modemDevice,
+// which app/ sets); core itself knows no modem. Under a fault that repeats, at most linesPerMinute lines are
 // written in any minute; the next line that gets through says how many
 // were left out. The ended line is always written.
 #pragma once
@@ -13,11 +14,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "core/event_outlet.h"
 
 namespace telomira {
+
+// Where the modem is, as the started line names it.
+struct ModemDevice {
+    std::string path;  // the device the last open named, or would name
+    bool open = false;
+};
 
 class SystemLogOutlet : public EventOutlet {
 public:
@@ -31,7 +39,11 @@ public:
     void service(Program& p) override;
     std::int64_t deadlineMs() const override;
 
+    // The modem's device; without it the modem counts as not yet open.
+    std::function<ModemDevice()> modemDevice;
+
 private:
+    ModemDevice device() const { return modemDevice ? modemDevice() : ModemDevice{}; }
     void writeStartLine(Program& p);
     // Written unless the minute's lines are spent (or `always`).
     void write(Program& p, LogLevel level, std::string line, bool always = false);
