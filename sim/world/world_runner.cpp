@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/normalize_time.h"
-#include "core/program.h"
+#include "app/station.h"
 #include "sim/caller_id_block.h"
 #include "sim/sim_platform.h"
 #include "store/numbers_file.h"
@@ -195,7 +195,7 @@ private:
                        .systemLog = sim_.systemLog,
                        .commandLine = "FAST",
                        .directory = simDirectory};
-    std::unique_ptr<Program> program_;
+    std::unique_ptr<Station> station_;
 
     // The run in progress and how it is to end.
     bool running_ = false;
@@ -389,9 +389,9 @@ void Runner::scheduleProbes() {
     for (std::int64_t t = 6 * hourMs; t < plan_.lengthMs(); t += 6 * hourMs) {
         sim_.waiter.at(at(t), [this] {
             if (!running_) return;
-            const State& s = program_->s;
+            const State& s = station_->program.s;
             record_.mostStatusBytes = std::max(record_.mostStatusBytes, s.statusLine.size());
-            record_.mostWaitingLogRecords = std::max(record_.mostWaitingLogRecords, program_->logBacklog.writes.size());
+            record_.mostWaitingLogRecords = std::max(record_.mostWaitingLogRecords, station_->line.log.backlog.writes.size());
             record_.mostPendingBytes = std::max(record_.mostPendingBytes, s.pendingFileText.size());
             record_.mostPagesFromLastRun = std::max(record_.mostPagesFromLastRun, s.pagesFromLastRun.size());
         });
@@ -400,7 +400,7 @@ void Runner::scheduleProbes() {
 
 std::optional<int> Runner::runProgram(ProgramRun& run) {
     try {
-        return sim_.run(*program_, at(plan_.lengthMs()));
+        return sim_.run(*station_, at(plan_.lengthMs()));
     } catch (const SimulationStalled& e) {
         run.why = std::string("the simulation stalled: ") + e.what();
     } catch (const std::exception& e) {
@@ -419,10 +419,10 @@ WorldRecord Runner::run() {
     noteSkew();
     const std::int64_t endMs = at(plan_.lengthMs());
     for (;;) {
-        program_ = std::make_unique<Program>(platform_);
-        program_->options.eventsFile = eventsFileName;
-        program_->options.pageCallerId = true;
-        if (plan_.settings.callersFile) program_->options.callersFile = callersFileName;
+        station_ = std::make_unique<Station>(platform_);
+        station_->program.options.eventsFile = eventsFileName;
+        station_->program.options.pageCallerId = true;
+        if (plan_.settings.callersFile) station_->program.options.callersFile = callersFileName;
         ProgramRun run;
         run.startMs = now();
         running_ = true;
