@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/run.h"
+#include "app/station.h"
 #include "core/program.h"
 #include "platform/linux/real_platform.h"
 #include "platform/linux/real_signals.h"
@@ -42,9 +43,9 @@ int main(int argc, char** argv) {
     RealPlatform real(joinWords(argc, argv),
                       [](RealSignals& signals) { return std::make_unique<PollingWaiter>(signals); });
     Platform& platform = real.platform();
-    Program program(platform);
+    Station station(platform);
     try {
-        const int status = runProgram(program).status;
+        const int status = runProgram(station).status;
         platform.display.finish(false);
         platform.serial.close();
         return status;

@@ -2,7 +2,7 @@
 # Builds the benchmarks (optimised, in build-bench/ next to this directory's
 # parent) and prints every figure: the real binary on pseudo-terminals
 # against telomira-modemsim, the wake-up latency against an instant modem,
-# then the in-process memory benchmarks.
+# then the in-process memory benchmarks and the seeded worlds under faults.
 #   bench/run-all.sh [--quick]     --quick: shorter runs, for a smoke test
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +10,8 @@ root=$(dirname "$here")
 build=${TELOMIRA_BENCH_BUILD:-$root/build-bench}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELOMIRA_TESTS=OFF -DTELOMIRA_BENCH=ON >/dev/null
-ninja -C "$build" telomira telomira-modemsim telomira-bench-polling bench_status_memory bench_month_memory >/dev/null
+ninja -C "$build" telomira telomira-modemsim telomira-bench-polling bench_status_memory bench_month_memory \
+    bench_world_years >/dev/null
 
 if [ "${1:-}" = "--quick" ]; then
     pty_options="--idle-seconds 5 --startups 2 --emulated-startups 1 --keys 3 --rings 2"
@@ -18,12 +19,14 @@ if [ "${1:-}" = "--quick" ]; then
     days=3
     wake_options="--commands 100"
     disk_calls=3
+    worlds=60
 else
     pty_options=""
     entries=100000
     days=30
     wake_options=""
     disk_calls=20
+    worlds=12175  # a month each: 1,000 simulated years
 fi
 
 echo "== machine"
@@ -53,3 +56,7 @@ echo "== memory: $entries status entries (simulated platform)"
 echo
 echo "== memory: $days simulated days of events (simulated platform)"
 "$build/bench_month_memory" "$days"
+echo
+echo "== seeded worlds: $worlds simulated months under every kind of fault, and under the kinds the program comes through"
+"$build/bench_world_years" --seeds "$worlds" --faults all || true
+"$build/bench_world_years" --seeds "$worlds" --faults double-replies,disk-full || true

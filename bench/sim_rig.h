@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/station.h"
 #include "core/program.h"
 #include "sim/hayes_modem.h"
 #include "sim/sim_platform.h"
@@ -116,7 +117,7 @@ public:
     }
 
     // Runs the program until the virtual time; false when it ended before.
-    bool runUntil(std::int64_t endMs) { return !sim.run(program, endMs).has_value(); }
+    bool runUntil(std::int64_t endMs) { return !sim.run(station, endMs).has_value(); }
 
     SimPlatform sim;
     HayesModem modem;
@@ -136,7 +137,8 @@ public:
                       .commandLine = "FAST",
                       .directory = simDirectory};
     State config;
-    Program program{platform};
+    Station station{platform};
+    Program& program = station.program;
     std::int64_t startMs = 0;
 };
 

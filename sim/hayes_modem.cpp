@@ -95,6 +95,8 @@ void HayesModem::connected(std::int64_t nowMs) {
     // The port's input is flushed on open: what the modem said before is gone.
     advance(nowMs);
     ready_.clear();
+    ringsReady_.clear();
+    callerIdsReady_.clear();
 }
 
 void HayesModem::fromProgram(std::string_view bytes, std::int64_t nowMs) {
@@ -107,6 +109,10 @@ void HayesModem::fromProgram(std::string_view bytes, std::int64_t nowMs) {
 
 std::string HayesModem::toProgram(std::int64_t nowMs) {
     advance(nowMs);
+    ringsHanded_.insert(ringsHanded_.end(), ringsReady_.begin(), ringsReady_.end());
+    ringsReady_.clear();
+    callerIdsHanded_.insert(callerIdsHanded_.end(), callerIdsReady_.begin(), callerIdsReady_.end());
+    callerIdsReady_.clear();
     return std::exchange(ready_, std::string());
 }
 
@@ -159,8 +165,17 @@ void HayesModem::emit(const Event& event, std::int64_t atMs) {
             return;
         }
         ringsSent_ += ring;
+        if (!ring)
+            callerIdsReady_.push_back(atMs);
+        else if (!quiet_)
+            ringsReady_.push_back(atMs);
     }
-    if (!silent_) emitBytes(format(event), atMs);
+    if (silent_) return;
+    emitBytes(format(event), atMs);
+    if (event.kind == Event::Kind::result && repeatResults_ > 0) {
+        --repeatResults_;
+        schedule(atMs + repeatGapMs_, Event{Event::Kind::raw, 0, format(event)});
+    }
 }
 
 void HayesModem::emitBytes(const std::string& bytes, std::int64_t atMs) {
@@ -282,6 +297,28 @@ void HayesModem::endCall(std::int64_t t) {
     escapeDueMs_ = -1;
     dataLine_.clear();
     if (wasUp) emit(Event{Event::Kind::result, 3, {}}, t);  // NO CARRIER
+}
+
+void HayesModem::powerCycle(std::int64_t nowMs) {
+    advance(nowMs);
+    std::erase_if(events_, [](const auto& entry) {
+        return entry.second.kind != Event::Kind::ring && entry.second.kind != Event::Kind::callerId;
+    });
+    if (dial_) dialRecords_[dial_->record].endedMs = nowMs;
+    dial_.reset();
+    attempt_.reset();
+    offHook_ = online_ = carrier_ = deafInCall_ = babbling_ = inputOverflow_ = false;
+    input_.clear();
+    line_.clear();
+    dataLine_.clear();
+    escapePluses_ = 0;
+    escapeDueMs_ = -1;
+    ready_.clear();
+    ringsReady_.clear();
+    callerIdsReady_.clear();
+    lateNoCarrierMs_ = -1;
+    repeatResults_ = 0;
+    resetProfile();
 }
 
 void HayesModem::attachTo(SimSerial& serial) {
@@ -428,6 +465,7 @@ bool HayesModem::executeCommand(char command, std::int64_t t) {
         if (!setValue(command, readNumber(0))) return false;
         // NO CARRIER for the call comes first, the line's OK after it.
         if (wasOffHook && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
+        if (wasOffHook && !offHook_ && lateNoCarrierMs_ >= 0) scheduleResult(t + std::exchange(lateNoCarrierMs_, -1), 3);
         return true;
     }
     case '+': case '#':
@@ -563,7 +601,10 @@ void HayesModem::failLine(std::int64_t t, int code) {
 // ---- dialing --------------------------------------------------------------
 
 void HayesModem::startDial(std::int64_t t) {
-    if (!dialRecorded_) dialLines_.push_back(lineRaw_);
+    if (!dialRecorded_) {
+        dialLines_.push_back(lineRaw_);
+        dialRecords_.push_back({t, lineRaw_, DialOutcome{}});
+    }
     dialRecorded_ = true;
     // The dial string runs to ';' (back to command mode, the rest of the line
     // follows) or to the end of the line (the modem waits for a carrier).
@@ -585,12 +626,13 @@ void HayesModem::startDial(std::int64_t t) {
         if (!outcomes_.empty()) outcomes_.pop_front();
     }
     const DialOutcome outcome = newAttempt ? *attempt_ : DialOutcome{};
+    dialRecords_.back().outcome = outcome;
     const std::int64_t toneMs = offHook_ ? 0 : timing_.dialToneMs;
     offHook_ = true;
     const std::int64_t dialledMs = t + toneMs + dialDurationMs(dialString);
     const std::int64_t carrierWaitMs = timing_.dialingTakesTime ? registers_[7] * 1000LL : 0;
 
-    Dial dial{dialledMs, false, false, std::nullopt, 0};
+    Dial dial{dialledMs, false, false, std::nullopt, 0, dialRecords_.size() - 1};
     auto report = [](int code) { return Event{Event::Kind::result, code, {}}; };
     switch (outcome.kind) {
     case DialOutcome::Kind::result:
@@ -666,6 +708,12 @@ std::int64_t HayesModem::dialDurationMs(const std::string& dialString) const {
 void HayesModem::finishDial(std::int64_t t) {
     const Dial dial = *dial_;
     dial_.reset();
+    DialRecord& record = dialRecords_[dial.record];
+    record.endedMs = t;
+    if (record.outcome.kind == DialOutcome::Kind::result && record.outcome.code == 0) {
+        record.delivered = true;
+        record.deliveredMs = t;
+    }
     if (dial.continueLine) {
         executeLine(t);
         return;
@@ -681,6 +729,7 @@ void HayesModem::finishDial(std::int64_t t) {
 }
 
 void HayesModem::abortDial(std::int64_t nowMs) {
+    if (dial_) dialRecords_[dial_->record].endedMs = nowMs;
     dial_.reset();
     line_.clear();
     offHook_ = false;

@@ -86,6 +86,18 @@ struct FaultPlan {
     bool fromProgram = false; // faults on what the modem receives
 };
 
+// A dial line and what became of it: whether the far end got the whole
+// dial string (the modem dialled all of it and the attempt's outcome was a
+// success), which is what a pager shows.
+struct DialRecord {
+    std::int64_t ms;      // when the line arrived
+    std::string line;     // as received
+    DialOutcome outcome;  // the attempt's scripted outcome
+    bool delivered = false;
+    std::int64_t deliveredMs = -1;
+    std::int64_t endedMs = -1;  // when the attempt ended (dialled, stopped or cut off)
+};
+
 struct ReceivedLine {
     std::int64_t ms;    // when its carriage return arrived
     std::string text;   // the line as received, without the carriage return
@@ -152,6 +164,25 @@ public:
     // The telephone line drops: rings and caller ID still to come are
     // cancelled, and a dial in progress ends with NO CARRIER.
     void dropLine(std::int64_t nowMs);
+    // Bytes at a time whatever the modem is doing (line noise, a stray
+    // result code), unless it is silent.
+    void sendNoise(const std::string& bytes, std::int64_t atMs) { schedule(atMs, Event{Event::Kind::raw, 0, bytes}); }
+    // The next hang-up out of a call is followed by a NO CARRIER this long
+    // after it, as a modem does that reports the far end's hang-up late.
+    void lateNoCarrierAfterNextHangUp(std::int64_t delayMs) { lateNoCarrierMs_ = delayMs; }
+    // The next `count` results are each sent again `gapMs` after the first.
+    void repeatNextResults(int count, std::int64_t gapMs) {
+        repeatResults_ = count;
+        repeatGapMs_ = gapMs;
+    }
+    // Whatever fell due up to nowMs happens, before a script changes the
+    // modem (goSilent, a fault), so that what came before is judged by the
+    // state it had then.
+    void catchUp(std::int64_t nowMs) { advance(nowMs); }
+    // The modem's power goes and comes back (a USB modem plugged in again,
+    // the machine's power cut): on hook, the profile of power-up, nothing
+    // said or being said kept; rings still to come still come.
+    void powerCycle(std::int64_t nowMs);
     // Called when a scripted "device lost" outcome comes due.
     std::function<void()> onDeviceLost;
     // Becomes the far end of a simulated serial port; a lost device sets
@@ -167,6 +198,12 @@ public:
     const std::string& receivedBytes() const { return received_; }
     const std::string& sentBytes() const { return sent_; }
     const std::vector<std::string>& dialLines() const { return dialLines_; }
+    const std::vector<DialRecord>& dialRecords() const { return dialRecords_; }
+    // When each RING that reached the program's side of the line was sent
+    // (one the port flushed on open, or the modem lost, is not here).
+    const std::vector<std::int64_t>& ringsHandedOver() const { return ringsHanded_; }
+    // The same for the caller-ID blocks.
+    const std::vector<std::int64_t>& callerIdsHandedOver() const { return callerIdsHanded_; }
     int ringsSent() const { return ringsSent_; }
     int ringsMissed() const { return ringsMissed_; }
     bool offHook() const { return offHook_; }
@@ -206,6 +243,7 @@ private:
         bool connects;                      // a data connection follows the report
         std::optional<Event> report;        // what the modem says at endMs
         std::int64_t holdMs = 0;            // a held call: the far end hangs up after this
+        std::size_t record;                 // its line in dialRecords_
     };
 
     void advance(std::int64_t nowMs);
@@ -289,6 +327,9 @@ private:
     bool silent_ = false, framingCrLf_ = false, babbling_ = false, strict_ = false;
     bool hangUpTwice_ = false, stopsAtS11_ = false;
     std::int64_t babbleNextMs_ = 0;
+    std::int64_t lateNoCarrierMs_ = -1;
+    int repeatResults_ = 0;
+    std::int64_t repeatGapMs_ = 0;
 
     // Output: events in time order (equal times keep their order), then
     // bytes ready for the program.
@@ -300,6 +341,8 @@ private:
     std::vector<ReceivedLine> lines_;
     std::string received_, sent_;
     std::vector<std::string> dialLines_;
+    std::vector<DialRecord> dialRecords_;
+    std::vector<std::int64_t> ringsReady_, ringsHanded_, callerIdsReady_, callerIdsHanded_;
     int ringsSent_ = 0, ringsMissed_ = 0;
 };
 

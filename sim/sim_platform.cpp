@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "app/run.h"
+#include "app/station.h"
 #include "core/program.h"
 #include "platform/device_string.h"
 #include "platform/platform_error.h"
@@ -134,8 +135,20 @@ std::string MemoryFiles::readFileEnd(const std::string& name, std::size_t maxByt
     return all.substr(all.size() > maxBytes ? all.size() - maxBytes : 0);
 }
 
+void MemoryFiles::cutWrite(std::string& file, std::string_view content, bool append) {
+    cutNextWrite = false;
+    if (append)
+        file.append(content.substr(0, std::min(appendBytesOnCut, content.size())));
+    else if (newOnCut)
+        file = std::string(content);
+    powerCut();
+    throw std::logic_error("the power cut of a write must end the run");
+}
+
 void MemoryFiles::replaceFile(const std::string& name, std::string_view content) {
-    writable(name) = std::string(content);
+    std::string& file = writable(name);
+    if (cutNextWrite && powerCut) cutWrite(file, content, false);
+    file = std::string(content);
     ++replaceCount;
 }
 
@@ -149,7 +162,11 @@ void MemoryFiles::writeOwnView(const std::string& name, std::string_view content
     ++viewWriteCount;
 }
 
-void MemoryFiles::appendFile(const std::string& name, std::string_view content) { writable(name).append(content); }
+void MemoryFiles::appendFile(const std::string& name, std::string_view content) {
+    std::string& file = writable(name);
+    if (cutNextWrite && powerCut) cutWrite(file, content, true);
+    file.append(content);
+}
 
 void MemoryFiles::lockDirectory() {
     if (lockedByAnother) throw DirectoryInUse("another Telomira is running in the simulated directory", EWOULDBLOCK);
@@ -261,6 +278,16 @@ std::int64_t SimSerial::nextEventMs() const {
 
 void SimWaiter::at(std::int64_t ms, std::function<void()> action) { actions_.emplace(ms, std::move(action)); }
 
+void SimWaiter::advanceTo(std::int64_t ms) {
+    while (!actions_.empty() && actions_.begin()->first <= ms) {
+        clock_.advanceTo(actions_.begin()->first);
+        auto action = std::move(actions_.begin()->second);
+        actions_.erase(actions_.begin());
+        action();
+    }
+    clock_.advanceTo(ms);
+}
+
 void SimWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
     ++waits;
     const std::int64_t now = clock_.monotonicMs();
@@ -304,10 +331,10 @@ SimPlatform::SimPlatform(std::string commandLine)
     clock.setLocalTime(2026, 12, 20, 14, 0, 0);
 }
 
-std::optional<int> SimPlatform::run(Program& program, std::int64_t endMs) {
+std::optional<int> SimPlatform::run(Station& station, std::int64_t endMs) {
     waiter.endMs = endMs;
     try {
-        return runProgram(program).status;
+        return runProgram(station).status;
     } catch (const SimulationEnd&) {
         return std::nullopt;
     }

@@ -22,7 +22,7 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // Thrown through the program when the simulated time reaches its end.
 struct SimulationEnd {};
@@ -40,6 +40,11 @@ public:
     void advanceTo(std::int64_t ms) {
         if (ms > nowMs_) nowMs_ = ms;
     }
+    // The wall clock steps (NTP, a clock set by hand); the monotonic clock
+    // goes on as it was.
+    void stepWall(std::int64_t deltaMs) { wallOffsetMs_ += deltaMs; }
+    // The wall clock now, in milliseconds since 1970 as shown in local time.
+    std::int64_t wallMs() const { return nowMs_ + wallOffsetMs_; }
 
 private:
     std::int64_t nowMs_ = 1'000'000;
@@ -105,6 +110,14 @@ public:
     // Fault injection: the file the name finds exists but every read of it
     // fails with this error (EACCES, EIO).
     void failReadsOf(const std::string& name, int errorNumber);
+    // Fault injection: the power fails in the middle of the next write. The
+    // disk keeps what it had got by then: a replaced file its old content
+    // or, with newOnCut, the new one; an append at most appendBytesOnCut of
+    // its bytes. Then powerCut runs, which ends the run (it throws).
+    bool cutNextWrite = false;
+    bool newOnCut = false;
+    std::size_t appendBytesOnCut = 0;
+    std::function<void()> powerCut;
     // Fault injection: another program holds the lock of the directory.
     bool lockedByAnother = false;
     bool locked = false;
@@ -116,6 +129,8 @@ private:
     const std::string* find(const std::string& name) const;
     std::string& writable(const std::string& name);
     void checkReadable(const std::string& spelling) const;
+    // A write the power cut: what reached the disk, then the cut.
+    [[noreturn]] void cutWrite(std::string& file, std::string_view content, bool append);
 
     std::map<std::string, std::string> files_;  // by spelling, in byte order
     std::map<std::string, int> readErrors_;     // by spelling
@@ -209,6 +224,12 @@ public:
     // Runs the action when the virtual clock reaches the time (to look at
     // the program mid-run or to inject a fault); actions run in time order.
     void at(std::int64_t ms, std::function<void()> action);
+    // Lets virtual time pass without the program: the actions due run in
+    // time order, the clock at each one's time, and the clock ends at ms.
+    // Between two runs of a program (it is not running), or from an action
+    // (the program is stopped meanwhile: it does not run, while the modem
+    // goes on sending).
+    void advanceTo(std::int64_t ms);
 
     std::int64_t endMs = noDeadline;
     int stop = 0;  // the signal that asks the program to end
@@ -232,9 +253,9 @@ public:
 
     // Runs the program until it ends or the virtual clock reaches endMs;
     // returns the exit status, or nothing when the time ran out.
-    std::optional<int> run(Program& program, std::int64_t endMs);
-    std::optional<int> runFor(Program& program, std::int64_t durationMs) {
-        return run(program, clock.monotonicMs() + durationMs);
+    std::optional<int> run(Station& station, std::int64_t endMs);
+    std::optional<int> runFor(Station& station, std::int64_t durationMs) {
+        return run(station, clock.monotonicMs() + durationMs);
     }
 
     SimClock clock;

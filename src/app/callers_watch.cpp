@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/station.h"
 #include "core/events.h"
-#include "core/program.h"
 #include "store/callers_file.h"
 #include "ui/file_notice.h"
 
@@ -27,10 +27,11 @@ std::string rulesText(const CallerRulesReading& reading) {
 
 }  // namespace
 
-void watchCallersFile(Program& p, bool minuteChanged) {
+void watchCallersFile(Station& station, bool minuteChanged) {
+    Program& p = station.program;
     const std::string& name = p.options.callersFile;
     if (name.empty()) return;
-    CallerRules& watched = p.callerRules;
+    CallerRules& watched = station.line.callerRules;
     watched.readAgain |= p.platform.waiter.takeRereadRequest();
     if (watched.read && !watched.readAgain && !minuteChanged) return;
     // The stamp is taken before the content: a change while it is read
@@ -45,7 +46,7 @@ void watchCallersFile(Program& p, bool minuteChanged) {
         return;
     }
 
-    CallerRulesReading reading = readCallersFile(p, name);
+    CallerRulesReading reading = readCallersFile(p.platform.files, name);
     watched.read = true;
     watched.readAgain = false;
     watched.fileStamp = stamp;
@@ -58,13 +59,13 @@ void watchCallersFile(Program& p, bool minuteChanged) {
     watched.told = told;
     for (const std::string& problem : reading.problems) {
         showFileProblem(p, FileProblem{problem});
-        emitEvent(p, plainEvent(EventName::callersFile, problem));
+        p.emit(plainEvent(EventName::callersFile, problem));
     }
-    if (reading.readable) emitEvent(p, plainEvent(EventName::callersFile, told.back()));
+    if (reading.readable) p.emit(plainEvent(EventName::callersFile, told.back()));
 }
 
-std::int64_t callersReadDueMs(const Program& p) {
-    const CallerRules& watched = p.callerRules;
+std::int64_t callersReadDueMs(const Line& line) {
+    const CallerRules& watched = line.callerRules;
     return watched.readAgain ? watched.readAtMs + callersReadGapMs : noDeadline;
 }
 

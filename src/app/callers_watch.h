@@ -13,12 +13,13 @@
 
 namespace telomira {
 
-class Program;
+class Line;
+class Station;
 
 // At each pass of the monitoring wait; cheap when nothing is due.
-void watchCallersFile(Program& p, bool minuteChanged);
+void watchCallersFile(Station& station, bool minuteChanged);
 
 // When a reading put off by the bound is due; noDeadline when none is.
-std::int64_t callersReadDueMs(const Program& p);
+std::int64_t callersReadDueMs(const Line& line);
 
 }  // namespace telomira

@@ -1,8 +1,8 @@
 #include "app/carry_out.h"
 
-#include "core/program.h"
+#include "app/station.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_hang_up.h"
+#include "modem/modem.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
@@ -19,22 +19,24 @@ bool saved(Program& p, const FileOutcome& outcome) {
 
 // The new port and serial parameters (comOpenString) take effect at once.
 // A failure goes to the modem-error handling.
-void reopenModemPort(Program& p) {
-    modemOf(p).armed = ErrorWindow::modemError;
-    modemOf(p).serial.closeSerial();
-    openModemChannel(modemOf(p));
-    initialiseWhenOnHook(modemOf(p), p);
+void reopenModemPort(Line& line) {
+    line.modem.arm(ErrorWindow::modemError);
+    line.modem.closeModemChannel();
+    line.modem.openModemChannel();
+    line.modem.initialiseWhenOnHook(line);
 }
 
 }  // namespace
 
-bool carryOut(Program& p, const FollowUp& followUp) {
-    if (followUp.reinitialiseModem) initialiseWhenOnHook(modemOf(p), p);
+bool carryOut(Station& station, const FollowUp& followUp) {
+    Program& p = station.program;
+    Files& files = p.platform.files;
+    if (followUp.reinitialiseModem) station.line.modem.initialiseWhenOnHook(station.line);
     bool allSaved = true;
-    if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(p)) && allSaved;
-    if (followUp.saveReminders) allSaved = saved(p, saveReminders(p)) && allSaved;
-    if (followUp.saveSettings) allSaved = saved(p, saveSettings(p)) && allSaved;
-    if (followUp.reopenModemPort) reopenModemPort(p);
+    if (followUp.savePhoneNumbers) allSaved = saved(p, savePhoneNumbers(files, p.s)) && allSaved;
+    if (followUp.saveReminders) allSaved = saved(p, saveReminders(files, p.s)) && allSaved;
+    if (followUp.saveSettings) allSaved = saved(p, saveSettings(files, p.s)) && allSaved;
+    if (followUp.reopenModemPort) reopenModemPort(station.line);
     return allSaved;
 }
 

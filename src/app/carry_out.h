@@ -8,13 +8,13 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // In this order: the modem re-initialised, the files written (a failed
 // write shown on row 25 and in the status panel), then the port closed and
 // opened again with comOpenString and the modem re-initialised, with the
 // modem-error handling armed, which stays armed after this returns.
 // Returns false when a file could not be written.
-bool carryOut(Program& p, const FollowUp& followUp);
+bool carryOut(Station& station, const FollowUp& followUp);
 
 }  // namespace telomira

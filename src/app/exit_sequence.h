@@ -3,11 +3,11 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // The clean-exit mark saved (only once start-up has read the settings), the
 // port closed, and the farewell window left on the display; ends with
 // ExitProgram.
-[[noreturn]] void runExitSequence(Program& p);
+[[noreturn]] void runExitSequence(Station& station);
 
 }  // namespace telomira

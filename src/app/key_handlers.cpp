@@ -2,7 +2,7 @@
 
 #include "app/carry_out.h"
 #include "app/exit_sequence.h"
-#include "core/program.h"
+#include "app/station.h"
 #include "core/status.h"
 #include "ui/main_screen.h"
 #include "ui/menus.h"
@@ -25,7 +25,7 @@ public:
     // After the main screen is back.
     void reportIdleClose() {
         if (!p_.disarmIdleClose()) return;
-        addIndentedNotice(p_, "Menu left 5 minutes without a key: closed as with ESC");
+        addIndentedNotice(p_.s, "Menu left 5 minutes without a key: closed as with ESC");
     }
 
 private:
@@ -34,13 +34,14 @@ private:
 
 // The menu's turns until one closes it, each one's effects carried out
 // before the next is drawn; then the main screen again.
-void runMenu(Program& p, MenuTurn (*turn)(Program&)) {
+void runMenu(Station& station, MenuTurn (*turn)(Program&)) {
+    Program& p = station.program;
     OverTheWatch watch(p);
     openMenu(p);
     for (;;) {
         const MenuTurn done = turn(p);
-        carryOut(p, done.followUp);
-        if (done.then) carryOut(p, done.then(p));
+        carryOut(station, done.followUp);
+        if (done.then) carryOut(station, done.then(p));
         if (done.closed) break;
     }
     returnToMainScreen(p);
@@ -55,18 +56,20 @@ void showAbout(Program& p) {
 
 }  // namespace
 
-void installTrapHandlers(Program& p) {
+void installTrapHandlers(Station& station) {
+    Program& p = station.program;
     installKeyTraps(p);
-    p.keyTraps.setHandler(keyTrap::exit, [&p] { runExitSequence(p); });
+    p.keyTraps.setHandler(keyTrap::exit, [&station] { runExitSequence(station); });
     p.keyTraps.trapOn(keyTrap::exit);
 }
 
-void bindMenuBarKeys(Program& p) {
+void bindMenuBarKeys(Station& station) {
+    Program& p = station.program;
     KeyTraps& traps = p.keyTraps;
     traps.setHandler(keyTrap::about, [&p] { showAbout(p); });
-    traps.setHandler(keyTrap::settingsMenu, [&p] { runMenu(p, settingsMenuTurn); });
-    traps.setHandler(keyTrap::logFileMenu, [&p] { runMenu(p, logFileMenuTurn); });
-    traps.setHandler(keyTrap::reminderMenu, [&p] { runMenu(p, reminderMenuTurn); });
+    traps.setHandler(keyTrap::settingsMenu, [&station] { runMenu(station, settingsMenuTurn); });
+    traps.setHandler(keyTrap::logFileMenu, [&station] { runMenu(station, logFileMenuTurn); });
+    traps.setHandler(keyTrap::reminderMenu, [&station] { runMenu(station, reminderMenuTurn); });
     traps.setHandler(keyTrap::simulatedCall, [&p] { p.s.simulateRequest = 1; });
 }
 

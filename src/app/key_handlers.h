@@ -7,12 +7,12 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // Start-up's traps: ui's arrow keys, and F10 to the exit sequence.
-void installTrapHandlers(Program& p);
+void installTrapHandlers(Station& station);
 // F1 the About box, F2-F4 the menus, F5 a simulated call. Bound when the
 // monitoring loop draws the main screen (before that, F1-F5 do nothing).
-void bindMenuBarKeys(Program& p);
+void bindMenuBarKeys(Station& station);
 
 }  // namespace telomira

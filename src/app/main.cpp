@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/settings_check.h"
 #include "app/run.h"
+#include "app/station.h"
 #include "app/status_report.h"
 #include "core/program.h"
 #include "core/run_status.h"
@@ -71,13 +72,14 @@ void logRefusedStart(const telomira::CommandLine& line, const std::string& why) 
 // the terminal is restored before an error is printed.
 int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& line) {
     telomira::Platform& platform = real.platform();
-    telomira::Program program(platform);
+    telomira::Station station(platform);
+    telomira::Program& program = station.program;
     program.options = static_cast<const telomira::Options&>(line);
     std::optional<telomira::ExitProgram> end;
     std::string failure;
     int failedWith = failureStatus;
     try {
-        end = telomira::runProgram(program);
+        end = telomira::runProgram(station);
     } catch (const telomira::DirectoryInUse& error) {
         failure = error.what();
         failedWith = directoryInUseStatus;
@@ -94,7 +96,7 @@ int runOnTerminal(telomira::RealPlatform& real, const telomira::CommandLine& lin
     } else {
         platform.display.finish(false);
     }
-    platform.serial.close();
+    station.line.modem.closeModemChannel();
     if (end && !end->reason.empty()) reportError(end->reason);
     if (end) return end->status;
     reportError(failure);
@@ -210,10 +212,10 @@ int checkSettings(const telomira::CommandLine& line) {
                                     .commandLine = platform.commandLine,
                                     .directory = platform.directory,
                                     .processId = platform.processId};
-        telomira::Program program(readOnly);
-        program.options = static_cast<const telomira::Options&>(line);
+        telomira::Station station(readOnly);
+        station.program.options = static_cast<const telomira::Options&>(line);
         const telomira::LockLook lock = telomira::lookAtDirectoryLock(".");
-        check = telomira::checkSettings(program, [](int port) {
+        check = telomira::checkSettings(station.line, [](int port) {
             const std::string path = telomira::serialDevicePath(port);
             return telomira::DeviceLook{path, telomira::serialDeviceProblem(path)};
         });

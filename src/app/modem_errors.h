@@ -7,15 +7,15 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // Repeats until the modem answers "ATV0" with "0" or the user quits; the
 // dialog says which device was tried and why it failed.
-void checkModem(Program& p);
+void checkModem(Station& station);
 // The dialog, the modem settings editor on F1, then a restart of the whole
 // program (RestartProgram) or the exit sequence on ESC. errorNumber is the
 // failure's errno (any non-zero code is kept while the handling runs); the
 // problem, the failure's text, is shown below the dialog's window.
-[[noreturn]] void handleModemError(Program& p, int errorNumber = 0, std::string_view problem = {});
+[[noreturn]] void handleModemError(Station& station, int errorNumber = 0, std::string_view problem = {});
 
 }  // namespace telomira

@@ -6,7 +6,7 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // A signal that ends the run (SIGTERM, SIGHUP, SIGINT) ends it with the
 // shell's status for it, 128 plus the signal number.
@@ -20,6 +20,6 @@ constexpr int signalExitStatus(int signal) { return 128 + signal; }
 // reboot or a closed terminal, not the user's quit: the port is given back
 // and the program ends at once without that mark, so the next start still
 // sees a power failure.
-ExitProgram runProgram(Program& p);
+ExitProgram runProgram(Station& station);
 
 }  // namespace telomira

@@ -6,7 +6,8 @@
 
 #include "calls/cycle_texts.h"
 #include "calls/dial_command.h"
-#include "core/program.h"
+#include "calls/line.h"
+#include "core/clock_texts.h"
 #include "core/setting_values.h"
 #include "core/text_values.h"
 #include "modem/init_string.h"
@@ -62,8 +63,7 @@ void readFile(CheckReport& report, const std::string& name, const FileRead& read
     }
 }
 
-void reportModem(CheckReport& report, Program& p, const std::function<DeviceLook(int)>& lookAtDevice) {
-    State& s = p.s;
+void reportModem(CheckReport& report, State& s, const std::function<DeviceLook(int)>& lookAtDevice) {
     buildComOpenString(s);
     report.line("modem settings", s.comOpenString);
     try {
@@ -91,16 +91,16 @@ void reportNumbers(CheckReport& report, const State& s) {
 }
 
 // What the first selected number would be dialled with for a call now.
-void reportSampleDial(CheckReport& report, Program& p) {
-    State& s = p.s;
+void reportSampleDial(CheckReport& report, Line& line) {
+    State& s = line.s;
     const Long entry = nextSelectedNumber(s, 0);
     if (entry == 0) return;
     s.callCount = 1;
     s.callNumberText = "1";
     s.ringCount = s.totalRings = sampleRings;
     s.totalRingsText = std::to_string(sampleRings);
-    s.callTime = p.systemTime5();
-    composeMessage(p);
+    s.callTime = systemTime5(line.clock);
+    composeMessage(line);
     const std::string& number = s.phoneNumbers[static_cast<std::size_t>(entry)][0];
     const std::string key = "dial line (call 1 at " + s.callTime + ", " + std::to_string(sampleRings) + " rings)";
     // As the dial cycle sends it: with "@" after the number, or the number
@@ -136,26 +136,28 @@ void reportReminders(CheckReport& report, const State& s) {
     report.line("power-failure message", onOff(s.powerFailEnabled()) + ", digits " + s.reminderMessages[6]);
 }
 
-void reportCallers(CheckReport& report, Program& p) {
-    if (p.options.callersFile.empty()) return;
-    const CallerRulesReading reading = readCallersFile(p, p.options.callersFile);
-    report.line("callers", p.options.callersFile + ": " + std::to_string(reading.rules.size()) + " rules");
+void reportCallers(CheckReport& report, Line& line) {
+    const std::string& name = line.options.callersFile;
+    if (name.empty()) return;
+    const CallerRulesReading reading = readCallersFile(line.files, name);
+    report.line("callers", name + ": " + std::to_string(reading.rules.size()) + " rules");
     for (const std::string& problem : reading.problems) report.problem(problem);
 }
 
 }  // namespace
 
-SettingsCheck checkSettings(Program& p, const std::function<DeviceLook(int port)>& lookAtDevice) {
+SettingsCheck checkSettings(Line& line, const std::function<DeviceLook(int port)>& lookAtDevice) {
     CheckReport report;
-    readFile(report, settingsFileName, readSettingsFile(p), false);
-    readFile(report, numbersFileName, readPhoneNumbers(p), true);
-    readFile(report, remindersFileName, readRemindersFile(p), false);
-    reportModem(report, p, lookAtDevice);
-    reportNumbers(report, p.s);
-    reportSampleDial(report, p);
-    reportTiming(report, p.s);
-    reportReminders(report, p.s);
-    reportCallers(report, p);
+    State& s = line.s;
+    readFile(report, settingsFileName, readSettingsFile(line.files, s), false);
+    readFile(report, numbersFileName, readPhoneNumbers(line.files, s), true);
+    readFile(report, remindersFileName, readRemindersFile(line.files, s), false);
+    reportModem(report, s, lookAtDevice);
+    reportNumbers(report, s);
+    reportSampleDial(report, line);
+    reportTiming(report, s);
+    reportReminders(report, s);
+    reportCallers(report, line);
     return report.result;
 }
 

@@ -39,7 +39,7 @@ private:
     Files& files_;
 };
 
-class Program;
+class Line;
 
 struct SettingsCheck {
     std::string text;
@@ -53,7 +53,7 @@ struct DeviceLook {
     std::string problem;
 };
 
-// Reads through the program's files, which the caller makes read-only.
-SettingsCheck checkSettings(Program& p, const std::function<DeviceLook(int port)>& lookAtDevice);
+// Reads through the line's files, which the caller makes read-only.
+SettingsCheck checkSettings(Line& line, const std::function<DeviceLook(int port)>& lookAtDevice);
 
 }  // namespace telomira

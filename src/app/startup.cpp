@@ -7,9 +7,9 @@
 #include "app/key_handlers.h"
 #include "app/modem_errors.h"
 #include "app/monitor.h"
+#include "app/station.h"
 #include "calls/waiting_pages.h"
 #include "core/events.h"
-#include "core/program.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
@@ -31,25 +31,27 @@ bool asksForFastStart(std::string commandLine) {
 
 }  // namespace
 
-void loadPhoneNumbers(Program& p) {
+void loadPhoneNumbers(Station& station) {
+    Program& p = station.program;
     // Until one complete read: the user enters the list (ESC brings the
     // editor back). A confirmed list that could not be written is used from
     // memory, since asking again could not get the file written either; so
     // is the empty list when the file exists but cannot be read, which the
     // editor's save must not write over.
     for (;;) {
-        const FileRead read = readPhoneNumbers(p);
+        const FileRead read = readPhoneNumbers(p.platform.files, p.s);
         if (read.found == FileFound::complete) return;
         if (read.found == FileFound::unreadable) return showFileProblem(p, read.problem);
         // Nothing watches the line while the form waits for a person.
         emitEvent(p, plainEvent(EventName::numbersForm,
                                 std::string(numbersFileName) +
                                     (read.found == FileFound::missing ? " missing (first start)" : " damaged")));
-        if (!carryOut(p, editPhoneNumbers(p))) return;
+        if (!carryOut(station, editPhoneNumbers(p))) return;
     }
 }
 
-void prepareProgram(Program& p) {
+void prepareProgram(Station& station) {
+    Program& p = station.program;
     State& s = p.s;
     Screen& screen = p.screen;
 
@@ -58,7 +60,7 @@ void prepareProgram(Program& p) {
     // the reset before start-up.
     screen.setTextWindow(1);
     screen.clearWindow();
-    installTrapHandlers(p);
+    installTrapHandlers(station);
 
     s.lineBreak = std::string(1, '\r');
     functionKeyTrapsOn(p);
@@ -76,18 +78,18 @@ void prepareProgram(Program& p) {
     screen.showCursor(false);
     writeAt(p, 14, 35, "Getting Files", Colour::yellow);
 
-    showFileProblem(p, loadSettings(p));
-    loadPhoneNumbers(p);
-    showFileProblem(p, loadReminders(p));
-    showFileProblem(p, loadPagesFromLastRun(p));
+    showFileProblem(p, loadSettings(p.platform.files, p.s));
+    loadPhoneNumbers(station);
+    showFileProblem(p, loadReminders(p.platform.files, p.s));
+    showFileProblem(p, loadPagesFromLastRun(station.line));
     s.startupDone = 1;
     s.beginDialDelay = beginDialDelayOf(s);
 }
 
-void startProgram(Program& p) {
-    prepareProgram(p);
-    checkModem(p);
-    runMonitoring(p);
+void startProgram(Station& station) {
+    prepareProgram(station);
+    checkModem(station);
+    runMonitoring(station);
 }
 
 }  // namespace telomira

@@ -4,19 +4,19 @@
 
 namespace telomira {
 
-class Program;
+class Station;
 
 // Runs start-up and then the monitoring loop; leaves only by exception
 // (RestartProgram, ExitProgram).
-[[noreturn]] void startProgram(Program& p);
+[[noreturn]] void startProgram(Station& station);
 
 // Everything before the modem check: screen check, defaults, key traps,
 // menus, title, the three data files and the begin-dial delay.
-void prepareProgram(Program& p);
+void prepareProgram(Station& station);
 // Reads the phone numbers file; while it is missing or damaged, the phone
 // numbers editor asks for the list and the file is read again. A list
 // confirmed but not written is used from memory; a file that exists but
 // cannot be read is reported and the empty list used.
-void loadPhoneNumbers(Program& p);
+void loadPhoneNumbers(Station& station);
 
 }  // namespace telomira

@@ -7,9 +7,10 @@
 #include "calls/call_events.h"
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
+#include "calls/line.h"
 #include "calls/waiting_pages.h"
+#include "core/clock_texts.h"
 #include "core/events.h"
-#include "core/program.h"
 #include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
@@ -33,48 +34,38 @@ const std::string tooOldText = "Not Sent: Over 24 Hours  ";
 // pageAgain (which goes on with the entry that was being dialled); the
 // second time it is lost, and the next cycle starts from the first entry
 // again unless the entries are dialled in rotation.
-void keepCutPage(Program& p, bool secondAttempt) {
-    State& s = p.s;
+void keepCutPage(Line& line, bool secondAttempt) {
+    State& s = line.s;
     if (secondAttempt) {
         if (!isOn(s.rotationMode)) s.currentNumber = 0;
-        recordNoCyclePage(p);
+        recordNoCyclePage(line);
         return;
     }
-    s.pageAfterFault = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime,     s.reminderToSend,
-                                      s.messageDigits, s.simulateRequest, s.callerId,  s.currentNumber};
+    s.pageAfterFault = keptPageOf(s);
 }
 
 // The page kept for sending once more goes back into the state, with an
 // entry and a log line of its own (" *Again*"), looking like the page's
 // first attempt. False when there is none.
-bool restoreKeptPage(Program& p, const std::string& stateText) {
-    State& s = p.s;
+bool restoreKeptPage(Line& line, const std::string& stateText) {
+    State& s = line.s;
     if (!s.pageAfterFault) return false;
-    const PageAfterFault page = *s.pageAfterFault;
+    restorePage(s, *s.pageAfterFault);
     s.pageAfterFault.reset();
-    s.callCount = page.callCount;
-    s.totalRings = page.totalRings;
-    s.ringCount = page.ringCount;
-    s.callTime = page.callTime;
-    s.reminderToSend = page.reminderToSend;
-    s.messageDigits = page.messageDigits;
-    s.simulateRequest = page.simulateRequest;
-    s.callerId = page.callerId;
-    s.currentNumber = page.currentNumber;
-    s.callNumberText = std::to_string(s.callCount);
-    s.totalRingsText = std::to_string(s.totalRings);
 
     const bool call = s.reminderToSend < 1;
     // The ring counting arms the off-line recovery for a call's whole cycle;
     // the call sent again gets it too, so a second fault is recovered from.
-    if (call) modemOf(p).armed = ErrorWindow::modemOffline;
+    if (call) line.modem.arm(ErrorWindow::modemOffline);
     // A reminder has no call number of its own: its entry shows the number
     // of the call to come.
     const Long shown = call ? s.callCount : s.callCount + 1;
     s.callNumberIndent = static_cast<Int>(shown > 9 ? 4 : 5);
-    appendLabelledEntry(p, shown, againLabel, stateText);
+    appendLabelledEntry(line, shown, againLabel, stateText);
     const std::string number = call ? printForm(s.callCount) : "N/A";
-    appendToLog(p, p.dateText() + "\t" + number + "\t" + p.systemTime5() + "\t" + againLabel + "\t", false);
+    appendToLog(line.log,
+                dateText(line.clock) + "\t" + number + "\t" + systemTime5(line.clock) + "\t" + againLabel + "\t",
+                false);
     return true;
 }
 
@@ -90,56 +81,57 @@ std::string reminderDigits(const State& s, Long reminder) {
 
 }  // namespace
 
-void runCallCycle(Program& p, CallStep step, bool secondAttempt) {
+void runCallCycle(Line& line, CallStep step, bool secondAttempt) {
     // From the begin-dial delay on, the cycle has a page to send.
     bool pageToSend = false;
     try {
         for (;;) {
             pageToSend = pageToSend || (step != CallStep::processNextCall && step != CallStep::done);
-            if (pageToSend) recordCyclePage(p, step);
+            if (pageToSend) recordCyclePage(line, step);
             switch (step) {
-                case CallStep::processNextCall: step = processNextCall(p); break;
-                case CallStep::waitToDial: step = waitToDial(p, true); break;
-                case CallStep::waitToRedial: step = waitToDial(p, false); break;
-                case CallStep::dialCycle: step = dialCycle(p, true); break;
-                case CallStep::dialPage: step = dialCycle(p, false); break;
-                case CallStep::dialAttempt: step = dialAttempt(p); break;
-                case CallStep::retryOrGiveUp: step = retryOrGiveUp(p); break;
-                case CallStep::hangUpAndNext: step = hangUpAndNext(p); break;
-                case CallStep::finishCycle: step = finishCycle(p); break;
-                case CallStep::done: return;
+            case CallStep::processNextCall: step = processNextCall(line); break;
+            case CallStep::waitToDial: step = waitToDial(line, true); break;
+            case CallStep::waitToRedial: step = waitToDial(line, false); break;
+            case CallStep::dialCycle: step = dialCycle(line, true); break;
+            case CallStep::dialPage: step = dialCycle(line, false); break;
+            case CallStep::dialAttempt: step = dialAttempt(line); break;
+            case CallStep::retryOrGiveUp: step = retryOrGiveUp(line); break;
+            case CallStep::hangUpAndNext: step = hangUpAndNext(line); break;
+            case CallStep::finishCycle: step = finishCycle(line); break;
+            case CallStep::done: return;
             }
         }
     } catch (const PlatformError&) {
-        if (pageToSend) keepCutPage(p, secondAttempt);
+        if (pageToSend) keepCutPage(line, secondAttempt);
         throw;
     }
 }
 
-void startCall(Program& p) {
-    State& s = p.s;
+void startCall(Line& line) {
+    State& s = line.s;
     s.callCount += 1;
     s.totalRings = 0;
     s.ringCount = 0;
-    s.deadline = p.nowMs() + static_cast<std::int64_t>(s.beginDialDelay) * 1000;
-    runCallCycle(p, CallStep::processNextCall);
+    s.deadline = line.nowMs() + static_cast<std::int64_t>(s.beginDialDelay) * 1000;
+    runCallCycle(line, CallStep::processNextCall);
 }
 
-void sendReminder(Program& p) {
-    State& s = p.s;
+void sendReminder(Line& line) {
+    State& s = line.s;
     if (s.reminderToSend < 1 || s.reminderToSend > 6) return;
     s.messageDigits = reminderDigits(s, s.reminderToSend);
-    appendToLog(p, p.dateText() + "\tN/A\t" + p.systemTime5() + "\t" + s.reminderLabel + "\t", false);
-    emitEvent(p, plainEvent(s.reminderToSend == 6 ? EventName::powerFailure : EventName::reminder));
-    runCallCycle(p, CallStep::dialPage);
+    appendToLog(line.log, dateText(line.clock) + "\tN/A\t" + systemTime5(line.clock) + "\t" + s.reminderLabel + "\t",
+                false);
+    line.events.emit(plainEvent(s.reminderToSend == 6 ? EventName::powerFailure : EventName::reminder));
+    runCallCycle(line, CallStep::dialPage);
 }
 
-void pageAgain(Program& p) {
-    if (restoreKeptPage(p, againStateText)) runCallCycle(p, CallStep::dialPage, true);
+void pageAgain(Line& line) {
+    if (restoreKeptPage(line, againStateText)) runCallCycle(line, CallStep::dialPage, true);
 }
 
-void pageFromLastRun(Program& p) {
-    State& s = p.s;
+void pageFromLastRun(Line& line) {
+    State& s = line.s;
     if (s.pagesFromLastRun.empty()) return;
     const WaitingPage waiting = s.pagesFromLastRun.front();
     s.pagesFromLastRun.erase(s.pagesFromLastRun.begin());
@@ -149,15 +141,15 @@ void pageFromLastRun(Program& p) {
     if (waiting.page.reminderToSend > 0)
         s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
     s.cyclePageSinceSeconds = waiting.callAtSeconds;
-    const bool tooOld = epochSecondsOf(p.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
-    restoreKeptPage(p, tooOld ? tooOldText : restartStateText);
+    const bool tooOld = epochSecondsOf(line.clock.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
+    restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
     // A modem fault in this attempt still leaves it one more attempt.
-    if (!tooOld) return runCallCycle(p, CallStep::dialPage);
-    cutStatus(p, tooOldText.size());
-    appendStatus(p, tooOldText + s.lineBreak);
-    appendToLog(p, tooOldText, true);
-    emitEvent(p, pageGivenUpEvent(p, "", tooOldText));
-    recordNoCyclePage(p);
+    if (!tooOld) return runCallCycle(line, CallStep::dialPage);
+    cutStatus(s, tooOldText.size());
+    appendStatus(s, tooOldText + s.lineBreak);
+    appendToLog(line.log, tooOldText, true);
+    line.events.emit(pageGivenUpEvent(line, "", tooOldText));
+    recordNoCyclePage(line);
 }
 
 }  // namespace telomira

@@ -1,12 +1,12 @@
 #include "calls/call_events.h"
 
-#include "core/program.h"
+#include "calls/line.h"
 #include "core/text_values.h"
 
 namespace telomira {
 
-Event callEvent(const Program& p, EventName name, const std::string& result) {
-    const State& s = p.s;
+Event callEvent(const Line& line, EventName name, const std::string& result) {
+    const State& s = line.s;
     Event event = plainEvent(name, trimRight(result));
     event.callNumber = s.callCount;
     event.rings = s.ringCount;
@@ -15,8 +15,8 @@ Event callEvent(const Program& p, EventName name, const std::string& result) {
     return event;
 }
 
-Event pageEvent(const Program& p, EventName name, const std::string& dialled, const std::string& result) {
-    const State& s = p.s;
+Event pageEvent(const Line& line, EventName name, const std::string& dialled, const std::string& result) {
+    const State& s = line.s;
     Event event = plainEvent(name, trimRight(result));
     if (s.reminderToSend < 1) {
         event.callNumber = s.callCount;
@@ -28,8 +28,8 @@ Event pageEvent(const Program& p, EventName name, const std::string& dialled, co
     return event;
 }
 
-Event pageGivenUpEvent(const Program& p, const std::string& dialled, const std::string& result) {
-    Event event = pageEvent(p, EventName::pageFailed, dialled, result);
+Event pageGivenUpEvent(const Line& line, const std::string& dialled, const std::string& result) {
+    Event event = pageEvent(line, EventName::pageFailed, dialled, result);
     event.givenUp = true;
     return event;
 }

@@ -9,14 +9,14 @@
 
 namespace telomira {
 
-class Program;
+class Line;
 
 // A call whose rings were counted, or (with its result) a pick-up call.
-Event callEvent(const Program& p, EventName name, const std::string& result = {});
+Event callEvent(const Line& line, EventName name, const std::string& result = {});
 // The outcome of a page to `dialled`. A reminder or power-failure page
 // carries no call, rings or caller.
-Event pageEvent(const Program& p, EventName name, const std::string& dialled, const std::string& result);
+Event pageEvent(const Line& line, EventName name, const std::string& dialled, const std::string& result);
 // A page that failed and is not tried again (no retries left, nothing to dial).
-Event pageGivenUpEvent(const Program& p, const std::string& dialled, const std::string& result);
+Event pageGivenUpEvent(const Line& line, const std::string& dialled, const std::string& result);
 
 }  // namespace telomira

@@ -8,7 +8,7 @@
 
 namespace telomira {
 
-class Program;
+class Line;
 
 enum class CallStep {
     processNextCall,  // count the rings of a call and apply the pick-up rules
@@ -28,19 +28,19 @@ enum class CallStep {
 // pick-up rules, a reminder) keeps that page in pageAfterFault, to be sent
 // once more after the recovery; when the cycle was that second attempt,
 // the page is lost.
-void runCallCycle(Program& p, CallStep first, bool secondAttempt = false);
+void runCallCycle(Line& line, CallStep first, bool secondAttempt = false);
 
 // The pick-up side (pickup.cpp).
-CallStep processNextCall(Program& p);
-CallStep waitToDial(Program& p, bool restartDelay);
+CallStep processNextCall(Line& line);
+CallStep waitToDial(Line& line, bool restartDelay);
 // The deadline that waitToDial waits for, entered now.
-std::int64_t dialDelayEnd(const Program& p, bool restartDelay);
+std::int64_t dialDelayEnd(const Line& line, bool restartDelay);
 
 // The dialing side (dialer.cpp).
-CallStep dialCycle(Program& p, bool fromCall);
-CallStep dialAttempt(Program& p);
-CallStep retryOrGiveUp(Program& p);
-CallStep hangUpAndNext(Program& p);
-CallStep finishCycle(Program& p);
+CallStep dialCycle(Line& line, bool fromCall);
+CallStep dialAttempt(Line& line);
+CallStep retryOrGiveUp(Line& line);
+CallStep hangUpAndNext(Line& line);
+CallStep finishCycle(Line& line);
 
 }  // namespace telomira

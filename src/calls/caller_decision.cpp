@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "core/program.h"
+#include "calls/line.h"
 
 namespace telomira {
 
-std::optional<CallerRule> callerRuleFor(const Program& p) {
-    if (p.options.callersFile.empty() || p.s.simulateRequest > 0) return std::nullopt;
-    const CallerRule* rule = matchingRule(p.callerRules.rules, p.s.callerId);
+std::optional<CallerRule> callerRuleFor(const Line& line) {
+    if (line.options.callersFile.empty() || line.s.simulateRequest > 0) return std::nullopt;
+    const CallerRule* rule = matchingRule(line.callerRules.rules, line.s.callerId);
     if (rule == nullptr) return std::nullopt;
     return *rule;
 }
 
-void addDecision(const Program& p, Event& event, const std::optional<CallerRule>& rule) {
-    if (p.options.callersFile.empty()) return;
+void addDecision(const Line& line, Event& event, const std::optional<CallerRule>& rule) {
+    if (line.options.callersFile.empty()) return;
     if (!rule) {
         event.decision = "unmatched";
         return;

@@ -10,15 +10,15 @@
 
 namespace telomira {
 
-class Program;
+class Line;
 
 // The first rule that matches the caller; nothing without --callers, for a
 // simulated call (it has no caller), or when no rule matches.
-std::optional<CallerRule> callerRuleFor(const Program& p);
+std::optional<CallerRule> callerRuleFor(const Line& line);
 
 // With --callers, the decision in the event of the call: the rule's action
 // and its line, or "unmatched" for a call no rule decided (the pick-up mode
 // does, as without the file).
-void addDecision(const Program& p, Event& event, const std::optional<CallerRule>& rule);
+void addDecision(const Line& line, Event& event, const std::optional<CallerRule>& rule);
 
 }  // namespace telomira

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/program.h"
+#include "calls/line.h"
 #include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
@@ -16,12 +16,12 @@ std::string ringCountPadding(Long ringCount, int base) {
 
 std::string ringCountColumn(Long ringCount) { return ringCountPadding(ringCount, 4) + signedText(ringCount); }
 
-void appendLabelledEntry(Program& p, Long callNumber, const std::string& label, const std::string& stateText) {
-    State& s = p.s;
-    s.clockText = formattedClock(p);
-    appendStatus(p, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
-                        signedText(callNumber) + std::string(6, ' ') + s.clockText +
-                        ringCountPadding(s.ringCount, 3) + label + std::string(5, ' ') + stateText);
+void appendLabelledEntry(Line& line, Long callNumber, const std::string& label, const std::string& stateText) {
+    State& s = line.s;
+    s.clockText = formattedClock(line.clock);
+    appendStatus(s, std::string(static_cast<std::size_t>(std::max<Int>(s.callNumberIndent, 0)), ' ') +
+                        signedText(callNumber) + std::string(6, ' ') + s.clockText + ringCountPadding(s.ringCount, 3) +
+                        label + std::string(5, ' ') + stateText);
 }
 
 Long nextSelectedNumber(const State& s, Long from) {

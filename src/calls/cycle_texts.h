@@ -9,7 +9,7 @@
 
 namespace telomira {
 
-class Program;
+class Line;
 
 // Blanks in front of a ring count: `base` minus the count's tens. Counts
 // whose tens exceed the base get no blanks rather than a negative number.
@@ -21,7 +21,7 @@ std::string ringCountColumn(Long ringCount);
 // Appends and shows an entry of a cycle under way: indent, call number, the
 // clock, a label in the ring count column (" *Retry*", " *Again*") and a
 // state text of 25 characters that the dial cycle replaces.
-void appendLabelledEntry(Program& p, Long callNumber, const std::string& label, const std::string& stateText);
+void appendLabelledEntry(Line& line, Long callNumber, const std::string& label, const std::string& stateText);
 
 // The end of a log line, for a write that closes one line and opens the next.
 inline constexpr const char* logLineEnd = "\r\n";

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/program.h"
+#include "calls/line.h"
 #include "core/setting_values.h"
 #include "core/text_values.h"
 
@@ -47,8 +47,8 @@ std::string callerPart(const State& s) {
 
 }  // namespace
 
-void composeMessage(Program& p) {
-    State& s = p.s;
+void composeMessage(Line& line) {
+    State& s = line.s;
     s.privateCodePart.clear();
     if (s.reminderToSend > 0) return;
     s.messageDigits.clear();
@@ -58,7 +58,7 @@ void composeMessage(Program& p) {
                                ? "," + repeatedToneCode(s.callNumberToneCode, numericValue(s.callNumberText))
                                : s.callNumberText;
     }
-    if (p.options.pageCallerId) s.messageDigits += callerPart(s);
+    if (line.options.pageCallerId) s.messageDigits += callerPart(s);
     if (isOn(s.sendTimeOfCall)) s.messageDigits += "*" + s.callTime + "*";
     if (isOn(s.sendPause)) s.messageDigits += ",";
     if (isOn(s.sendRingCount)) {

@@ -10,13 +10,13 @@
 
 namespace telomira {
 
-class Program;
+class Line;
 
 // privateCodePart and messageDigits for the next attempt. A reminder page
 // keeps the digits its sender built; a call gets the private code and the
 // parts switched on: call number, (with --page-caller-id) the caller's
 // number, time of call, pause, ring count, "#".
-void composeMessage(Program& p);
+void composeMessage(Line& line);
 
 // A dial command ("ATDT" + dial string, optionally ";" and a command after
 // it) in the form a strict modem takes: "ATDT", then only the dial

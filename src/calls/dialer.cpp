@@ -13,20 +13,21 @@
 #include "calls/call_steps.h"
 #include "calls/cycle_texts.h"
 #include "calls/dial_command.h"
+#include "calls/line.h"
+#include "core/clock_texts.h"
 #include "core/events.h"
-#include "core/program.h"
 #include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_hang_up.h"
+#include "modem/modem.h"
 #include "store/call_log.h"
 
 namespace telomira {
 namespace {
 
 constexpr std::size_t stateTextWidth = 25;
-constexpr double gapBetweenNumbersSeconds = 3;
+constexpr std::int64_t gapBetweenNumbersMs = 3000;
 constexpr double longestMessageDelaySeconds = 86400;
 
 // The failures the modem names with no result code of their own, in the
@@ -46,13 +47,13 @@ bool mayBeConnected(const std::string& line) {
 
 // Reads replies until `done` holds for the last one. A modem that babbles
 // on without ever giving a result meets the same time limit as a silent one.
-void readRepliesUntil(Program& p, bool (*done)(const std::string&)) {
-    readReplyUntil(modemOf(p), done, p.nowMs() + replyTimeLimitMs(p.s));
+void readRepliesUntil(Line& line, bool (*done)(const std::string&)) {
+    line.modem.readReplyUntil(done, line.nowMs() + replyTimeLimitMs(line.s));
 }
 
-void replaceStateText(Program& p, const std::string& text) {
-    cutStatus(p, stateTextWidth);
-    appendStatus(p, text);
+void replaceStateText(Line& line, const std::string& text) {
+    cutStatus(line.s, stateTextWidth);
+    appendStatus(line.s, text);
 }
 
 const std::string& dialledNumber(const State& s) {
@@ -73,9 +74,9 @@ struct Sending {
 };
 
 // Switches the run to the strict form of the dial lines.
-void goStrict(Program& p, Sending& sending) {
+void goStrict(Line& line, Sending& sending) {
     sending.strict = true;
-    p.s.strictDialLines = true;
+    line.s.strictDialLines = true;
 }
 
 std::string dialLine(const Sending& sending, const std::string& command) {
@@ -88,14 +89,14 @@ std::string dialLine(const Sending& sending, const std::string& command) {
 // there (further pieces would dial the message digits on a line that is not
 // connected, or send them into a data connection). True when a piece was
 // taken, so part of the command has been dialled.
-bool sendDialCommand(Program& p, Sending& sending, const std::string& command) {
-    State& s = p.s;
+bool sendDialCommand(Line& line, Sending& sending, const std::string& command) {
+    State& s = line.s;
     const std::vector<std::string> pieces = splitDialCommand(dialLine(sending, command), s.maxDialCommandLength);
     bool pieceTaken = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        sendModemCommand(modemOf(p), pieces[i]);
+        line.modem.sendModemCommand(pieces[i]);
         if (i + 1 == pieces.size()) break;
-        readRepliesUntil(p, isResultCode);
+        readRepliesUntil(line, isResultCode);
         if (s.modemLine != "0") break;
         sending.lineHeld = pieceTaken = true;
     }
@@ -106,76 +107,76 @@ bool sendDialCommand(Program& p, Sending& sending, const std::string& command) {
 // modem that refuses the usual form before it has dialled any of it gets
 // the strict form at once in the same call: dialling the number again would
 // call the pager service twice.
-void sendInCall(Program& p, Sending& sending, const std::string& command) {
-    const bool pieceTaken = sendDialCommand(p, sending, command);
-    readRepliesUntil(p, isResultCode);
-    if (!isRefusal(p.s.modemLine) || sending.strict || pieceTaken) return;
-    goStrict(p, sending);
-    sendDialCommand(p, sending, command);
-    readRepliesUntil(p, isResultCode);
+void sendInCall(Line& line, Sending& sending, const std::string& command) {
+    const bool pieceTaken = sendDialCommand(line, sending, command);
+    readRepliesUntil(line, isResultCode);
+    if (!isRefusal(line.s.modemLine) || sending.strict || pieceTaken) return;
+    goStrict(line, sending);
+    sendDialCommand(line, sending, command);
+    readRepliesUntil(line, isResultCode);
 }
 
 // After a dial line of message mode 4: true when it was taken ("0"). A line
 // answered otherwise (CONNECT ...) with no result of the retry rules never
 // sent the digits.
-bool stillInCall(Program& p, Sending& sending) {
-    const std::string& line = p.s.modemLine;
-    if (line == "0") return true;
-    sending.notDialled = !isFailure(line) && !isRefusal(line);
+bool stillInCall(Line& line, Sending& sending) {
+    const std::string& result = line.s.modemLine;
+    if (result == "0") return true;
+    sending.notDialled = !isFailure(result) && !isRefusal(result);
     return false;
 }
 
 // Message mode 4: dial the number, wait the message delay (with mark-time
 // tones when asked), then send the digits. A number answered with anything
 // but "0" (or a result code of the retry rules) was never dialled.
-void dialThenSendMessage(Program& p, Sending& sending, const std::string& number) {
-    State& s = p.s;
-    sendModemCommand(modemOf(p), dialLine(sending, "ATDT" + number + ";"));
-    readRepliesUntil(p, isResultCode);
-    if (!stillInCall(p, sending)) return;
+void dialThenSendMessage(Line& line, Sending& sending, const std::string& number) {
+    State& s = line.s;
+    line.modem.sendModemCommand(dialLine(sending, "ATDT" + number + ";"));
+    readRepliesUntil(line, isResultCode);
+    if (!stillInCall(line, sending)) return;
     sending.lineHeld = true;
 
     double delay = std::clamp(numericValue(s.messageDelaySeconds), 0.0, longestMessageDelaySeconds);
-    s.messageDeadline = p.nowMs() + static_cast<std::int64_t>(std::llround(delay * 1000));
+    s.messageDeadline = line.nowMs() + static_cast<std::int64_t>(std::llround(delay * 1000));
     // Without a private code to repeat, the tone "1" keeps the service waiting.
     const std::string markTime =
         isOn(s.sendPrivateCode) && !s.privateCodePart.empty() ? "ATDT" + s.privateCodePart + ";" : "ATDT1;";
-    while (p.nowMs() < s.messageDeadline) {
+    while (line.nowMs() < s.messageDeadline) {
         if (!isOn(s.markTimeTones)) {
-            p.waitUntil(s.messageDeadline);
+            line.waits.waitUntil(s.messageDeadline);
             continue;
         }
-        sendInCall(p, sending, markTime);
-        if (!stillInCall(p, sending)) return;
+        sendInCall(line, sending, markTime);
+        if (!stillInCall(line, sending)) return;
     }
-    sendInCall(p, sending, "ATDT" + s.privateCodePart + s.messageDigits);
+    sendInCall(line, sending, "ATDT" + s.privateCodePart + s.messageDigits);
 }
 
 // Sends the message of the attempt in its message mode and waits for the
 // result: the first result code.
-void sendMessage(Program& p, Sending& sending, const std::string& number) {
-    State& s = p.s;
+void sendMessage(Line& line, Sending& sending, const std::string& number) {
+    State& s = line.s;
     if (s.messageStartMode == MessageStartMode::afterDelay) {
-        dialThenSendMessage(p, sending, number);
+        dialThenSendMessage(line, sending, number);
         if (sending.notDialled) return;
     } else {
-        sendDialCommand(p, sending, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
+        sendDialCommand(line, sending, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
     }
-    readRepliesUntil(p, isResultCode);
+    readRepliesUntil(line, isResultCode);
 }
 
 // Hangs up after an attempt (out of a data connection when `online`). A
 // hang-up the modem did not confirm is said on the status panel, naming
 // the attempt, and false; the next dial waits until the modem confirms it
 // is on hook.
-bool hungUpAfter(Program& p, const std::string& number, bool online = false) {
-    const bool onHook = online ? leaveDataConnection(modemOf(p)) : hangUpModem(modemOf(p));
+bool hungUpAfter(Line& line, const std::string& number, bool online = false) {
+    const bool onHook = online ? line.modem.leaveDataConnection() : line.modem.hangUpModem();
     if (onHook) return true;
-    const State& s = p.s;
+    State& s = line.s;
     const std::string attempt = s.reminderToSend > 0 ? s.reminderLabel : "call " + std::to_string(s.callCount);
-    addIndentedNotice(p, "Hang-up not confirmed after dialing " + number + " (" + attempt +
+    addIndentedNotice(s, "Hang-up not confirmed after dialing " + number + " (" + attempt +
                              "): nothing is dialled until the modem is on hook");
-    modemOf(p).unconfirmedShown = true;
+    line.modem.unconfirmedHangUpShown();
     return false;
 }
 
@@ -183,12 +184,12 @@ bool hungUpAfter(Program& p, const std::string& number, bool online = false) {
 // the modem may still be in the call, where what the far end sends would
 // look like the next call. The recovery takes over, and the page is sent
 // once more when the modem is on hook.
-void hangUpWithinAttempt(Program& p, const std::string& number, bool online = false) {
-    if (!hungUpAfter(p, number, online)) throw ModemFailure("the modem did not confirm that it hung up", EBUSY);
+void hangUpWithinAttempt(Line& line, const std::string& number, bool online = false) {
+    if (!hungUpAfter(line, number, online)) throw ModemFailure("the modem did not confirm that it hung up", EBUSY);
 }
 
-std::string noAnswerText(Program& p, const std::string& number) {
-    State& s = p.s;
+std::string noAnswerText(Line& line, const std::string& number) {
+    State& s = line.s;
     std::string text = "No Answer@:" + number;
     if (s.dialAllMode == Switch::unavailable) text += "Will Retry";
     if (isOn(s.dialAllMode)) text += ", Skiping";
@@ -201,48 +202,48 @@ std::string noAnswerText(Program& p, const std::string& number) {
 
 }  // namespace
 
-CallStep dialCycle(Program& p, bool fromCall) {
-    State& s = p.s;
+CallStep dialCycle(Line& line, bool fromCall) {
+    State& s = line.s;
     if (fromCall) {
         s.callNumberText = std::to_string(s.callCount);
         s.totalRingsText = std::to_string(s.totalRings);
     }
-    replaceStateText(p, "Dialing..................");
+    replaceStateText(line, "Dialing..................");
     // An entry kept from an earlier cycle that is no longer selected gives
     // way to the next selected one.
     const bool keptEntryUsable = s.currentNumber >= 1 && s.currentNumber <= 5 &&
                                  isOn(s.numberSelected[static_cast<std::size_t>(s.currentNumber)]);
     if (!keptEntryUsable) s.currentNumber = nextSelectedNumber(s, s.currentNumber);
     if (s.currentNumber == 0) {
-        replaceStateText(p, "No Numbers Selected      " + s.lineBreak);
-        appendToLog(p, "No Numbers Selected", true);
-        emitEvent(p, pageGivenUpEvent(p, "", "No Numbers Selected"));
+        replaceStateText(line, "No Numbers Selected      " + s.lineBreak);
+        appendToLog(line.log, "No Numbers Selected", true);
+        line.events.emit(pageGivenUpEvent(line, "", "No Numbers Selected"));
         return CallStep::done;
     }
     return CallStep::dialAttempt;
 }
 
-CallStep dialAttempt(Program& p) {
-    State& s = p.s;
+CallStep dialAttempt(Line& line) {
+    State& s = line.s;
     // Never a dial line into a call: the modem is on hook first.
-    makeModemReady(modemOf(p), p);
-    composeMessage(p);
+    line.modem.makeModemReady(line);
+    composeMessage(line);
     const std::string number = dialledNumber(s);
-    emitEvent(p, pageEvent(p, EventName::dialling, number, ""));
+    line.events.emit(pageEvent(line, EventName::dialling, number, ""));
     Sending sending{s.strictDialLines};
-    sendMessage(p, sending, number);
+    sendMessage(line, sending, number);
     if (isRefusal(s.modemLine) && !sending.strict) {
         // The modem takes only plain dial strings: the same message once
         // more in the strict form, and every dial line after it so too.
-        if (sending.lineHeld) hangUpWithinAttempt(p, number);
+        if (sending.lineHeld) hangUpWithinAttempt(line, number);
         sending = Sending{};
-        goStrict(p, sending);
-        sendMessage(p, sending, number);
+        goStrict(line, sending);
+        sendMessage(line, sending, number);
     }
     if (mayBeConnected(s.modemLine)) {
         // Nothing the far end of a data connection sends is a call, and no
         // later command may go to it as data: the line goes on hook now.
-        hangUpWithinAttempt(p, number, true);  // keeps the result in modemLine
+        hangUpWithinAttempt(line, number, true);  // keeps the result in modemLine
         sending.lineHeld = false;
     }
     s.dialResult.clear();
@@ -251,49 +252,51 @@ CallStep dialAttempt(Program& p) {
     if (isRefusal(s.modemLine)) s.dialFailureText = dialLineRefusedText;
     if (s.dialFailureText.empty()) {
         if (isFailure(s.modemLine)) return CallStep::retryOrGiveUp;
-        emitEvent(p, pageEvent(p, EventName::pageSent, number, successText(s)));
+        line.events.emit(pageEvent(line, EventName::pageSent, number, successText(s)));
         return CallStep::hangUpAndNext;
     }
     // A retry waits with the line free; giving up hangs up anyway.
-    if (sending.lineHeld && s.retriesLeft > 0) hangUpWithinAttempt(p, number);
+    if (sending.lineHeld && s.retriesLeft > 0) hangUpWithinAttempt(line, number);
     return CallStep::retryOrGiveUp;
 }
 
-CallStep retryOrGiveUp(Program& p) {
-    State& s = p.s;
-    const std::string line = s.modemLine;
+CallStep retryOrGiveUp(Line& line) {
+    State& s = line.s;
+    const std::string result = s.modemLine;
     const std::string number = dialledNumber(s);
     if (s.retriesLeft <= 0) {
         s.dialResult = "Giving Up after" + signedText(s.retryCount) + " retries";
-        emitEvent(p, pageGivenUpEvent(p, number, s.dialResult));
+        line.events.emit(pageGivenUpEvent(line, number, s.dialResult));
         return CallStep::hangUpAndNext;
     }
     s.retriesLeft -= 1;
     if (!s.dialFailureText.empty()) {
         s.dialResult = s.dialFailureText;
-    } else if (line == "6") {
+    } else if (result == "6") {
         s.dialResult = "Phone in use - Will Retry";
-    } else if (line == "7") {
+    } else if (result == "7") {
         s.dialResult = "Phone is Busy: Will Retry";
     } else {
-        s.dialResult = noAnswerText(p, number);
+        s.dialResult = noAnswerText(line, number);
     }
-    replaceStateText(p, s.dialResult + s.lineBreak);
-    emitEvent(p, pageEvent(p, EventName::pageFailed, number, s.dialResult));
+    replaceStateText(line, s.dialResult + s.lineBreak);
+    line.events.emit(pageEvent(line, EventName::pageFailed, number, s.dialResult));
 
-    s.deadline = p.nowMs() + static_cast<std::int64_t>(s.retryIntervalSeconds) * 1000;
+    s.deadline = line.nowMs() + static_cast<std::int64_t>(s.retryIntervalSeconds) * 1000;
     // The entry that waits for the retry, with the call number of the cycle.
-    appendLabelledEntry(p, s.callCount, " *Retry*", "Waiting to Re-Dial       ");
+    appendLabelledEntry(line, s.callCount, " *Retry*", "Waiting to Re-Dial       ");
     // One write closes the failed attempt's line and opens the retry's.
-    appendToLog(p, s.dialResult + logLineEnd + callLogPrefix(p, s.callCount, p.systemTime5(), " *Retry*"), false);
-    return line == "8" && isOn(s.dialAllMode) ? CallStep::hangUpAndNext : CallStep::waitToRedial;
+    appendToLog(line.log,
+                s.dialResult + logLineEnd + callLogPrefix(line.log, s.callCount, systemTime5(line.clock), " *Retry*"),
+                false);
+    return result == "8" && isOn(s.dialAllMode) ? CallStep::hangUpAndNext : CallStep::waitToRedial;
 }
 
-CallStep hangUpAndNext(Program& p) {
-    State& s = p.s;
+CallStep hangUpAndNext(Line& line) {
+    State& s = line.s;
     // The page has gone out (or been given up): an unconfirmed hang-up is
     // taken up by the next dial or the loop start.
-    hungUpAfter(p, dialledNumber(s));
+    hungUpAfter(line, dialledNumber(s));
     if (isOn(s.rotationMode)) {
         s.currentNumber = nextSelectedNumber(s, s.currentNumber);
         return CallStep::finishCycle;
@@ -305,12 +308,12 @@ CallStep hangUpAndNext(Program& p) {
         return CallStep::finishCycle;
     }
     s.currentNumber = next;
-    p.waitSeconds(gapBetweenNumbersSeconds);
+    line.waits.waitUntil(line.nowMs() + gapBetweenNumbersMs);
     return CallStep::dialAttempt;
 }
 
-CallStep finishCycle(Program& p) {
-    State& s = p.s;
+CallStep finishCycle(Line& line) {
+    State& s = line.s;
     // A result left over means the last attempt of the cycle failed: given
     // up on, or a number that did not answer and was skipped with nothing
     // after it. Only a successful last attempt reports success.
@@ -318,8 +321,8 @@ CallStep finishCycle(Program& p) {
         s.dialResult = successText(s);
         if (s.makeUpCalls >= 1) s.makeUpCalls -= 1;
     }
-    replaceStateText(p, s.dialResult + s.lineBreak);
-    appendToLog(p, s.dialResult, true);
+    replaceStateText(line, s.dialResult + s.lineBreak);
+    appendToLog(line.log, s.dialResult, true);
     if (s.pickUpMode == PickUpMode::assume && s.reminderToSend < 1) {
         s.pickUpsToIgnore = s.pickUpsPerCall;
         if (isOn(s.rotationMode) && s.pendingCalls > 1) s.makeUpCalls = s.pendingCalls - 1;

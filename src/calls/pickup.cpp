@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "calls/call_events.h"
-#include "calls/caller_decision.h"
 #include "calls/call_steps.h"
+#include "calls/caller_decision.h"
 #include "calls/cycle_texts.h"
-#include "core/events.h"
+#include "calls/line.h"
 #include "core/caller_text.h"
-#include "core/program.h"
+#include "core/clock_texts.h"
+#include "core/events.h"
 #include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
@@ -36,83 +37,101 @@ struct PagedCall {
     CallerId callerId;
 };
 
-std::int64_t secondsFromNow(Program& p, std::int64_t seconds) { return p.nowMs() + seconds * msPerSecond; }
+std::int64_t secondsFromNow(Line& line, std::int64_t seconds) { return line.nowMs() + seconds * msPerSecond; }
+
+// The modem counts the call's rings; the state keeps them, where the dial
+// cycle, the log and the events read them. Also when the modem fails part
+// way: the off-line report gives the rings counted so far.
+void takeRings(Line& line) {
+    State& s = line.s;
+    const auto keep = [&s](const Rings& rings) {
+        s.ringCount = rings.count;
+        s.callerId = rings.callerId;
+    };
+    try {
+        keep(line.modem.countRings());
+    } catch (...) {
+        keep(line.modem.ringsSoFar());
+        throw;
+    }
+}
 
 // A new "Waiting" entry in the middle of a cycle, for the next call.
-void appendMidCycleEntry(Program& p) {
-    if (p.s.callCount > 8) p.s.callNumberIndent = 2;
-    p.s.clockText = formattedClock(p);
-    appendWaitingEntry(p, p.s.callCount + 1);
+void appendMidCycleEntry(Line& line) {
+    if (line.s.callCount > 8) line.s.callNumberIndent = 2;
+    line.s.clockText = formattedClock(line.clock);
+    appendWaitingEntry(line.s, line.s.callCount + 1);
 }
 
 // Closes the current entry with a result that is not paged (the loop start
 // shows it); a pick-up call's result is an event of its own.
-void closeEntry(Program& p, const std::string& statusText, bool pickUpCall) {
+void closeEntry(Line& line, const std::string& statusText, bool pickUpCall) {
     const std::string logText = trimRight(statusText);
-    cutStatus(p, waitingToDial.size());
-    appendStatus(p, statusText + p.s.lineBreak);
-    appendToLog(p, logText, true);
-    if (pickUpCall) emitEvent(p, callEvent(p, EventName::pickUp, logText));
+    cutStatus(line.s, waitingToDial.size());
+    appendStatus(line.s, statusText + line.s.lineBreak);
+    appendToLog(line.log, logText, true);
+    if (pickUpCall) line.events.emit(callEvent(line, EventName::pickUp, logText));
 }
 
 // Rings counted for the call: "Testing " and a made-up count for F5.
-void countCallRings(Program& p) {
-    State& s = p.s;
-    cutStatus(p, 7);
+void countCallRings(Line& line) {
+    State& s = line.s;
+    cutStatus(s, 7);
     if (s.simulateRequest > 0) {
         s.callerId = {};  // a simulated call has no caller
-        appendStatus(p, "Testing ");
-        p.waitUntil(secondsFromNow(p, simulatedCallSeconds));
+        appendStatus(s, "Testing ");
+        line.waits.waitUntil(secondsFromNow(line, simulatedCallSeconds));
         s.ringCount = s.callCount + 1;
-        s.deadline = secondsFromNow(p, simulatedCallSeconds);
+        s.deadline = secondsFromNow(line, simulatedCallSeconds);
     } else {
-        appendStatus(p, "Checking");
-        countRings(modemOf(p));
+        appendStatus(s, "Checking");
+        takeRings(line);
     }
-    cutStatus(p, 10);
-    appendStatus(p, ringCountColumn(s.ringCount));
+    cutStatus(s, 10);
+    appendStatus(s, ringCountColumn(s.ringCount));
     // Who called, beside the entry, when the modem said; the screen shows
     // code page 437.
     if (std::string caller = shownCallerText(s.callerId); !caller.empty())
-        markCurrentEntry(p, callerTextToCp437(caller));
+        markCurrentEntry(s, callerTextToCp437(caller));
 }
 
 // A one-ring call in pick-up code mode: does the line ring again within the
 // window? Returns the next step when it did, nothing when the call goes on
 // as any other.
-std::optional<CallStep> watchForPickUpCode(Program& p) {
-    State& s = p.s;
-    s.pickUpDeadline = secondsFromNow(p, s.pickUpWindowSeconds);
+std::optional<CallStep> watchForPickUpCode(Line& line) {
+    State& s = line.s;
+    s.pickUpDeadline = secondsFromNow(line, s.pickUpWindowSeconds);
     const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
-    appendStatus(p, watching);
-    p.waitUntil(s.pickUpDeadline);
-    cutStatus(p, watching.size());
-    if (!modemInputWaiting(modemOf(p))) return std::nullopt;
+    appendStatus(s, watching);
+    line.waits.waitUntil(s.pickUpDeadline);
+    cutStatus(s, watching.size());
+    if (!line.modem.modemInputWaiting()) return std::nullopt;
 
-    appendStatus(p, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
-    emitEvent(p, callEvent(p, EventName::pickUp, "Pick Up Call Detected"));
+    appendStatus(s, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
+    line.events.emit(callEvent(line, EventName::pickUp, "Pick Up Call Detected"));
     s.callCount -= 1;
-    appendLogRecord(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), "Pick Up Call Detected");
+    appendLogRecord(line.log, callLogPrefix(line.log, s.callCount, s.callTime, printForm(s.ringCount)),
+                    "Pick Up Call Detected");
     if (s.pendingCalls > 0) {
         // The ringing call-back is a call of its own; callCount is not
         // raised for it, so it is logged and sent one lower than its entry.
-        appendMidCycleEntry(p);
+        appendMidCycleEntry(line);
         return CallStep::processNextCall;
     }
-    countRings(modemOf(p));  // lets the call-back ring out
+    takeRings(line);  // lets the call-back ring out
     return CallStep::done;
 }
 
 // The toll saver and assume tests of a call waiting to dial: the next step
 // when the call is taken as a pick-up call.
-std::optional<CallStep> pickUpByCount(Program& p) {
-    State& s = p.s;
+std::optional<CallStep> pickUpByCount(Line& line) {
+    State& s = line.s;
     if (s.ringCount < 4 && s.pickUpMode == PickUpMode::tollSaver && s.callCount > 1 && s.pendingCalls == 0) {
-        closeEntry(p, "Pick Up Call Pending     ", true);
+        closeEntry(line, "Pick Up Call Pending     ", true);
         return CallStep::done;
     }
     if (s.pickUpsToIgnore > 0 && s.pendingCalls < 1) {
-        closeEntry(p, "Pick up Call - Ignored   ", true);
+        closeEntry(line, "Pick up Call - Ignored   ", true);
         s.callCount -= 1;
         s.pickUpsToIgnore -= 1;
         return CallStep::done;
@@ -123,11 +142,11 @@ std::optional<CallStep> pickUpByCount(Program& p) {
 // A pick-up call named by a rule, as the pick-up mode takes its pick-up
 // calls: pending in toll saver mode, ignored in assume mode (one fewer
 // still to ignore), detected otherwise; only pending calls keep their count.
-void closeAsPickUp(Program& p) {
-    State& s = p.s;
-    if (s.pickUpMode == PickUpMode::tollSaver) return closeEntry(p, "Pick Up Call Pending     ", true);
+void closeAsPickUp(Line& line) {
+    State& s = line.s;
+    if (s.pickUpMode == PickUpMode::tollSaver) return closeEntry(line, "Pick Up Call Pending     ", true);
     const bool assume = s.pickUpMode == PickUpMode::assume;
-    closeEntry(p, assume ? "Pick up Call - Ignored   " : "Pick Up Call Detected    ", true);
+    closeEntry(line, assume ? "Pick up Call - Ignored   " : "Pick Up Call Detected    ", true);
     s.callCount -= 1;
     if (assume && s.pickUpsToIgnore > 0) s.pickUpsToIgnore -= 1;
 }
@@ -135,71 +154,73 @@ void closeAsPickUp(Program& p) {
 // A call a rule keeps from being paged. When an earlier call of the cycle
 // waits to be paged, its page goes on in an entry of its own, with that
 // call's time and caller, at the time it was to go out.
-CallStep closeDecidedCall(Program& p, CallerAction action, const PagedCall& earlier) {
-    State& s = p.s;
-    if (action == CallerAction::ignore) closeEntry(p, callerIgnored, false);
-    else closeAsPickUp(p);
+CallStep closeDecidedCall(Line& line, CallerAction action, const PagedCall& earlier) {
+    State& s = line.s;
+    if (action == CallerAction::ignore)
+        closeEntry(line, callerIgnored, false);
+    else
+        closeAsPickUp(line);
     if (s.totalRings == 0) return CallStep::done;
     s.callTime = earlier.callTime;
     s.callerId = earlier.callerId;
-    appendLabelledEntry(p, s.callCount, pageLabel, waitingToDial);
-    appendToLog(p, callLogPrefix(p, s.callCount, p.systemTime5(), pageLabel), false);
+    appendLabelledEntry(line, s.callCount, pageLabel, waitingToDial);
+    appendToLog(line.log, callLogPrefix(line.log, s.callCount, systemTime5(line.clock), pageLabel), false);
     return CallStep::waitToRedial;
 }
 
 }  // namespace
 
-CallStep processNextCall(Program& p) {
-    State& s = p.s;
+CallStep processNextCall(Line& line) {
+    State& s = line.s;
     const PagedCall earlier{s.callTime, s.callerId};
     // A call rung while a menu was open came when its first ring did.
-    s.callTime = p.systemTime5At(s.simulateRequest > 0 ? p.nowMs() : waitingItemArrivalMs(modemOf(p)));
-    countCallRings(p);
+    s.callTime = systemTime5At(line.clock, s.simulateRequest > 0 ? line.nowMs() : line.modem.waitingItemArrivalMs());
+    countCallRings(line);
     // A rule of the callers file decides the call; the pick-up rules of the
     // rings decide the calls no rule matched and those a rule pages as usual.
-    const std::optional<CallerRule> rule = callerRuleFor(p);
-    Event call = callEvent(p, EventName::call);
-    addDecision(p, call, rule);
-    emitEvent(p, std::move(call));
+    const std::optional<CallerRule> rule = callerRuleFor(line);
+    Event call = callEvent(line, EventName::call);
+    addDecision(line, call, rule);
+    line.events.emit(std::move(call));
     const bool pickUpTests = !rule || rule->action == CallerAction::page;
     if (pickUpTests && s.ringCount == 1 && s.pickUpMode == PickUpMode::pickUpCode) {
-        if (auto next = watchForPickUpCode(p)) return *next;
+        if (auto next = watchForPickUpCode(line)) return *next;
     }
     const bool paged = pickUpTests || rule->action == CallerAction::pageAlways;
     if (paged) s.totalRings += s.ringCount;
-    appendStatus(p, std::string(8, ' ') + waitingToDial);
-    appendToLog(p, callLogPrefix(p, s.callCount, s.callTime, printForm(s.ringCount)), false);
+    appendStatus(s, std::string(8, ' ') + waitingToDial);
+    appendToLog(line.log, callLogPrefix(line.log, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
-    if (!paged) return closeDecidedCall(p, rule->action, earlier);
+    if (!paged) return closeDecidedCall(line, rule->action, earlier);
     if (pickUpTests) {
-        if (auto next = pickUpByCount(p)) return *next;
+        if (auto next = pickUpByCount(line)) return *next;
     }
     return CallStep::waitToDial;
 }
 
-std::int64_t dialDelayEnd(const Program& p, bool restartDelay) {
-    const State& s = p.s;
+std::int64_t dialDelayEnd(const Line& line, bool restartDelay) {
+    const State& s = line.s;
     const bool restart = restartDelay && s.dialStartMode == DialStartMode::afterEachCall && s.simulateRequest == 0;
-    return restart ? p.nowMs() + s.beginDialDelay * msPerSecond : s.deadline;
+    return restart ? line.nowMs() + s.beginDialDelay * msPerSecond : s.deadline;
 }
 
-CallStep waitToDial(Program& p, bool restartDelay) {
-    State& s = p.s;
-    s.deadline = dialDelayEnd(p, restartDelay);
+CallStep waitToDial(Line& line, bool restartDelay) {
+    State& s = line.s;
+    s.deadline = dialDelayEnd(line, restartDelay);
     s.newCallFlag = 0;
     // A call that rang while a menu held the wait past its end is still
     // waiting: it joins the cycle rather than being read out by the dial.
-    while ((p.nowMs() < s.deadline || modemInputWaiting(modemOf(p))) && s.newCallFlag == 0) {
-        if (!modemInputWaiting(modemOf(p))) {
-            p.waitStep(s.deadline);
+    while ((line.nowMs() < s.deadline || line.modem.modemInputWaiting()) && s.newCallFlag == 0) {
+        if (!line.modem.modemInputWaiting()) {
+            line.waits.waitStep(s.deadline);
             continue;
         }
         // Another call has started: it joins this cycle.
-        cutStatus(p, waitingToDial.size());
-        appendStatus(p, "Processing Another Call" + s.lineBreak);
+        cutStatus(s, waitingToDial.size());
+        appendStatus(s, "Processing Another Call" + s.lineBreak);
         s.simulateRequest = 0;
-        appendToLog(p, "Processing Another Call", true);
-        appendMidCycleEntry(p);
+        appendToLog(line.log, "Processing Another Call", true);
+        appendMidCycleEntry(line);
         s.callCount += 1;
         if (s.dialStartMode == DialStartMode::afterEachCall) {
             if (s.pendingCalls == 0) s.pendingCalls = 1;

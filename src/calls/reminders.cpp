@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/program.h"
+#include "calls/line.h"
 #include "core/setting_values.h"
 #include "core/status.h"
 
@@ -10,26 +10,26 @@ namespace telomira {
 namespace {
 
 // Replaces the "Waiting" of the entry with the page's label.
-void markPageDue(Program& p, Long which) {
-    p.s.reminderToSend = which;
-    cutStatus(p, 7);
-    appendStatus(p, p.s.reminderLabel + std::string(29, ' '));
+void markPageDue(Line& line, Long which) {
+    line.s.reminderToSend = which;
+    cutStatus(line.s, 7);
+    appendStatus(line.s, line.s.reminderLabel + std::string(29, ' '));
 }
 
 }  // namespace
 
-void checkReminders(Program& p) {
-    State& s = p.s;
+void checkReminders(Line& line) {
+    State& s = line.s;
     if (!isOn(s.reminderEnabled) || isOn(s.rotationMode)) return;
     // All five are examined: of several due in the same minute the last wins.
     for (Long i = 1; i <= 5; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (isOn(s.reminderSelected[k]) && s.reminderTimes[k] == s.clockText) markPageDue(p, i);
+        if (isOn(s.reminderSelected[k]) && s.reminderTimes[k] == s.clockText) markPageDue(line, i);
     }
 }
 
-bool checkPowerFailure(Program& p) {
-    State& s = p.s;
+bool checkPowerFailure(Line& line) {
+    State& s = line.s;
     if (s.powerFailChecked != 0 || !isOn(s.powerFailEnabled())) return false;
     s.powerFailChecked = 1;
     if (s.cleanExitFlag != 0) {
@@ -40,7 +40,7 @@ bool checkPowerFailure(Program& p) {
     // was cut off.
     if (s.noExitRecord) return false;
     s.reminderLabel = "Pwr Fail";
-    markPageDue(p, 6);
+    markPageDue(line, 6);
     return false;
 }
 

@@ -3,16 +3,16 @@
 
 namespace telomira {
 
-class Program;
+class Line;
 
 // Run by the monitoring wait when the shown minute changes.
-void checkReminders(Program& p);
+void checkReminders(Line& line);
 // Run by the monitoring wait on every pass; acts once per run. After a
 // clean exit it clears the mark and returns true: the settings must be
 // saved, so that a power failure from now on is noticed at the next start.
 // Without the mark it sends the power-failure page, unless there is no
 // earlier run to go by (noExitRecord: the settings file was just created;
 // one that exists but could not be read counts as an unclean end).
-[[nodiscard]] bool checkPowerFailure(Program& p);
+[[nodiscard]] bool checkPowerFailure(Line& line);
 
 }  // namespace telomira

@@ -6,8 +6,8 @@
 
 #include "calls/call_events.h"
 #include "calls/cycle_texts.h"
+#include "calls/line.h"
 #include "core/events.h"
-#include "core/program.h"
 #include "core/setting_values.h"
 #include "core/status.h"
 #include "core/wall_time.h"
@@ -16,13 +16,13 @@
 namespace telomira {
 namespace {
 
-std::int64_t wallNowSeconds(const Program& p) { return epochSecondsOf(p.localTime()); }
+std::int64_t wallNowSeconds(const Line& line) { return epochSecondsOf(line.clock.localTime()); }
 
 // A monotonic deadline as a wall-clock second, rounded up so that a page
 // is never dialled early after a restart.
-std::int64_t wallSecondsAt(const Program& p, std::int64_t deadlineMs) {
-    const std::int64_t aheadMs = deadlineMs - p.nowMs();
-    return wallNowSeconds(p) + (aheadMs > 0 ? (aheadMs + 999) / 1000 : 0);
+std::int64_t wallSecondsAt(const Line& line, std::int64_t deadlineMs) {
+    const std::int64_t aheadMs = deadlineMs - line.nowMs();
+    return wallNowSeconds(line) + (aheadMs > 0 ? (aheadMs + 999) / 1000 : 0);
 }
 
 bool selected(const State& s, Long entry) {
@@ -65,10 +65,10 @@ std::string_view attemptText(CallStep step) {
 
 // When the step dials: the end of the begin-dial delay or the retry wait
 // it is in, otherwise now.
-std::int64_t dueAtSeconds(const Program& p, CallStep step) {
-    if (step == CallStep::waitToDial) return wallSecondsAt(p, dialDelayEnd(p, true));
-    if (step == CallStep::waitToRedial) return wallSecondsAt(p, p.s.deadline);
-    return wallNowSeconds(p);
+std::int64_t dueAtSeconds(const Line& line, CallStep step) {
+    if (step == CallStep::waitToDial) return wallSecondsAt(line, dialDelayEnd(line, true));
+    if (step == CallStep::waitToRedial) return wallSecondsAt(line, line.s.deadline);
+    return wallNowSeconds(line);
 }
 
 std::string pageSubject(const WaitingPage& w) {
@@ -77,8 +77,8 @@ std::string pageSubject(const WaitingPage& w) {
     return "call " + std::to_string(w.page.callCount) + " (" + w.page.callTime + ")";
 }
 
-std::string clockOf(const Program& p, std::int64_t wallSeconds) {
-    const LocalTime t = localTimeAt(wallSeconds, p.localTime().utcOffsetSeconds);
+std::string clockOf(const Line& line, std::int64_t wallSeconds) {
+    const LocalTime t = localTimeAt(wallSeconds, line.clock.localTime().utcOffsetSeconds);
     char text[12];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
     return text;
@@ -86,7 +86,7 @@ std::string clockOf(const Program& p, std::int64_t wallSeconds) {
 
 // The pages-waiting event: how many wait, and of the first its call (or
 // none for a reminder), the numbers still to dial and when it is due.
-void reportPagesWaiting(Program& p, const std::vector<WaitingPage>& pages) {
+void reportPagesWaiting(Line& line, const std::vector<WaitingPage>& pages) {
     Event event = plainEvent(EventName::pagesWaiting);
     event.waiting = static_cast<long>(pages.size());
     if (!pages.empty()) {
@@ -99,28 +99,28 @@ void reportPagesWaiting(Program& p, const std::vector<WaitingPage>& pages) {
         }
         for (const NumberToDial& number : first.toDial)
             event.dialled += (event.dialled.empty() ? "" : " ") + number.number;
-        event.result =
-            first.attempt + ", due " + isoTime(localTimeAt(first.dueAtSeconds, p.localTime().utcOffsetSeconds));
+        event.result = first.attempt + ", due " +
+                       isoTime(localTimeAt(first.dueAtSeconds, line.clock.localTime().utcOffsetSeconds));
     }
     // The attempt and its time change with every step; what waits does not.
     std::string said = std::to_string(*event.waiting) + "|" + event.dialled;
     if (event.callNumber) said += "|" + std::to_string(*event.callNumber);
-    if (said == p.s.pagesWaitingReported) return;
-    p.s.pagesWaitingReported = said;
-    emitEvent(p, event);
+    if (said == line.s.pagesWaitingReported) return;
+    line.s.pagesWaitingReported = said;
+    line.events.emit(event);
 }
 
 // Writes the file when its text changed; a failure is noted once.
-void keepPages(Program& p, const std::vector<WaitingPage>& pages) {
-    State& s = p.s;
-    reportPagesWaiting(p, pages);
+void keepPages(Line& line, const std::vector<WaitingPage>& pages) {
+    State& s = line.s;
+    reportPagesWaiting(line, pages);
     if (!s.pendingFileWritable) return;
-    std::string text = pendingFileText(pages, p.localTime().utcOffsetSeconds);
+    std::string text = pendingFileText(pages, line.clock.localTime().utcOffsetSeconds);
     if (text == s.pendingFileText) return;
-    if (FileOutcome problem = replacePendingFile(p, text)) {
+    if (FileOutcome problem = replacePendingFile(line.files, text)) {
         if (s.pendingWriteFailureNoted) return;
         s.pendingWriteFailureNoted = true;
-        addIndentedNotice(p, problem->message + ": a restart now would lose the page waiting");
+        addIndentedNotice(s, problem->message + ": a restart now would lose the page waiting");
         return;
     }
     s.pendingFileText = std::move(text);
@@ -129,56 +129,57 @@ void keepPages(Program& p, const std::vector<WaitingPage>& pages) {
 
 }  // namespace
 
-FileOutcome loadPagesFromLastRun(Program& p) {
-    State& s = p.s;
-    PendingRead read = readPendingFile(p);
+FileOutcome loadPagesFromLastRun(Line& line) {
+    State& s = line.s;
+    PendingRead read = readPendingFile(line.files);
     if (read.problem) {
         s.pendingFileWritable = false;
-        reportPagesWaiting(p, {});
+        reportPagesWaiting(line, {});
         return read.problem;
     }
     s.pagesFromLastRun = std::move(read.pages);
-    s.pendingFileText = pendingFileText(s.pagesFromLastRun, p.localTime().utcOffsetSeconds);
+    s.pendingFileText = pendingFileText(s.pagesFromLastRun, line.clock.localTime().utcOffsetSeconds);
     for (const WaitingPage& w : s.pagesFromLastRun)
-        addIndentedNotice(p, "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(p, w.dueAtSeconds));
+        addIndentedNotice(s,
+                          "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(line, w.dueAtSeconds));
     // Told from the start, not only once a cycle records its own.
-    reportPagesWaiting(p, s.pagesFromLastRun);
+    reportPagesWaiting(line, s.pagesFromLastRun);
     return std::nullopt;
 }
 
-void recordCyclePage(Program& p, CallStep step) {
-    State& s = p.s;
+void recordCyclePage(Line& line, CallStep step) {
+    State& s = line.s;
     // A second call is being counted: the page stays as it was recorded.
     if (step == CallStep::processNextCall) return;
     const Long first = firstToDial(s, step);
     const bool nothingToDial = step == CallStep::hangUpAndNext && first == 0;
-    if (step == CallStep::finishCycle || step == CallStep::done || nothingToDial) return recordNoCyclePage(p);
-    if (s.cyclePageSinceSeconds == 0) s.cyclePageSinceSeconds = wallNowSeconds(p);
+    if (step == CallStep::finishCycle || step == CallStep::done || nothingToDial) return recordNoCyclePage(line);
+    if (s.cyclePageSinceSeconds == 0) s.cyclePageSinceSeconds = wallNowSeconds(line);
     WaitingPage w;
-    w.page = PageAfterFault{s.callCount,     s.totalRings,      s.ringCount, s.callTime, s.reminderToSend,
-                            s.messageDigits, s.simulateRequest, s.callerId,  first};
+    w.page = keptPageOf(s);
+    w.page.currentNumber = first;
     w.callAtSeconds = s.cyclePageSinceSeconds;
-    w.dueAtSeconds = dueAtSeconds(p, step);
+    w.dueAtSeconds = dueAtSeconds(line, step);
     w.attempt = attemptText(step);
     w.retriesLeft = s.retriesLeft;
     w.toDial = numbersFrom(s, first);
     std::vector<WaitingPage> pages{w};
     pages.insert(pages.end(), s.pagesFromLastRun.begin(), s.pagesFromLastRun.end());
-    keepPages(p, pages);
+    keepPages(line, pages);
 }
 
-void recordNoCyclePage(Program& p) {
-    p.s.cyclePageSinceSeconds = 0;
-    keepPages(p, p.s.pagesFromLastRun);
+void recordNoCyclePage(Line& line) {
+    line.s.cyclePageSinceSeconds = 0;
+    keepPages(line, line.s.pagesFromLastRun);
 }
 
-std::int64_t lastRunPageDueMs(const Program& p) {
-    const State& s = p.s;
+std::int64_t lastRunPageDueMs(const Line& line) {
+    const State& s = line.s;
     if (s.pagesFromLastRun.empty()) return noDeadline;
     // The power-failure page, when it is on, is looked for first.
     if (s.powerFailChecked == 0 && isOn(s.powerFailEnabled())) return noDeadline;
-    const std::int64_t aheadSeconds = s.pagesFromLastRun.front().dueAtSeconds - wallNowSeconds(p);
-    return p.nowMs() + (aheadSeconds > 0 ? aheadSeconds * 1000 : 0);
+    const std::int64_t aheadSeconds = s.pagesFromLastRun.front().dueAtSeconds - wallNowSeconds(line);
+    return line.nowMs() + (aheadSeconds > 0 ? aheadSeconds * 1000 : 0);
 }
 
 }  // namespace telomira

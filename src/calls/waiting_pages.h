@@ -16,7 +16,7 @@
 
 namespace telomira {
 
-class Program;
+class Line;
 
 // A page found at start-up older than this (from its call, or from when its
 // reminder fell due) is logged as not sent instead: a machine switched off
@@ -26,18 +26,18 @@ inline constexpr std::int64_t lastRunPageLimitSeconds = 24 * 3600;
 // Start-up: takes the pages the file holds into pagesFromLastRun, with a
 // notice for each. A file that cannot be read or is damaged is left as it
 // is, and not written in this run; its problem comes back to be shown.
-[[nodiscard]] FileOutcome loadPagesFromLastRun(Program& p);
+[[nodiscard]] FileOutcome loadPagesFromLastRun(Line& line);
 
 // Before `step` of a cycle that has a page to send: records that page as
 // the state holds it (the numbers still to dial, when it is to be dialled).
-void recordCyclePage(Program& p, CallStep step);
+void recordCyclePage(Line& line, CallStep step);
 // The cycle's page is done (sent, given up or lost): only the pages from
 // the last run still wait.
-void recordNoCyclePage(Program& p);
+void recordNoCyclePage(Line& line);
 
 // When the first page from the last run is due, on the monotonic clock;
 // noDeadline while none waits or a power-failure page still has to be
 // looked for first.
-std::int64_t lastRunPageDueMs(const Program& p);
+std::int64_t lastRunPageDueMs(const Line& line);
 
 }  // namespace telomira

@@ -1,5 +1,6 @@
 #include "core/event_outlet.h"
 
+#include "core/program.h"
 #include "core/status.h"
 
 namespace telomira {
@@ -7,7 +8,7 @@ namespace telomira {
 void TroubleNote::note(Program& p, std::string_view what) {
     if (noted_) return;
     noted_ = true;
-    addIndentedNotice(p, prefix_ + std::string(what));
+    addIndentedNotice(p.s, prefix_ + std::string(what));
 }
 
 }  // namespace telomira

@@ -87,4 +87,15 @@ std::string isoTime(const LocalTime& time);
 // is stays apart from the program that carries it out.
 void emitEvent(Program& p, Event event);
 
+// Where the events of a part of the program go, for the parts that need no
+// more of the program than that (the call handling): in the program, the
+// Program's outlets (emitEvent); in a test, a list.
+class EventSink {
+public:
+    virtual void emit(Event event) = 0;
+
+protected:
+    ~EventSink() = default;
+};
+
 }  // namespace telomira

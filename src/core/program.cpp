@@ -1,7 +1,6 @@
 #include "core/program.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/event_outlets.h"
 
@@ -41,7 +40,8 @@ bool Program::pumpInput() {
         tookIn = true;
         break;
     }
-    if (modemPart && modemPart->takeIn(nowMs())) tookIn = true;
+    for (StepInput* input : inputs_)
+        if (input->takeIn(nowMs())) tookIn = true;
     return tookIn;
 }
 
@@ -115,37 +115,6 @@ bool Program::idleClosing() {
 
 std::int64_t Program::keyWaitDeadline(std::int64_t deadlineMs) const {
     return idleArmed_ && !idleClosed_ ? std::min(deadlineMs, lastKeyMs_ + idleCloseMs) : deadlineMs;
-}
-
-std::string Program::dateText() const {
-    LocalTime t = localTime();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
-    return text;
-}
-
-std::string Program::timeText() const {
-    LocalTime t = localTime();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
-    return text;
-}
-
-std::string Program::systemTime5At(std::int64_t monotonicMs) const {
-    constexpr std::int64_t msPerMinute = 60'000, minutesPerDay = 24 * 60;
-    const LocalTime t = localTime();
-    const std::int64_t nowOfDayMs = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
-    const std::int64_t ofDayMs = nowOfDayMs - (nowMs() - monotonicMs);  // below 0: yesterday
-    const std::int64_t minute = (ofDayMs >= 0 ? ofDayMs : ofDayMs - (msPerMinute - 1)) / msPerMinute;
-    const std::int64_t shown = (minute % minutesPerDay + minutesPerDay) % minutesPerDay;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(shown / 60), static_cast<int>(shown % 60));
-    return text;
-}
-
-double Program::secondsSinceMidnight() const {
-    LocalTime t = localTime();
-    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
 }
 
 }  // namespace telomira

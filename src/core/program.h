@@ -1,8 +1,10 @@
-// The program: its state, the virtual screen, the key traps, the modem and
-// the platform services, plus the one wait that every waiting
-// loop of the program goes through. The procedures of the subsystems are
-// free functions taking the Program (store/, modem/, calls/, ui/, app/);
-// the run itself (start-up, restarts, the end) is app/run.h.
+// The program: its state, the virtual screen, the key traps, the outlets of
+// the events and the platform services, plus the one wait that every
+// waiting loop of the program goes through. The screens are free functions
+// taking the Program (ui/); the watched line (calls/line.h: the modem, the
+// call log, the call handling) waits through it and hands its events to its
+// outlets, and app/ builds the two together (app/station.h); the run
+// itself (start-up, restarts, the end) is app/run.h.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/caller_rules.h"
-#include "core/log_backlog.h"
+#include "core/clock_texts.h"
+#include "core/events.h"
 #include "core/options.h"
 #include "core/state.h"
 #include "core/step_waits.h"
@@ -24,7 +27,7 @@ namespace telomira {
 
 struct EventOutlets;
 
-class Program : public StepWaits {
+class Program : public StepWaits, public EventSink {
 public:
     explicit Program(Platform& platform);
     ~Program();
@@ -43,6 +46,12 @@ public:
     // The same, or "" once the monotonic clock has reached the deadline.
     // ESC once the idle limit closes the screens (below).
     std::string waitForKeyUntil(std::int64_t deadlineMs);
+    // Input every step of the wait takes in besides the keys (the modem's
+    // channel, which app/ registers), so that a wait never sleeps on what
+    // has arrived already. The input outlives the Program's waits.
+    void takeInAtEveryStep(StepInput& input) { inputs_.push_back(&input); }
+    // The event to the outlets (emitEvent).
+    void emit(Event event) override { emitEvent(*this, std::move(event)); }
     // Discards every keystroke waiting: those in the keyboard buffer and
     // those the terminal holds that were not read yet (the rest of a burst,
     // a held key's repeats). Trapped keys among them still reach their traps.
@@ -66,33 +75,25 @@ public:
 
     std::int64_t nowMs() const override { return platform.clock.monotonicMs(); }
     LocalTime localTime() const { return platform.clock.localTime(); }
-    // "MM-DD-YYYY", "HH:MM:SS", and the first five characters of the latter.
-    std::string dateText() const;
-    std::string timeText() const;
-    std::string systemTime5() const { return timeText().substr(0, 5); }
-    // The same for an earlier moment on the monotonic clock.
-    std::string systemTime5At(std::int64_t monotonicMs) const;
-    double secondsSinceMidnight() const;
+    // The clock's texts (core/clock_texts.h) on the platform's clock.
+    std::string dateText() const { return telomira::dateText(platform.clock); }
+    std::string timeText() const { return telomira::timeText(platform.clock); }
+    std::string systemTime5() const { return telomira::systemTime5(platform.clock); }
+    std::string systemTime5At(std::int64_t monotonicMs) const {
+        return telomira::systemTime5At(platform.clock, monotonicMs);
+    }
+    double secondsSinceMidnight() const { return telomira::secondsSinceMidnight(platform.clock); }
 
     Platform& platform;
     State s;
     Screen screen;
     KeyTraps keyTraps;
-    // The modem (modem/modem.h: modemOf), put here by the modem layer on
-    // first use; every step of the wait takes in what its channel received.
-    std::unique_ptr<StepInput> modemPart;
     // The command line's extras and the outlets of the events; both outlive
     // restarts. The outlets are held by pointer so that only the code that
     // hands events on or looks after the outlets sees their classes
     // (core/event_outlets.h).
     Options options;
     const std::unique_ptr<EventOutlets> outlets;
-    // Call-log writes waiting for the log to be writable again; they too
-    // outlive restarts.
-    LogBacklog logBacklog;
-    // The rules of the callers file in force (--callers); they outlive
-    // restarts, and the file is read again only when it changed.
-    CallerRules callerRules;
     // Runs at a step boundary once a signal asked the program to end
     // (SIGTERM, SIGHUP, SIGINT), with the signal; the run installs it.
     std::function<void(int signal)> stopHandler;
@@ -106,14 +107,16 @@ private:
     bool pumpInput();
     void serviceStopRequest();
 
-    // Keys keep their order: a trapped key read behind keystrokes nobody
-    // has taken yet is held until they are taken (or, on a screen that
-    // reads no keys, for a moment), and only one trapped key is read per
-    // step, so a burst of arrows is seen arrow by arrow.
+    std::vector<StepInput*> inputs_;
+
     bool idleArmed_ = false;
     bool idleClosed_ = false;
     std::int64_t lastKeyMs_ = 0;
 
+    // Keys keep their order: a trapped key read behind keystrokes nobody
+    // has taken yet is held until they are taken (or, on a screen that
+    // reads no keys, for a moment), and only one trapped key is read per
+    // step, so a burst of arrows is seen arrow by arrow.
     std::optional<KeyEvent> heldKey_;
     std::int64_t heldSinceMs_ = 0;
     bool moreKeysMayWait_ = false;

@@ -22,7 +22,8 @@ using Long = std::int32_t;
 
 // A page that a modem fault cut short (a call decided to be paged, a
 // reminder): what its dial cycle needs to send it once more after the
-// recovery, or after a restart (WaitingPage).
+// recovery, or after a restart (WaitingPage). It is kept from the state and
+// put back into it whole (keptPageOf, restorePage below).
 struct PageAfterFault {
     Long callCount = 0;
     Long totalRings = 0;
@@ -235,6 +236,13 @@ struct State {
 
 // Gives every variable its start-up value.
 void resetToDefaults(State& s);
+// The page of the cycle under way as the state holds it, currentNumber
+// the entry being dialled.
+PageAfterFault keptPageOf(const State& s);
+// The kept page back into the state, as its first attempt had it: its
+// fields, and the texts of the call number and the rings that the message
+// of a call is built from.
+void restorePage(State& s, const PageAfterFault& page);
 // The begin-dial delay in seconds from beginDialMinutes and
 // beginDialSeconds; set at start-up and whenever the dial timing form is
 // confirmed.

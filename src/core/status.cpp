@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "core/normalize_time.h"
-#include "core/program.h"
+#include "core/clock_texts.h"
+#include "core/state.h"
 #include "core/status.h"
 #include "core/text_values.h"
 
@@ -58,34 +59,32 @@ std::int64_t currentEntry(const State& s) {
     return s.droppedEntries + static_cast<std::int64_t>(breaksIn(s, 0, s.statusLine.size()));
 }
 
-void cutStatus(Program& p, std::size_t n) {
-    std::string& text = p.s.statusLine;
+void cutStatus(State& s, std::size_t n) {
+    std::string& text = s.statusLine;
     text.erase(text.size() - std::min(n, text.size()));
-    p.s.statusChanged = true;
+    s.statusChanged = true;
 }
 
-void appendStatus(Program& p, std::string_view text) {
-    p.s.statusLine += text;
-    boundStatusLine(p.s);
-    p.s.statusChanged = true;
+void appendStatus(State& s, std::string_view text) {
+    s.statusLine += text;
+    boundStatusLine(s);
+    s.statusChanged = true;
 }
 
-void cutCurrentEntry(Program& p) { p.s.statusLine.erase(currentEntryStart(p.s)); }
+void cutCurrentEntry(State& s) { s.statusLine.erase(currentEntryStart(s)); }
 
-void appendWaitingEntry(Program& p, long callNumber) {
-    const State& s = p.s;
-    appendStatus(p, std::string(static_cast<std::size_t>(std::max<int>(s.callNumberIndent, 0)), ' ') +
+void appendWaitingEntry(State& s, long callNumber) {
+    appendStatus(s, std::string(static_cast<std::size_t>(std::max<int>(s.callNumberIndent, 0)), ' ') +
                         signedText(callNumber) + std::string(6, ' ') + s.clockText + "    Waiting");
 }
 
-void addStatusNotice(Program& p, std::string_view text) {
-    State& s = p.s;
+void addStatusNotice(State& s, std::string_view text) {
     std::string& line = s.statusLine;
     std::string notice = std::string(text) + s.lineBreak;
     const bool entryOpen = !line.empty() && !line.ends_with(s.lineBreak);
     s.statusChanged = true;
     if (!entryOpen) {
-        appendStatus(p, notice);
+        appendStatus(s, notice);
         return;
     }
     const std::size_t entryStart = currentEntryStart(s);
@@ -97,13 +96,12 @@ void addStatusNotice(Program& p, std::string_view text) {
     boundStatusLine(s);
 }
 
-void addIndentedNotice(Program& p, std::string_view text) {
+void addIndentedNotice(State& s, std::string_view text) {
     const std::string indent(noticeIndent, ' ');
-    for (const std::string& row : breakIntoRows(text, noticeWidth)) addStatusNotice(p, indent + row);
+    for (const std::string& row : breakIntoRows(text, noticeWidth)) addStatusNotice(s, indent + row);
 }
 
-void updateIndentedNotice(Program& p, std::string_view before, std::string_view text) {
-    State& s = p.s;
+void updateIndentedNotice(State& s, std::string_view before, std::string_view text) {
     const std::vector<std::string> rows = breakIntoRows(before, noticeWidth);
     std::string shown;
     for (const std::string& row : rows) shown += std::string(noticeIndent, ' ') + row + s.lineBreak;
@@ -117,21 +115,20 @@ void updateIndentedNotice(Program& p, std::string_view before, std::string_view 
             if (mark.entry >= current) mark.entry -= static_cast<std::int64_t>(rows.size());
         s.statusLine.erase(entryStart - shown.size(), shown.size());
     }
-    addIndentedNotice(p, text);
+    addIndentedNotice(s, text);
 }
 
-void markCurrentEntry(Program& p, std::string text) {
-    State& s = p.s;
+void markCurrentEntry(State& s, std::string text) {
     const std::int64_t current = currentEntry(s);
     std::erase_if(s.entryMarks, [&](const State::EntryMark& m) { return m.entry == current; });
     s.entryMarks.push_back({current, std::move(text)});
     s.statusChanged = true;
 }
 
-std::string formattedClock(Program& p) {
-    std::string clock = p.systemTime5();
-    normalizeTime(clock);
-    return clock;
+std::string formattedClock(const Clock& clock) {
+    std::string text = systemTime5(clock);
+    normalizeTime(text);
+    return text;
 }
 
 }  // namespace telomira

@@ -13,41 +13,41 @@
 
 namespace telomira {
 
-class Program;
+class Clock;
 struct State;
 
 // The status text operations of the call handling: cut the last n
-// characters, append a text.
-void cutStatus(Program& p, std::size_t n);
-void appendStatus(Program& p, std::string_view text);
+// characters, append a text. They read and write the state alone.
+void cutStatus(State& s, std::size_t n);
+void appendStatus(State& s, std::string_view text);
 // Cuts the current (last, unfinished) entry off.
-void cutCurrentEntry(Program& p);
+void cutCurrentEntry(State& s);
 // Appends a new entry: indent, call number with leading blank, 6 blanks,
 // the clock, 4 blanks and "Waiting".
-void appendWaitingEntry(Program& p, long callNumber);
+void appendWaitingEntry(State& s, long callNumber);
 // A finished line of its own placed just before the current entry, for
 // notices that are not part of a call (a log that cannot be written).
-void addStatusNotice(Program& p, std::string_view text);
+void addStatusNotice(State& s, std::string_view text);
 // The same for a text that may be long: in as many rows as it takes, each
 // indented by four blanks like the other notices.
-void addIndentedNotice(Program& p, std::string_view text);
+void addIndentedNotice(State& s, std::string_view text);
 // An indented notice on a condition that lasts and may change its reason:
 // `before` is what the notice said until now ("" for a new condition). While
 // its rows are still the newest finished ones the new text takes their
 // place, so a reason that flips keeps one place on the panel; otherwise the
 // text is added as a new notice.
-void updateIndentedNotice(Program& p, std::string_view before, std::string_view text);
+void updateIndentedNotice(State& s, std::string_view before, std::string_view text);
 // Shows the text beside the current entry, right of the columns its texts
 // use (from column 64, or two columns after a longer entry), for as long as
 // the entry is in view; what does not fit within the row is cut off. The
 // entry's own text is not touched, so the cuts of the call handling stay as
 // they are.
-void markCurrentEntry(Program& p, std::string text);
+void markCurrentEntry(State& s, std::string text);
 // Where the current (last, maybe unfinished) entry begins in statusLine.
 std::size_t currentEntryStart(const State& s);
 // The number of the current (last) entry, counted from the run's first.
 std::int64_t currentEntry(const State& s);
 // The first five characters of the system time through normalizeTime.
-std::string formattedClock(Program& p);
+std::string formattedClock(const Clock& clock);
 
 }  // namespace telomira

@@ -109,8 +109,7 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
 void SystemLogOutlet::service(Program& p) {
     try {
         if (p.nowMs() >= stillStoppedMs_) writeStillStopped(p);
-        if (startPending_ && (p.platform.serial.isOpen() || p.nowMs() >= startedMs_ + startLineWaitMs))
-            writeStartLine(p);
+        if (startPending_ && (device().open || p.nowMs() >= startedMs_ + startLineWaitMs)) writeStartLine(p);
     } catch (const std::exception& error) {
         trouble.note(p, error.what());
     }
@@ -122,12 +121,12 @@ std::int64_t SystemLogOutlet::deadlineMs() const {
 
 void SystemLogOutlet::writeStartLine(Program& p) {
     startPending_ = false;
-    const std::string device = p.platform.serial.path();
+    const ModemDevice modem = device();
     std::string line = "started in " + (p.platform.directory.empty() ? "." : p.platform.directory);
-    if (p.platform.serial.isOpen())
-        line += ", modem on " + device;
+    if (modem.open)
+        line += ", modem on " + modem.path;
     else
-        line += device.empty() ? ", modem not yet open" : ", modem not open (" + device + ")";
+        line += modem.path.empty() ? ", modem not yet open" : ", modem not open (" + modem.path + ")";
     write(p, LogLevel::info, line, faults_);
 }
 

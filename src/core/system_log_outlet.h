@@ -9,16 +9,19 @@
 //
 // The device is known once start-up has opened the modem, so the started
 // line waits for that (at most startLineWaitMs, and never behind another
-// line). Two budgets keep the log from being flooded without one kind of
-// line crowding out the other: the program's own state (the watch, the
-// modem) at most faultLinesPerMinute lines in any minute, calls and pages
-// at most callLinesPerMinute; the next line of a budget that gets through
-// says how many were left out. The ended line is always written.
+// line). The outlet asks the modem's owner where the modem is (modemDevice,
+// which app/ sets); core itself knows no modem. Two budgets keep the log
+// from being flooded without one kind of line crowding out the other: the
+// program's own state (the watch, the modem) at most faultLinesPerMinute
+// lines in any minute, calls and pages at most callLinesPerMinute; the next
+// line of a budget that gets through says how many were left out. The
+// ended line is always written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "core/event_outlet.h"
@@ -41,6 +44,12 @@ private:
     std::size_t leftOut_ = 0;
 };
 
+// Where the modem is, as the started line names it.
+struct ModemDevice {
+    std::string path;  // the device the last open named, or would name
+    bool open = false;
+};
+
 class SystemLogOutlet : public EventOutlet {
 public:
     static constexpr std::size_t faultLinesPerMinute = 5;
@@ -56,7 +65,11 @@ public:
     void service(Program& p) override;
     std::int64_t deadlineMs() const override;
 
+    // The modem's device; without it the modem counts as not yet open.
+    std::function<ModemDevice()> modemDevice;
+
 private:
+    ModemDevice device() const { return modemDevice ? modemDevice() : ModemDevice{}; }
     void writeStartLine(Program& p);
     void writeStillStopped(Program& p);
     // Written unless its budget is spent (or `always`).

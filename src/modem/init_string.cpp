@@ -1,10 +1,10 @@
 #include "modem/init_string.h"
 
-#include "core/program.h"
 #include "core/setting_values.h"
-#include "core/status.h"
 #include "core/text_values.h"
+#include "modem/modem.h"
 #include "modem/modem_commands.h"
+#include "modem/modem_reports.h"
 
 namespace telomira {
 namespace {
@@ -20,18 +20,18 @@ std::string speakerPart(Long speakerLevel) {
     return "";
 }
 
-void sendSetUpLine(Modem& m, Program& p, const std::string& line) {
-    State& s = m.s;
-    s.modemCommand = line;
-    writeModemLine(m, line);
-    s.modemLine.clear();
-    readReplyUntil(m, isCommandAnswer, m.nowMs() + initReplyLimitMs);
-    if (s.modemLine != "0")
-        addIndentedNotice(p, "Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " +
-                                 line + ", not \"0\"");
-}
-
 }  // namespace
+
+void Modem::sendSetUpLine(ModemReports& reports, const std::string& line) {
+    State& s = s_;
+    s.modemCommand = line;
+    writeModemLine(line);
+    s.modemLine.clear();
+    readReplyUntil(isCommandAnswer, nowMs() + initReplyLimitMs);
+    if (s.modemLine != "0")
+        reports.notice("Modem rejected the set-up line: it answered \"" + shownReply(s.modemLine) + "\" to " + line +
+                       ", not \"0\"");
+}
 
 std::vector<std::string> buildModemInitLines(const State& s) {
     std::vector<std::string> lines{"ATV0E0" + s.callProgressCode + speakerPart(s.speakerLevel) + "S7=" +
@@ -47,11 +47,11 @@ std::vector<std::string> buildModemInitLines(const State& s) {
     return lines;
 }
 
-void initialiseModem(Modem& m, Program& p) {
-    m.setUpDue = false;
-    const std::vector<std::string> lines = buildModemInitLines(m.s);
-    m.s.modemInitString = lines.front();
-    for (const std::string& line : lines) sendSetUpLine(m, p, line);
+void Modem::initialiseModem(ModemReports& reports) {
+    setUpDue_ = false;
+    const std::vector<std::string> lines = buildModemInitLines(s_);
+    s_.modemInitString = lines.front();
+    for (const std::string& line : lines) sendSetUpLine(reports, line);
 }
 
 }  // namespace telomira

@@ -1,4 +1,5 @@
-// The modem set-up lines built from the settings, and sending them.
+// The modem set-up lines built from the settings; the Modem sends them
+// (Modem::initialiseModem).
 #pragma once
 
 #include <string>
@@ -6,8 +7,6 @@
 
 namespace telomira {
 
-class Modem;
-class Program;
 struct State;
 
 // The set-up lines. The first is the initialisation line up to the S11
@@ -17,11 +16,5 @@ struct State;
 // S11 value on a line, and an extended command such as "+VCID=1" runs to the
 // next ";" or the end of the line. No second line when neither is set.
 std::vector<std::string> buildModemInitLines(const State& s);
-// Sends the set-up lines one after the other, each answered before the next
-// goes out; modemInitString holds the first. A line answered with a result
-// other than "0" is reported on the status panel (the answer and the line)
-// and the set-up goes on; no answer at all is a ModemFailure. Reports go to
-// the program's status panel.
-void initialiseModem(Modem& m, Program& p);
 
 }  // namespace telomira

@@ -32,84 +32,9 @@ auto onChannel(Operation operation) -> decltype(operation()) {
     }
 }
 
-// One item, complete or (after a quiet second) partial, or nothing by the
-// deadline; arrivalMs (when given) says when it came. A kept first item of
-// a call comes first.
-std::optional<std::string> readItemBefore(Modem& m, std::int64_t deadlineMs, std::int64_t* arrivalMs = nullptr) {
-    if (m.held) {
-        if (arrivalMs) *arrivalMs = m.held->arrivalMs;
-        std::string item = std::move(m.held->text);
-        m.held.reset();
-        return item;
-    }
-    for (;;) {
-        if (arrivalMs) *arrivalMs = m.serial.nextItemArrivalMs().value_or(m.nowMs());
-        if (auto item = onChannel([&] { return m.serial.takeItem(false); })) return item;
-        std::int64_t wakeAt = deadlineMs;
-        if (onChannel([&] { return m.serial.serialInputWaiting(); })) {
-            const std::int64_t quietEnd = m.serial.lastReceiveMs() + partialItemQuietMs;
-            if (m.nowMs() >= quietEnd) return onChannel([&] { return m.serial.takeItem(true); });
-            wakeAt = std::min(wakeAt, quietEnd);
-        }
-        if (m.nowMs() >= deadlineMs) return std::nullopt;
-        m.waits.waitStep(wakeAt);
-    }
-}
-
-std::string itemBefore(Modem& m, std::int64_t deadlineMs) {
-    if (auto item = readItemBefore(m, deadlineMs)) return *item;
-    m.replyOverdue = true;
-    throw ModemFailure("the modem did not answer", ETIMEDOUT);
-}
-
-// The rest of the line after an item that ended at a comma, or what has
-// arrived of it once the line has been quiet for partialItemQuietMs.
-std::string restOfLine(Modem& m) {
-    for (;;) {
-        if (auto rest = onChannel([&] { return m.serial.takeRestOfLine(false); })) return *rest;
-        const std::int64_t quietEnd = m.serial.lastReceiveMs() + partialItemQuietMs;
-        if (m.nowMs() >= quietEnd) return *onChannel([&] { return m.serial.takeRestOfLine(true); });
-        m.waits.waitStep(quietEnd);
-    }
-}
-
-// A caller-ID line whose value holds commas (a NAME such as "SMITH, JOHN")
-// arrives as several items: the rest of its line is read in one piece.
-std::string wholeCallerIdLine(Modem& m, std::string item) {
-    if (m.serial.lastItemEnd() == SerialChannel::ItemEnd::comma) item += "," + restOfLine(m);
-    return item;
-}
-
-// A caller-ID line read while rings are counted belongs to the call,
-// whatever its value holds: what it says is kept in callerId. False for
-// anything else (left in modemLine). A kept line is whole already.
-bool takeCallerIdLine(Modem& m, bool wasHeld) {
-    State& s = m.s;
-    if (!isCallerIdLine(s.modemLine)) return false;
-    if (!wasHeld) s.modemLine = wholeCallerIdLine(m, s.modemLine);
-    return addCallerIdLine(s.callerId, s.modemLine);
-}
-
 // The items that start a call: a RING, or a caller-ID line (a block may come
 // before the first RING).
 bool startsCall(const std::string& item) { return numericValue(item) == 2 || isCallerIdLine(item); }
-
-// What a result says of the line: NO CARRIER and the dial failures leave it
-// on hook, CONNECT after a dial online, OK to a modem that may be online in
-// command mode, ERROR to a dial line where it was before the line.
-void noteModemLine(Modem& m, const std::string& line) {
-    if (isNoCarrier(line)) m.line = ModemLine::onHook;
-    if (!isResultCode(line)) return;
-    if (line == "6" || line == "7" || line == "8") {
-        m.line = ModemLine::onHook;
-    } else if (isConnectResult(line) && m.line != ModemLine::onHook) {
-        m.line = ModemLine::mayBeOnline;
-    } else if (m.line == ModemLine::mayBeOnline && line == "0") {
-        m.line = ModemLine::offHookCommand;
-    } else if (m.line == ModemLine::mayBeOnline && line == "4") {
-        m.line = m.lineBeforeDial;
-    }
-}
 
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
 std::string withoutControlCodes(const std::string& raw) {
@@ -119,48 +44,6 @@ std::string withoutControlCodes(const std::string& raw) {
     return line;
 }
 
-// modemRawLine as read, modemLine filtered.
-void keepReply(Modem& m, std::string raw) {
-    m.s.modemRawLine = std::move(raw);
-    m.s.modemLine = withoutControlCodes(m.s.modemRawLine);
-    noteModemLine(m, m.s.modemLine);
-}
-
-// When the item waiting next came; nothing when none waits.
-std::optional<std::int64_t> nextArrivalMs(Modem& m) {
-    if (m.held) return m.held->arrivalMs;
-    return m.serial.nextItemArrivalMs();
-}
-
-// Reads one item that arrives by the deadline into modemLine, unless it is
-// the first item of a call, which is kept (with the rest of a caller-ID
-// line) for the ring counter. False when nothing came or a call's item was
-// kept: the reading stops there.
-bool readReplyOrKeepCall(Modem& m, std::int64_t deadlineMs) {
-    if (m.held) return false;
-    std::int64_t arrivalMs = 0;
-    std::optional<std::string> item = readItemBefore(m, deadlineMs, &arrivalMs);
-    if (!item) return false;
-    if (startsCall(*item)) {
-        std::string text = isCallerIdLine(*item) ? wholeCallerIdLine(m, std::move(*item)) : std::move(*item);
-        m.held = HeldItem{std::move(text), arrivalMs};
-        return false;
-    }
-    keepReply(m, std::move(*item));
-    return true;
-}
-
-// A command whose reply limit passed may still be answered: the modem is
-// given quiet time, and what it sends meanwhile is read out.
-void settleLateReplies(Modem& m) {
-    if (!std::exchange(m.replyOverdue, false)) return;
-    const std::int64_t until = m.nowMs() + settleLimitMs;
-    keepingReply(m, [&] {
-        while (m.nowMs() < until && readReplyOrKeepCall(m, std::min(until, m.nowMs() + settleQuietMs))) {
-        }
-    });
-}
-
 bool isDialLine(const std::string& line) {
     std::string start = line.substr(0, 3);
     for (char& c : start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -168,6 +51,122 @@ bool isDialLine(const std::string& line) {
 }
 
 }  // namespace
+
+// One item, complete or (after a quiet second) partial, or nothing by the
+// deadline; arrivalMs (when given) says when it came. A kept first item of
+// a call comes first.
+std::optional<std::string> Modem::readItemBefore(std::int64_t deadlineMs, std::int64_t* arrivalMs) {
+    if (held_) {
+        if (arrivalMs) *arrivalMs = held_->arrivalMs;
+        std::string item = std::move(held_->text);
+        held_.reset();
+        return item;
+    }
+    for (;;) {
+        if (arrivalMs) *arrivalMs = serial_.nextItemArrivalMs().value_or(nowMs());
+        if (auto item = onChannel([&] { return serial_.takeItem(false); })) return item;
+        std::int64_t wakeAt = deadlineMs;
+        if (onChannel([&] { return serial_.serialInputWaiting(); })) {
+            const std::int64_t quietEnd = serial_.lastReceiveMs() + partialItemQuietMs;
+            if (nowMs() >= quietEnd) return onChannel([&] { return serial_.takeItem(true); });
+            wakeAt = std::min(wakeAt, quietEnd);
+        }
+        if (nowMs() >= deadlineMs) return std::nullopt;
+        waits_.waitStep(wakeAt);
+    }
+}
+
+std::string Modem::itemBefore(std::int64_t deadlineMs) {
+    if (auto item = readItemBefore(deadlineMs)) return *item;
+    replyOverdue_ = true;
+    throw ModemFailure("the modem did not answer", ETIMEDOUT);
+}
+
+// The rest of the line after an item that ended at a comma, or what has
+// arrived of it once the line has been quiet for partialItemQuietMs.
+std::string Modem::restOfLine() {
+    for (;;) {
+        if (auto rest = onChannel([&] { return serial_.takeRestOfLine(false); })) return *rest;
+        const std::int64_t quietEnd = serial_.lastReceiveMs() + partialItemQuietMs;
+        if (nowMs() >= quietEnd) return *onChannel([&] { return serial_.takeRestOfLine(true); });
+        waits_.waitStep(quietEnd);
+    }
+}
+
+// A caller-ID line whose value holds commas (a NAME such as "SMITH, JOHN")
+// arrives as several items: the rest of its line is read in one piece.
+std::string Modem::wholeCallerIdLine(std::string item) {
+    if (serial_.lastItemEnd() == SerialChannel::ItemEnd::comma) item += "," + restOfLine();
+    return item;
+}
+
+// A caller-ID line read while rings are counted belongs to the call,
+// whatever its value holds: what it says is kept with the rings. False for
+// anything else (left in modemLine). A kept line is whole already.
+bool Modem::takeCallerIdLine(bool wasHeld) {
+    State& s = s_;
+    if (!isCallerIdLine(s.modemLine)) return false;
+    if (!wasHeld) s.modemLine = wholeCallerIdLine(s.modemLine);
+    return addCallerIdLine(rings_.callerId, s.modemLine);
+}
+
+// What a result says of the line: NO CARRIER and the dial failures leave it
+// on hook, CONNECT after a dial online, OK to a modem that may be online in
+// command mode, ERROR to a dial line where it was before the line.
+void Modem::noteModemLine(const std::string& line) {
+    if (isNoCarrier(line)) line_ = ModemLine::onHook;
+    if (!isResultCode(line)) return;
+    if (line == "6" || line == "7" || line == "8") {
+        line_ = ModemLine::onHook;
+    } else if (isConnectResult(line) && line_ != ModemLine::onHook) {
+        line_ = ModemLine::mayBeOnline;
+    } else if (line_ == ModemLine::mayBeOnline && line == "0") {
+        line_ = ModemLine::offHookCommand;
+    } else if (line_ == ModemLine::mayBeOnline && line == "4") {
+        line_ = lineBeforeDial_;
+    }
+}
+
+// modemRawLine as read, modemLine filtered.
+void Modem::keepReply(std::string raw) {
+    s_.modemRawLine = std::move(raw);
+    s_.modemLine = withoutControlCodes(s_.modemRawLine);
+    noteModemLine(s_.modemLine);
+}
+
+// When the item waiting next came; nothing when none waits.
+std::optional<std::int64_t> Modem::nextArrivalMs() {
+    if (held_) return held_->arrivalMs;
+    return serial_.nextItemArrivalMs();
+}
+
+// Reads one item that arrives by the deadline into modemLine, unless it is
+// the first item of a call, which is kept (with the rest of a caller-ID
+// line) for the ring counter. False when nothing came or a call's item was
+// kept: the reading stops there.
+bool Modem::readReplyOrKeepCall(std::int64_t deadlineMs) {
+    if (held_) return false;
+    std::int64_t arrivalMs = 0;
+    std::optional<std::string> item = readItemBefore(deadlineMs, &arrivalMs);
+    if (!item) return false;
+    if (startsCall(*item)) {
+        std::string text = isCallerIdLine(*item) ? wholeCallerIdLine(std::move(*item)) : std::move(*item);
+        held_ = HeldItem{std::move(text), arrivalMs};
+        return false;
+    }
+    keepReply(std::move(*item));
+    return true;
+}
+
+// A command whose reply limit passed may still be answered: the modem is
+// given quiet time, and what it sends meanwhile is read out.
+void Modem::settleLateReplies() {
+    if (!std::exchange(replyOverdue_, false)) return;
+    const std::int64_t until = nowMs() + settleLimitMs;
+    keepingReply([&] {
+        while (nowMs() < until && readReplyOrKeepCall(std::min(until, nowMs() + settleQuietMs))) {}
+    });
+}
 
 std::int64_t replyTimeLimitMs(const State& s) {
     const double carrierWait = std::clamp(numericValue(s.hangUpSeconds), 0.0, 255.0);
@@ -179,66 +178,75 @@ void buildComOpenString(State& s) {
     s.comOpenString = s.comPort + s.baudRate + "," + s.parity + "," + s.dataBits + "," + s.stopBits;
 }
 
-void openModemChannel(Modem& m) {
-    m.held.reset();
-    onChannel([&] { m.serial.openSerial(m.s.comOpenString); });
+void Modem::openModemChannel() {
+    held_.reset();
+    onChannel([&] { serial_.openSerial(s_.comOpenString); });
 }
 
-void writeModemBytes(Modem& m, const std::string& bytes) {
-    onChannel([&] { m.serial.serialWrite(bytes); });
-    m.lastWriteMs = m.nowMs();
+void Modem::closeModemChannel() { serial_.closeSerial(); }
+
+void Modem::writeModemBytes(const std::string& bytes) {
+    onChannel([&] { serial_.serialWrite(bytes); });
+    lastWriteMs_ = nowMs();
 }
 
-void writeModemLine(Modem& m, const std::string& line) {
+void Modem::writeModemLine(const std::string& line) {
     // A line written while replies to the last one still come would get
     // them as its own; they are read out while the line is still unsent.
-    settleLateReplies(m);
-    dropWaitingInput(m);
-    if (m.line == ModemLine::mayBeOnline) throw ModemFailure("the modem may still be in a call", EBUSY);
+    settleLateReplies();
+    dropWaitingInput();
+    if (line_ == ModemLine::mayBeOnline) throw ModemFailure("the modem may still be in a call", EBUSY);
     if (isDialLine(line)) {
-        m.lineBeforeDial = m.line;
-        m.line = ModemLine::mayBeOnline;
+        lineBeforeDial_ = line_;
+        line_ = ModemLine::mayBeOnline;
     }
-    writeModemBytes(m, line + "\r");
+    writeModemBytes(line + "\r");
 }
 
-std::string sendModemCommand(Modem& m, const std::string& command) {
+std::string Modem::sendModemCommand(const std::string& command) {
     std::string line = command;  // the caller may pass modemCommand itself
-    m.s.modemCommand = line;
-    writeModemLine(m, line);
-    return readModemReply(m);
+    s_.modemCommand = line;
+    writeModemLine(line);
+    return readModemReply();
 }
 
-std::string readModemReplyBefore(Modem& m, std::int64_t deadlineMs) {
-    keepReply(m, itemBefore(m, deadlineMs));
-    return m.s.modemLine;
+std::string Modem::readModemReplyBefore(std::int64_t deadlineMs) {
+    keepReply(itemBefore(deadlineMs));
+    return s_.modemLine;
 }
 
-bool readModemReplyIfAny(Modem& m, std::int64_t deadlineMs) {
-    std::optional<std::string> item = readItemBefore(m, deadlineMs);
-    if (item) keepReply(m, std::move(*item));
+bool Modem::readModemReplyIfAny(std::int64_t deadlineMs) {
+    std::optional<std::string> item = readItemBefore(deadlineMs);
+    if (item) keepReply(std::move(*item));
     return item.has_value();
 }
 
-std::string readModemReply(Modem& m) { return readModemReplyBefore(m, m.nowMs() + replyTimeLimitMs(m.s)); }
+std::string Modem::readModemReply() { return readModemReplyBefore(nowMs() + replyTimeLimitMs(s_)); }
 
-void readReplyUntil(Modem& m, bool (*isReply)(const std::string&), std::int64_t deadlineMs) {
-    while (!isReply(m.s.modemLine)) readModemReplyBefore(m, deadlineMs);
-    discardFollowingItems(m);
+void Modem::readReplyUntil(bool (*isReply)(const std::string&), std::int64_t deadlineMs) {
+    while (!isReply(s_.modemLine)) readModemReplyBefore(deadlineMs);
+    discardFollowingItems();
 }
 
-void discardFollowingItems(Modem& m, std::int64_t quietMs) {
-    keepingReply(m, [&] {
+void Modem::keepingReply(const std::function<void()>& reads) {
+    const std::string raw = s_.modemRawLine, line = s_.modemLine;
+    reads();
+    s_.modemRawLine = raw;
+    s_.modemLine = line;
+}
+
+void Modem::discardFollowingItems(std::int64_t quietMs) {
+    keepingReply([&] {
         // Bytes the device holds already count as arrived.
-        m.serial.pump(m.nowMs());
-        while (readReplyOrKeepCall(m, m.nowMs() + quietMs)) m.serial.pump(m.nowMs());
+        serial_.pump(nowMs());
+        while (readReplyOrKeepCall(nowMs() + quietMs)) serial_.pump(nowMs());
     });
 }
 
-void forgetModemReply(Modem& m) { m.s.modemLine.clear(); }
+void Modem::forgetModemReply() { s_.modemLine.clear(); }
 
-void markModemOnLine(Modem& m) {
-    if (m.s.modemOffline == 1) m.s.modemOffline = 0;
+void Modem::markModemOnLine() {
+    if (s_.modemOffline == 1) s_.modemOffline = 0;
 }
 
 bool isResultCode(const std::string& line) {
@@ -264,59 +272,57 @@ std::string shownReply(const std::string& reply) {
     return shown;
 }
 
-std::string readRawItem(Modem& m) { return itemBefore(m, m.nowMs() + replyTimeLimitMs(m.s)); }
+std::string Modem::readRawItem() { return itemBefore(nowMs() + replyTimeLimitMs(s_)); }
 
-bool modemInputWaiting(Modem& m) {
-    return m.held || onChannel([&] { return m.serial.serialInputWaiting(); });
+bool Modem::modemInputWaiting() {
+    return held_ || onChannel([&] { return serial_.serialInputWaiting(); });
 }
 
-void drainModemInput(Modem& m) {
-    const std::int64_t until = m.nowMs() + drainLimitMs;
-    m.serial.pump(m.nowMs());  // what the device holds already is waiting too
-    while (m.nowMs() < until && modemInputWaiting(m) && readReplyOrKeepCall(m, until)) {
-    }
+void Modem::drainModemInput() {
+    const std::int64_t until = nowMs() + drainLimitMs;
+    serial_.pump(nowMs());  // what the device holds already is waiting too
+    while (nowMs() < until && modemInputWaiting() && readReplyOrKeepCall(until)) {}
 }
 
-void dropWaitingInput(Modem& m) {
-    m.held.reset();
-    const std::int64_t until = m.nowMs() + drainLimitMs;
-    m.serial.pump(m.nowMs());
-    while (modemInputWaiting(m) && m.nowMs() < until) readModemReply(m);
+void Modem::dropWaitingInput() {
+    held_.reset();
+    const std::int64_t until = nowMs() + drainLimitMs;
+    serial_.pump(nowMs());
+    while (modemInputWaiting() && nowMs() < until) readModemReply();
 }
 
-void modemPause(Modem& m) {
-    m.s.deadline = m.nowMs() + pauseMs;
-    m.waits.waitUntil(m.s.deadline);
+void Modem::modemPause() {
+    s_.deadline = nowMs() + pauseMs;
+    waits_.waitUntil(s_.deadline);
 }
 
-void countRings(Modem& m) {
-    State& s = m.s;
-    s.ringCount = 0;
-    s.callerId = {};
-    m.armed = ErrorWindow::modemOffline;
-    s.pickUpDeadline = m.nowMs() + ringWindowMs;
+Rings Modem::countRings() {
+    State& s = s_;
+    rings_ = {};
+    armed_ = ErrorWindow::modemOffline;
+    s.pickUpDeadline = nowMs() + ringWindowMs;
     // The window is measured between the times the items came, not when
     // they are read: rings that waited behind an open menu are still this
     // call's, and one that came after the window closed is the next call's.
     for (;;) {
-        const std::optional<std::int64_t> came = modemInputWaiting(m) ? nextArrivalMs(m) : std::nullopt;
+        const std::optional<std::int64_t> came = modemInputWaiting() ? nextArrivalMs() : std::nullopt;
         if (!came) {
-            if (m.nowMs() >= s.pickUpDeadline) return;
-            m.waits.waitStep(s.pickUpDeadline);
+            if (nowMs() >= s.pickUpDeadline) return rings_;
+            waits_.waitStep(s.pickUpDeadline);
             continue;
         }
-        if (*came >= s.pickUpDeadline) return;
-        const bool wasHeld = m.held.has_value();
-        s.modemLine = readRawItem(m);
+        if (*came >= s.pickUpDeadline) return rings_;
+        const bool wasHeld = held_.has_value();
+        s.modemLine = readRawItem();
         if (numericValue(s.modemLine) == 2) {
-            ++s.ringCount;
+            ++rings_.count;
             s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
-        } else if (!takeCallerIdLine(m, wasHeld)) {
+        } else if (!takeCallerIdLine(wasHeld)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }
     }
 }
 
-std::int64_t waitingItemArrivalMs(Modem& m) { return nextArrivalMs(m).value_or(m.nowMs()); }
+std::int64_t Modem::waitingItemArrivalMs() { return nextArrivalMs().value_or(nowMs()); }
 
 }  // namespace telomira

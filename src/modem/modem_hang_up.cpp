@@ -1,11 +1,16 @@
-#include "modem/modem_hang_up.h"
-
+// Hanging up, confirmed. A modem in a call's data mode sends every command
+// line on to the far end, so a line that may be online gets only the escape
+// and ATH, and a hang-up counts only when the modem confirms it: ATH
+// answered (OK, or NO CARRIER with or without OK) or, where the port
+// reports it, the carrier (DCD) falling. A modem that does not confirm
+// gets the escape once more, then DTR dropped for a moment (a modem at
+// &D2 hangs up on that) and the set-up lines again before the next dial;
+// until it confirms, no dial line and no set-up line goes out.
 #include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "modem/init_string.h"
 #include "modem/modem.h"
 #include "modem/modem_commands.h"
 
@@ -28,27 +33,29 @@ constexpr std::int64_t dtrDownMs = 1000;
 constexpr std::int64_t afterDtrMs = 2000;
 constexpr int escapeTries = 2;
 
+// The answers to ATH that confirm it.
+bool confirmsHangUp(const std::string& line) { return isOk(line) || isNoCarrier(line); }
+
+}  // namespace
+
 // What the modem said while the program kept silent.
-struct Heard {
+struct Modem::Heard {
     bool ok = false;         // OK that came once the guard time had passed
     bool callEnded = false;  // NO CARRIER
 };
 
-// The answers to ATH that confirm it.
-bool confirmsHangUp(const std::string& line) { return isOk(line) || isNoCarrier(line); }
-
 // Reads and discards what arrives until deadlineMs: text of the far end,
 // late results. An OK counts when it came at or after okFromMs; with
 // stopAtAnswer the reading ends at the first OK or NO CARRIER.
-void listen(Modem& m, std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard, bool stopAtAnswer) {
-    while (m.nowMs() < deadlineMs && !(stopAtAnswer && (heard.ok || heard.callEnded))) {
-        if (!modemInputWaiting(m)) {
-            m.waits.waitStep(deadlineMs);
+void Modem::listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard, bool stopAtAnswer) {
+    while (nowMs() < deadlineMs && !(stopAtAnswer && (heard.ok || heard.callEnded))) {
+        if (!modemInputWaiting()) {
+            waits_.waitStep(deadlineMs);
             continue;
         }
-        const std::int64_t arrivalMs = waitingItemArrivalMs(m);
-        if (!readModemReplyIfAny(m, deadlineMs)) return;
-        const std::string& line = m.s.modemLine;
+        const std::int64_t arrivalMs = waitingItemArrivalMs();
+        if (!readModemReplyIfAny(deadlineMs)) return;
+        const std::string& line = s_.modemLine;
         heard.callEnded = heard.callEnded || isNoCarrier(line);
         heard.ok = heard.ok || (isOk(line) && arrivalMs >= okFromMs);
     }
@@ -56,111 +63,116 @@ void listen(Modem& m, std::int64_t deadlineMs, std::int64_t okFromMs, Heard& hea
 
 // Silence for the guard time and its margin, "+++", the same silence
 // again; then the modem's answer, if it gives one.
-Heard escape(Modem& m) {
+Modem::Heard Modem::escape() {
     Heard heard;
-    listen(m, m.lastWriteMs + guardMs + guardMarginMs, noDeadline, heard, false);
-    writeModemBytes(m, "+++");
-    const std::int64_t escapedMs = m.nowMs();
-    listen(m, escapedMs + guardMs + guardMarginMs, escapedMs + guardMs, heard, false);
-    listen(m, escapedMs + guardMs + escapeAnswerMs, escapedMs + guardMs, heard, true);
+    listen(lastWriteMs_ + guardMs + guardMarginMs, noDeadline, heard, false);
+    writeModemBytes("+++");
+    const std::int64_t escapedMs = nowMs();
+    listen(escapedMs + guardMs + guardMarginMs, escapedMs + guardMs, heard, false);
+    listen(escapedMs + guardMs + escapeAnswerMs, escapedMs + guardMs, heard, true);
     return heard;
 }
 
 // ATH to a modem in command mode, and its answer: OK, or NO CARRIER (with
 // the OK that may follow it), or the carrier falling where the port says.
-bool athConfirms(Modem& m, std::optional<bool> carrierBefore) {
-    writeModemBytes(m, "ATH\r");
-    const std::int64_t limitMs = m.nowMs() + hangUpAnswerMs;
+bool Modem::athConfirms(std::optional<bool> carrierBefore) {
+    writeModemBytes("ATH\r");
+    const std::int64_t limitMs = nowMs() + hangUpAnswerMs;
     bool answered = false;
-    while (!answered && readModemReplyIfAny(m, limitMs)) answered = confirmsHangUp(m.s.modemLine);
-    if (answered) discardFollowingItems(m, hangUpSettleMs);
-    return answered || (carrierBefore == true && m.port.carrierDetected() == false);
+    while (!answered && readModemReplyIfAny(limitMs)) answered = confirmsHangUp(s_.modemLine);
+    if (answered) discardFollowingItems(hangUpSettleMs);
+    return answered || (carrierBefore == true && port_.carrierDetected() == false);
 }
 
 // One escape and, when the modem is in command mode after it, ATH. A modem
 // that may be online and gave no sign of command mode gets no ATH: it would
 // go to the far end.
-bool hangUpRound(Modem& m) {
-    const bool mayBeOnline = m.line == ModemLine::mayBeOnline;
-    const std::optional<bool> carrierBefore = m.port.carrierDetected();
-    const Heard heard = escape(m);
-    const bool commandMode = heard.ok || heard.callEnded || !mayBeOnline || m.port.carrierDetected() == false;
+bool Modem::hangUpRound() {
+    const bool mayBeOnline = line_ == ModemLine::mayBeOnline;
+    const std::optional<bool> carrierBefore = port_.carrierDetected();
+    const Heard heard = escape();
+    const bool commandMode = heard.ok || heard.callEnded || !mayBeOnline || port_.carrierDetected() == false;
     if (!commandMode) return false;
-    if (athConfirms(m, carrierBefore)) return true;
-    m.line = ModemLine::mayBeOnline;  // no answer: it may be online after all
+    if (athConfirms(carrierBefore)) return true;
+    line_ = ModemLine::mayBeOnline;  // no answer: it may be online after all
     return false;
 }
 
 // DTR down for a moment: a modem at &D2 hangs up. False on a port without
 // modem-control lines.
-bool dropDtr(Modem& m) {
-    if (!m.port.setDataTerminalReady(false)) return false;
-    m.waits.waitUntil(m.nowMs() + dtrDownMs);
-    m.port.setDataTerminalReady(true);
+bool Modem::dropDtr() {
+    if (!port_.setDataTerminalReady(false)) return false;
+    waits_.waitUntil(nowMs() + dtrDownMs);
+    port_.setDataTerminalReady(true);
     Heard heard;
-    listen(m, m.nowMs() + afterDtrMs, noDeadline, heard, false);
-    m.setUpDue = true;
+    listen(nowMs() + afterDtrMs, noDeadline, heard, false);
+    setUpDue_ = true;
     return true;
 }
 
-bool putOnHook(Modem& m) {
+bool Modem::putOnHook() {
     // While it is hung up the modem counts as off hook: set-up lines a form
     // asks for meanwhile wait, and do not break into the guard times.
-    if (m.line == ModemLine::onHook) m.line = ModemLine::offHookCommand;
+    if (line_ == ModemLine::onHook) line_ = ModemLine::offHookCommand;
     bool onHook = false;
-    for (int i = 0; i < escapeTries && !onHook; ++i) onHook = hangUpRound(m);
+    for (int i = 0; i < escapeTries && !onHook; ++i) onHook = hangUpRound();
     if (!onHook) {
-        const std::optional<bool> carrierBefore = m.port.carrierDetected();
-        dropDtr(m);
+        const std::optional<bool> carrierBefore = port_.carrierDetected();
+        dropDtr();
         // The last means: ATH hangs up a modem in command mode, which one
         // at &D2 is after DTR dropped.
-        onHook = athConfirms(m, carrierBefore);
+        onHook = athConfirms(carrierBefore);
     }
-    m.line = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
-    m.unconfirmedShown = m.unconfirmedShown && !onHook;
+    line_ = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
+    unconfirmedShown_ = unconfirmedShown_ && !onHook;
     // A modem that did not answer may still send what it owes.
-    m.replyOverdue = m.replyOverdue || !onHook;
+    replyOverdue_ = replyOverdue_ || !onHook;
     return onHook;
 }
 
-}  // namespace
-
-bool leaveDataConnection(Modem& m) {
+// The escape keeps the guard time on both sides: nothing goes to the modem
+// for the guard time and a margin before "+++" and after it; what the far
+// end sends meanwhile is read and discarded. ATH follows the modem's OK, a
+// NO CARRIER (the call ended), or a carrier the port reports down; with
+// none of them the modem is still online and the escape is tried once
+// more. Then DTR is dropped for a moment, and ATH goes out as the last
+// means (a port without modem-control lines cannot drop DTR).
+bool Modem::leaveDataConnection() {
     bool onHook = false;
-    keepingReply(m, [&] { onHook = putOnHook(m); });
+    keepingReply([&] { onHook = putOnHook(); });
     return onHook;
 }
 
-bool hangUpModem(Modem& m) {
+bool Modem::hangUpModem() {
     bool onHook = false;
-    if (m.line != ModemLine::mayBeOnline) {
-        m.s.modemCommand = "ATH";
-        writeModemLine(m, "ATH");
-        const std::int64_t limitMs = m.nowMs() + hangUpAnswerMs;
-        while (!onHook && readModemReplyIfAny(m, limitMs)) onHook = confirmsHangUp(m.s.modemLine);
-        m.line = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
+    if (line_ != ModemLine::mayBeOnline) {
+        s_.modemCommand = "ATH";
+        writeModemLine("ATH");
+        const std::int64_t limitMs = nowMs() + hangUpAnswerMs;
+        while (!onHook && readModemReplyIfAny(limitMs)) onHook = confirmsHangUp(s_.modemLine);
+        line_ = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
     }
-    if (!onHook) onHook = leaveDataConnection(m);
-    modemPause(m);
-    drainModemInput(m);
+    if (!onHook) onHook = leaveDataConnection();
+    modemPause();
+    drainModemInput();
     return onHook;
 }
 
-void confirmOnHook(Modem& m) {
-    if (m.line != ModemLine::onHook && !hangUpModem(m))
+void Modem::confirmOnHook() {
+    if (line_ != ModemLine::onHook && !hangUpModem())
         throw ModemFailure("the modem did not confirm that it hung up", EBUSY);
 }
 
-void makeModemReady(Modem& m, Program& p) {
-    confirmOnHook(m);
-    if (m.setUpDue) initialiseModem(m, p);
+void Modem::makeModemReady(ModemReports& reports) {
+    confirmOnHook();
+    if (setUpDue_) initialiseModem(reports);
 }
 
-void initialiseWhenOnHook(Modem& m, Program& p) {
-    if (m.line == ModemLine::onHook) {
-        initialiseModem(m, p);
+void Modem::initialiseWhenOnHook(ModemReports& reports) {
+    if (line_ == ModemLine::onHook) {
+        initialiseModem(reports);
     } else {
-        m.setUpDue = true;
+        setUpDue_ = true;
     }
 }
 

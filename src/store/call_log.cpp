@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "core/name_tables.h"
-#include "core/program.h"
+#include "core/clock_texts.h"
+#include "core/state.h"
 #include "core/setting_values.h"
 #include "core/status.h"
 #include "core/text_values.h"
+#include "platform/platform.h"
 #include "platform/platform_error.h"
 #include "store/data_file.h"
 
@@ -43,11 +45,11 @@ void loseWrite(State& s, std::string_view bytes) {
 
 // Whether the file's last line is open once the writes waiting for it are
 // made.
-bool fileEndsOpen(Program& p, const std::string& file) {
-    const auto& writes = p.logBacklog.writes;
+bool fileEndsOpen(CallLog& log, const std::string& file) {
+    const auto& writes = log.backlog.writes;
     for (auto write = writes.rbegin(); write != writes.rend(); ++write)
         if (write->file == file) return !write->bytes.ends_with('\n');
-    const std::string end = p.platform.files.readFileEnd(file, lineEnd.size());
+    const std::string end = log.files.readFileEnd(file, lineEnd.size());
     return !end.empty() && !end.ends_with('\n');
 }
 
@@ -56,11 +58,11 @@ bool fileEndsOpen(Program& p, const std::string& file) {
 // ended while a call waited for its result) is ended before anything else is
 // written. A line still open in the file written before belongs to that
 // file: what would continue it is not written into this one.
-void takeUpLogFile(Program& p) {
-    State& s = p.s;
+void takeUpLogFile(CallLog& log) {
+    State& s = log.s;
     if (!isOn(s.logEnabled) || s.logFileName == s.logCheckedFile) return;
     if (s.logLineOpen && !s.logLineUnterminated) s.logPrefixLost = true;
-    s.logLineOpen = fileEndsOpen(p, s.logFileName);
+    s.logLineOpen = fileEndsOpen(log, s.logFileName);
     s.logLineUnterminated = s.logLineOpen;
     s.logCheckedFile = s.logFileName;
 }
@@ -103,18 +105,18 @@ void queueWrite(LogBacklog& backlog, const std::string& file, std::string bytes)
 
 // Makes the waiting writes in their order, up to the first that fails; true
 // when all are made. A failure is noted on the status panel when asked for.
-bool writeBacklog(Program& p, bool noteFailure) {
-    LogBacklog& backlog = p.logBacklog;
+bool writeBacklog(CallLog& log, bool noteFailure) {
+    LogBacklog& backlog = log.backlog;
     while (!backlog.writes.empty()) {
         const WaitingLogWrite& write = backlog.writes.front();
         try {
-            p.platform.files.appendFile(write.file, write.bytes);
+            log.files.appendFile(write.file, write.bytes);
         } catch (const PlatformError& error) {
             const std::size_t records = waitingRecords(backlog);
             if (noteFailure && records != backlog.notedRecords) {
                 backlog.notedRecords = records;
-                addIndentedNotice(p, writeFailureText(write.file, error) + " (" + recordsText(records) +
-                                         (records == 1 ? " waits)" : " wait)"));
+                addIndentedNotice(log.s, writeFailureText(write.file, error) + " (" + recordsText(records) +
+                                             (records == 1 ? " waits)" : " wait)"));
             }
             return false;
         }
@@ -126,38 +128,38 @@ bool writeBacklog(Program& p, bool noteFailure) {
     return true;
 }
 
-void noteWrittenAgain(Program& p, std::size_t records) {
-    addIndentedNotice(p, "Call log written again: " + recordsText(records) + " that waited");
+void noteWrittenAgain(CallLog& log, std::size_t records) {
+    addIndentedNotice(log.s, "Call log written again: " + recordsText(records) + " that waited");
 }
 
 // A write the waiting room has no space for is lost like one made while
 // the log is off, so the log still gets whole lines; noted once until the
 // waiting records are written.
-bool roomFor(Program& p, std::string_view out) {
-    LogBacklog& backlog = p.logBacklog;
-    const auto fits = [&] { return waitingRecordsWith(backlog, p.s.logFileName, out) <= mostWaitingLogRecords; };
+bool roomFor(CallLog& log, std::string_view out) {
+    LogBacklog& backlog = log.backlog;
+    const auto fits = [&] { return waitingRecordsWith(backlog, log.s.logFileName, out) <= mostWaitingLogRecords; };
     if (fits()) return true;
     const std::size_t waited = waitingRecords(backlog);
-    if (writeBacklog(p, false)) {
-        noteWrittenAgain(p, waited);
+    if (writeBacklog(log, false)) {
+        noteWrittenAgain(log, waited);
         return true;
     }
     if (!backlog.overflowNoted) {
         backlog.overflowNoted = true;
-        addIndentedNotice(p, "Call log: " + recordsText(waited) + " wait to be written; later ones are lost");
+        addIndentedNotice(log.s, "Call log: " + recordsText(waited) + " wait to be written; later ones are lost");
     }
     return false;
 }
 
 }  // namespace
 
-void appendToLog(Program& p, std::string_view text, bool endOfLine) {
-    State& s = p.s;
+void appendToLog(CallLog& log, std::string_view text, bool endOfLine) {
+    State& s = log.s;
     std::string piece(text);
     if (endOfLine) piece += lineEnd;
     std::string_view bytes = piece;
 
-    takeUpLogFile(p);
+    takeUpLogFile(log);
     // The rest of a line whose beginning never reached the file is dropped,
     // up to its end; that end may also pass while the log is off.
     if (s.logPrefixLost) {
@@ -172,38 +174,37 @@ void appendToLog(Program& p, std::string_view text, bool endOfLine) {
     std::string out = s.logLineUnterminated ? std::string(lineEnd) : std::string();
     out += bytes;
     if (out.empty()) return;
-    if (!roomFor(p, out)) {
+    if (!roomFor(log, out)) {
         loseWrite(s, bytes);
         return;
     }
     // Behind the writes that wait, if any; from here on the log's end is
     // the end of this write, whether it reached the file yet or not.
-    const std::size_t waited = waitingRecords(p.logBacklog);
+    const std::size_t waited = waitingRecords(log.backlog);
     s.logLineUnterminated = false;
     s.logLineOpen = !std::string_view(out).ends_with(lineEnd);
-    queueWrite(p.logBacklog, s.logFileName, std::move(out));
-    if (writeBacklog(p, true) && waited > 0) noteWrittenAgain(p, waited);
+    queueWrite(log.backlog, s.logFileName, std::move(out));
+    if (writeBacklog(log, true) && waited > 0) noteWrittenAgain(log, waited);
 }
 
-void writeWaitingLogRecords(Program& p) {
-    const std::size_t waited = waitingRecords(p.logBacklog);
-    if (waited > 0 && writeBacklog(p, false)) noteWrittenAgain(p, waited);
+void writeWaitingLogRecords(CallLog& log) {
+    const std::size_t waited = waitingRecords(log.backlog);
+    if (waited > 0 && writeBacklog(log, false)) noteWrittenAgain(log, waited);
 }
 
-std::string callLogPrefix(Program& p, long callNumber, const std::string& time, const std::string& ringField) {
-    return p.dateText() + "\t" + printForm(callNumber) + "\t" + time + "\t" + ringField + "\t";
+std::string callLogPrefix(const CallLog& log, long callNumber, const std::string& time, const std::string& ringField) {
+    return dateText(log.clock) + "\t" + printForm(callNumber) + "\t" + time + "\t" + ringField + "\t";
 }
 
-void appendLogRecord(Program& p, std::string_view prefix, std::string_view result) {
-    takeUpLogFile(p);
-    const State& s = p.s;
+void appendLogRecord(CallLog& log, std::string_view prefix, std::string_view result) {
+    takeUpLogFile(log);
+    const State& s = log.s;
     const bool lineOpen = s.logLineOpen && !s.logLineUnterminated && isOn(s.logEnabled);
-    appendToLog(p, lineOpen ? std::string(result) : std::string(prefix) + std::string(result), true);
+    appendToLog(log, lineOpen ? std::string(result) : std::string(prefix) + std::string(result), true);
 }
 
-void deriveLogFileName(Program& p) {
-    State& s = p.s;
-    const std::string date = p.dateText();  // "MM-DD-YYYY"
+void deriveLogFileName(State& s, const Clock& clock) {
+    const std::string date = dateText(clock);  // "MM-DD-YYYY"
     const std::string monthName = nameNumbered(monthNames, static_cast<long>(numericValue(date.substr(0, 2))));
     std::string name = "TL_LOG.DAT";
     if (s.logFileMode == LogFileMode::daily) name = "TLLOG" + date.substr(2, 3) + "." + monthName;

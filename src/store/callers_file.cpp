@@ -6,7 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/program.h"
+#include "core/state.h"
+#include "platform/platform.h"
 #include "platform/platform_error.h"
 
 namespace telomira {
@@ -98,12 +99,12 @@ CallerRulesReading parseCallerRules(std::string_view text) {
     return reading;
 }
 
-CallerRulesReading readCallersFile(Program& p, const std::string& name) {
+CallerRulesReading readCallersFile(Files& files, const std::string& name) {
     CallerRulesReading unreadable;
     unreadable.readable = false;
     std::optional<std::string> text;
     try {
-        text = p.platform.files.readFile(name, callersFileByteCap + 1);
+        text = files.readFile(name, callersFileByteCap + 1);
     } catch (const PlatformError& error) {
         unreadable.problems.push_back(std::string(prefix) + ": " + error.what() + "; every call is paged");
         return unreadable;

@@ -16,7 +16,7 @@
 
 namespace telomira {
 
-class Program;
+class Files;
 
 // A blocklist kept by a cron job may be long; beyond this much the rest of
 // the file is not read (and that is reported).
@@ -37,6 +37,6 @@ struct CallerRulesReading {
 CallerRulesReading parseCallerRules(std::string_view text);
 
 // Reads the file through the platform's files.
-CallerRulesReading readCallersFile(Program& p, const std::string& name);
+CallerRulesReading readCallersFile(Files& files, const std::string& name);
 
 }  // namespace telomira

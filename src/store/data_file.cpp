@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/program.h"
+#include "core/state.h"
+#include "platform/platform.h"
 #include "platform/platform_error.h"
 
 namespace telomira {
@@ -15,12 +16,13 @@ bool isUnreadable(const State& s, const std::string& name) {
 
 }  // namespace
 
-FileRead readDataFile(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems) {
+FileRead readDataFile(Files& files, State& s, const std::string& name,
+                      const std::function<void(ItemReader&)>& readItems) {
     std::optional<std::string> content;
     try {
-        content = p.platform.files.readFile(name, dataFileByteCap);
+        content = files.readFile(name, dataFileByteCap);
     } catch (const PlatformError& error) {
-        if (!isUnreadable(p.s, name)) p.s.unreadableDataFiles.push_back(name);
+        if (!isUnreadable(s, name)) s.unreadableDataFiles.push_back(name);
         return {FileFound::unreadable, FileProblem{"Cannot read " + name + ": " + error.reason() + "; using the defaults"}};
     }
     if (!content) return {FileFound::missing, std::nullopt};
@@ -33,26 +35,27 @@ FileRead readDataFile(Program& p, const std::string& name, const std::function<v
     }
 }
 
-FileOutcome replaceDataFile(Program& p, const std::string& name, std::string_view content) {
+FileOutcome replaceDataFile(Files& files, const State& s, const std::string& name, std::string_view content) {
     // Memory holds the defaults, not what that file holds.
-    if (isUnreadable(p.s, name)) return FileProblem{"Cannot write " + name + ": it could not be read at start-up"};
+    if (isUnreadable(s, name)) return FileProblem{"Cannot write " + name + ": it could not be read at start-up"};
     try {
-        p.platform.files.replaceFile(name, content);
+        files.replaceFile(name, content);
         return std::nullopt;
     } catch (const PlatformError& error) {
         return FileProblem{writeFailureText(name, error)};
     }
 }
 
-LoadOutcome loadOrRewrite(Program& p, const std::string& name, const std::function<void(ItemReader&)>& readItems,
+LoadOutcome loadOrRewrite(Files& files, State& s, const std::string& name,
+                          const std::function<void(ItemReader&)>& readItems,
                           const std::function<void()>& prepareRewrite, const std::function<std::string()>& fileText) {
-    const FileRead first = readDataFile(p, name, readItems);
+    const FileRead first = readDataFile(files, s, name, readItems);
     if (first.found == FileFound::complete || first.found == FileFound::unreadable) return {first.found, first.problem};
     prepareRewrite();
-    if (FileOutcome problem = replaceDataFile(p, name, fileText())) return {first.found, problem};
+    if (FileOutcome problem = replaceDataFile(files, s, name, fileText())) return {first.found, problem};
     // Once, not in a loop: a file that cannot be read back even after it was
     // written from memory (say it outgrew the byte cap) must not hang start-up.
-    if (readDataFile(p, name, readItems).found != FileFound::complete)
+    if (readDataFile(files, s, name, readItems).found != FileFound::complete)
         return {first.found, FileProblem{"Cannot read back " + name}};
     return {first.found, std::nullopt};
 }

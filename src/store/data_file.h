@@ -23,8 +23,9 @@
 
 namespace telomira {
 
-class Program;
+class Files;
 class PlatformError;
+struct State;
 
 // The data files are a few hundred bytes; a larger file is read only this far.
 inline constexpr std::size_t dataFileByteCap = 64 * 1024;
@@ -53,11 +54,12 @@ struct FileRead {
 
 // Reads the file and hands its content to readItems. An unreadable file is
 // kept from being written over for the rest of the run.
-[[nodiscard]] FileRead readDataFile(Program& p, const std::string& name,
+[[nodiscard]] FileRead readDataFile(Files& files, State& s, const std::string& name,
                                     const std::function<void(ItemReader&)>& readItems);
 // Replaces the file; a failure (or a file that could not be read at
 // start-up, which is never written over) comes back as the problem to show.
-[[nodiscard]] FileOutcome replaceDataFile(Program& p, const std::string& name, std::string_view content);
+[[nodiscard]] FileOutcome replaceDataFile(Files& files, const State& s, const std::string& name,
+                                          std::string_view content);
 
 // The settings and reminders load: a missing or damaged file is written
 // from memory (after prepareRewrite) and read once more. A failed write, or
@@ -68,7 +70,7 @@ struct LoadOutcome {
     FileFound found = FileFound::complete;  // what the first read found
     FileOutcome problem;
 };
-[[nodiscard]] LoadOutcome loadOrRewrite(Program& p, const std::string& name,
+[[nodiscard]] LoadOutcome loadOrRewrite(Files& files, State& s, const std::string& name,
                                         const std::function<void(ItemReader&)>& readItems,
                                         const std::function<void()>& prepareRewrite,
                                         const std::function<std::string()>& fileText);

@@ -1,6 +1,7 @@
 #include "store/numbers_file.h"
 
-#include "core/program.h"
+#include "core/state.h"
+#include "platform/platform.h"
 
 namespace telomira {
 namespace {
@@ -27,12 +28,14 @@ std::string numbersFileText(const State& s) {
     return writer.content();
 }
 
-FileRead readPhoneNumbers(Program& p) {
+FileRead readPhoneNumbers(Files& files, State& s) {
     // The load and the save name the file alike, so that where several
     // spellings of it exist they read and write the same one.
-    return readDataFile(p, numbersFileName, [&](ItemReader& reader) { readNumberItems(p.s, reader); });
+    return readDataFile(files, s, numbersFileName, [&](ItemReader& reader) { readNumberItems(s, reader); });
 }
 
-FileOutcome savePhoneNumbers(Program& p) { return replaceDataFile(p, numbersFileName, numbersFileText(p.s)); }
+FileOutcome savePhoneNumbers(Files& files, const State& s) {
+    return replaceDataFile(files, s, numbersFileName, numbersFileText(s));
+}
 
 }  // namespace telomira

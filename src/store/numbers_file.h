@@ -7,7 +7,6 @@
 
 namespace telomira {
 
-class Program;
 struct State;
 
 inline constexpr const char* numbersFileName = "TL_NMBRS.DAT";
@@ -16,8 +15,8 @@ std::string numbersFileText(const State& s);
 // One read of the file into numberSelected and phoneNumbers. Items read
 // before a failure keep their values. (Start-up asks the user for the list
 // until a read succeeds, unless the file cannot be read at all.)
-[[nodiscard]] FileRead readPhoneNumbers(Program& p);
+[[nodiscard]] FileRead readPhoneNumbers(Files& files, State& s);
 // Replaces the file from numberSelected and phoneNumbers.
-[[nodiscard]] FileOutcome savePhoneNumbers(Program& p);
+[[nodiscard]] FileOutcome savePhoneNumbers(Files& files, const State& s);
 
 }  // namespace telomira

@@ -10,7 +10,8 @@
 #include <set>
 
 #include "core/events.h"
-#include "core/program.h"
+#include "core/state.h"
+#include "platform/platform.h"
 #include "core/text_values.h"
 #include "core/wall_time.h"
 #include "platform/platform_error.h"
@@ -297,13 +298,13 @@ std::string pendingFileText(const std::vector<WaitingPage>& pages, int utcOffset
     return text;
 }
 
-PendingRead readPendingFile(Program& p) {
+PendingRead readPendingFile(Files& files) {
     const auto problem = [](const std::string& why) {
         return FileProblem{"Cannot read " + std::string(pendingFileName) + ": " + why + "; left as it is"};
     };
     std::optional<std::string> content;
     try {
-        content = p.platform.files.readFile(pendingFileName, pendingFileByteCap + 1);
+        content = files.readFile(pendingFileName, pendingFileByteCap + 1);
     } catch (const PlatformError& error) {
         return {{}, problem(error.reason())};
     }
@@ -315,9 +316,9 @@ PendingRead readPendingFile(Program& p) {
     return {std::move(*pages), std::nullopt};
 }
 
-FileOutcome replacePendingFile(Program& p, std::string_view text) {
+FileOutcome replacePendingFile(Files& files, std::string_view text) {
     try {
-        p.platform.files.replaceOwnFile(pendingFileName, text);
+        files.replaceOwnFile(pendingFileName, text);
         return std::nullopt;
     } catch (const PlatformError& error) {
         return FileProblem{writeFailureText(pendingFileName, error)};

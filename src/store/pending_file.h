@@ -18,7 +18,6 @@
 
 namespace telomira {
 
-class Program;
 
 inline constexpr const char* pendingFileName = ".telomira.pending";
 
@@ -45,9 +44,9 @@ struct PendingRead {
     std::vector<WaitingPage> pages;
     FileOutcome problem;
 };
-[[nodiscard]] PendingRead readPendingFile(Program& p);
+[[nodiscard]] PendingRead readPendingFile(Files& files);
 
 // Replaces the file with the text; a failure comes back as the problem.
-[[nodiscard]] FileOutcome replacePendingFile(Program& p, std::string_view text);
+[[nodiscard]] FileOutcome replacePendingFile(Files& files, std::string_view text);
 
 }  // namespace telomira

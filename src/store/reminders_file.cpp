@@ -1,6 +1,7 @@
 #include "store/reminders_file.h"
 
-#include "core/program.h"
+#include "core/state.h"
+#include "platform/platform.h"
 #include "core/setting_values.h"
 #include "store/data_file.h"
 
@@ -29,8 +30,7 @@ std::string remindersFileText(const State& s) {
     return writer.content();
 }
 
-FileOutcome loadReminders(Program& p) {
-    State& s = p.s;
+FileOutcome loadReminders(Files& files, State& s) {
     // A rewritten file has every switch off where it was never set (the
     // power-failure switch starts at 0).
     auto switchUnsetOff = [&] {
@@ -39,15 +39,17 @@ FileOutcome loadReminders(Program& p) {
         }
     };
     return loadOrRewrite(
-               p, remindersFileName, [&](ItemReader& reader) { readReminderItems(s, reader); }, switchUnsetOff,
+               files, s, remindersFileName, [&](ItemReader& reader) { readReminderItems(s, reader); }, switchUnsetOff,
                [&] { return remindersFileText(s); })
         .problem;
 }
 
-FileRead readRemindersFile(Program& p) {
-    return readDataFile(p, remindersFileName, [&](ItemReader& reader) { readReminderItems(p.s, reader); });
+FileRead readRemindersFile(Files& files, State& s) {
+    return readDataFile(files, s, remindersFileName, [&](ItemReader& reader) { readReminderItems(s, reader); });
 }
 
-FileOutcome saveReminders(Program& p) { return replaceDataFile(p, remindersFileName, remindersFileText(p.s)); }
+FileOutcome saveReminders(Files& files, const State& s) {
+    return replaceDataFile(files, s, remindersFileName, remindersFileText(s));
+}
 
 }  // namespace telomira

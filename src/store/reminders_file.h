@@ -8,7 +8,6 @@
 
 namespace telomira {
 
-class Program;
 struct State;
 
 inline constexpr const char* remindersFileName = "TL_RMNDR.DAT";
@@ -16,9 +15,9 @@ inline constexpr const char* remindersFileName = "TL_RMNDR.DAT";
 std::string remindersFileText(const State& s);
 // Reads the file; a missing or short file is rewritten with defaults for
 // what is missing and read again.
-[[nodiscard]] FileOutcome loadReminders(Program& p);
-[[nodiscard]] FileOutcome saveReminders(Program& p);
+[[nodiscard]] FileOutcome loadReminders(Files& files, State& s);
+[[nodiscard]] FileOutcome saveReminders(Files& files, const State& s);
 // Only reads the file (for a check): nothing is written, whatever it finds.
-[[nodiscard]] FileRead readRemindersFile(Program& p);
+[[nodiscard]] FileRead readRemindersFile(Files& files, State& s);
 
 }  // namespace telomira

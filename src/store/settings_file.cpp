@@ -3,7 +3,8 @@
 #include <array>
 #include <variant>
 
-#include "core/program.h"
+#include "core/state.h"
+#include "platform/platform.h"
 #include "store/data_file.h"
 
 namespace telomira {
@@ -52,22 +53,24 @@ std::string settingsFileText(const State& s) {
     return writer.content();
 }
 
-FileOutcome loadSettings(Program& p) {
+FileOutcome loadSettings(Files& files, State& s) {
     const LoadOutcome outcome = loadOrRewrite(
-        p, settingsFileName, [&](ItemReader& reader) { readSettingItems(p.s, reader); }, [] {},
-        [&] { return settingsFileText(p.s); });
+        files, s, settingsFileName, [&](ItemReader& reader) { readSettingItems(s, reader); }, [] {},
+        [&] { return settingsFileText(s); });
     // A first start says nothing about how an earlier run ended. A file that
     // exists but could not be read does not tell either, but there was an
     // earlier run: its end is taken as unclean, as a page too many beats a
     // missed one.
-    p.s.noExitRecord = outcome.found == FileFound::missing;
+    s.noExitRecord = outcome.found == FileFound::missing;
     return outcome.problem;
 }
 
-FileRead readSettingsFile(Program& p) {
-    return readDataFile(p, settingsFileName, [&](ItemReader& reader) { readSettingItems(p.s, reader); });
+FileRead readSettingsFile(Files& files, State& s) {
+    return readDataFile(files, s, settingsFileName, [&](ItemReader& reader) { readSettingItems(s, reader); });
 }
 
-FileOutcome saveSettings(Program& p) { return replaceDataFile(p, settingsFileName, settingsFileText(p.s)); }
+FileOutcome saveSettings(Files& files, const State& s) {
+    return replaceDataFile(files, s, settingsFileName, settingsFileText(s));
+}
 
 }  // namespace telomira

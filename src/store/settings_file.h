@@ -7,7 +7,6 @@
 
 namespace telomira {
 
-class Program;
 struct State;
 
 inline constexpr const char* settingsFileName = "TL_STNGS.dat";
@@ -18,11 +17,11 @@ std::string settingsFileText(const State& s);
 // values in memory, written, and read again. Sets noExitRecord when the
 // file was missing (a first start); a file that could not be read leaves
 // the clean-exit mark at its default 0, so a power failure is paged.
-[[nodiscard]] FileOutcome loadSettings(Program& p);
+[[nodiscard]] FileOutcome loadSettings(Files& files, State& s);
 // Only reads the file (for a check): nothing is written, whatever it finds.
-[[nodiscard]] FileRead readSettingsFile(Program& p);
+[[nodiscard]] FileRead readSettingsFile(Files& files, State& s);
 // Replaces the file with the ten lines; a write failure leaves the state
 // intact and comes back as the problem to show.
-[[nodiscard]] FileOutcome saveSettings(Program& p);
+[[nodiscard]] FileOutcome saveSettings(Files& files, const State& s);
 
 }  // namespace telomira

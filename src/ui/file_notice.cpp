@@ -26,7 +26,7 @@ void showFileProblem(Program& p, const FileOutcome& outcome) {
     // Row 25 is wiped when a menu or the main screen is drawn again, which
     // follows most saves at once; the log panel keeps the notice, broken
     // into its rows at words.
-    for (const std::string& row : breakIntoRows(trim(message), Screen::columns)) addStatusNotice(p, row);
+    for (const std::string& row : breakIntoRows(trim(message), Screen::columns)) addStatusNotice(p.s, row);
 }
 
 }  // namespace telomira

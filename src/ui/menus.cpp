@@ -155,7 +155,7 @@ MenuTurn logFileMenuTurn(Program& p) {
     if (key == functionKey(1)) return {.followUp = editLogPath(p)};
     if (key == functionKey(2)) {
         s.logFileMode = nextLogFileMode(s.logFileMode);
-        deriveLogFileName(p);
+        deriveLogFileName(p.s, p.platform.clock);
     } else {
         s.logEnabled = toggledLogSwitch(s.logEnabled);
     }

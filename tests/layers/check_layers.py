@@ -15,6 +15,13 @@ No source file includes a header that leads back to its own header through
 the includes of headers.
 A setting whose values core/setting_values.h names is compared with the
 names, not with plain numbers.
+Below ui, only the Program itself (core/program.*) and the outlets of the
+events that its wait looks after (core/event_outlets.* and the outlets it
+lists) name the Program: the rest takes what it uses (the state, the files,
+the watched line of calls/line.h, the modem's reports).
+The serial port is the Modem's: outside platform, modem and app (which hands
+the port to the watched line), no code reaches for the platform's serial
+device.
 
 Curses output only at start-up and the end: only platform/linux/real_curses.h
 includes <curses.h>, and only platform/linux/curses_session.cpp (the start
@@ -146,15 +153,27 @@ UI_LAYER = "ui"
 WRITES_FILES = re.compile(r"^(save|append|replace)[A-Z]")
 BUILDS_ONLY = {"buildComOpenString"}
 DECLARED = re.compile(r"^(?:\[\[\w+\]\]\s*)?(?:(?:inline|constexpr|static)\s+)*[\w:<>,]+[\s&*]+([a-z]\w*)\s*\(")
+# An operation a class declares in its public part (one it defines right
+# there, an accessor, changes nothing outside it).
+MEMBER_DECLARED = re.compile(r"^    (?:\[\[\w+\]\]\s*)?[\w:<>,]+[\s&*]+([a-z]\w*)\s*\([^{]*$")
+ACCESS = re.compile(r"^(public|protected|private):")
+CLASS_START = re.compile(r"^(?:class|struct)\s+\w+[^;]*$")
 COMMENT = re.compile(r"//.*$")
 
 
 def declared_functions(headers):
-    """The names of the functions declared at the start of a line in the headers."""
+    """The names of the functions declared at the start of a line in the
+    headers, and of the operations their classes declare in public."""
     names = set()
     for header in headers:
+        public = False
         for line in header.read_text(encoding="utf-8", errors="replace").splitlines():
-            declared = DECLARED.match(line)
+            if CLASS_START.match(line):
+                public = line.startswith("struct")
+            access = ACCESS.match(line)
+            if access:
+                public = access.group(1) == "public"
+            declared = DECLARED.match(line) or (public and MEMBER_DECLARED.match(line))
             if declared:
                 names.add(declared.group(1))
     return names
@@ -290,6 +309,75 @@ def raw_setting_comparisons(src):
     return found
 
 
+# Below ui, the Program is named only where it is the job: the Program
+# itself, and the outlets of the events, which its wait looks after at every
+# step with the platform's services (core/event_outlets.h lists them: the
+# headers it includes from core, and their sources). Everything else below
+# ui takes what it uses, so that it runs without a Program (the watched line
+# of calls/line.h on a plain clock, the modem with its reports).
+BELOW_UI = ["core", "store", "modem", "calls"]
+PROGRAM_NAMED = re.compile(r"\bProgram\b")
+PROGRAM_ITSELF = ["core/program.h", "core/program.cpp", "core/events.h"]
+OUTLETS_LIST = "core/event_outlets.h"
+
+
+def program_is_the_job(src):
+    """The files below ui that may name the Program, relative to src."""
+    allowed = set(PROGRAM_ITSELF)
+    outlets = src / OUTLETS_LIST
+    if outlets.is_file():
+        listed = [OUTLETS_LIST] + [m.group(1) for line in outlets.read_text(encoding="utf-8").splitlines()
+                                   for m in [QUOTED.match(line)] if m and m.group(1).startswith("core/")]
+        for header in listed:
+            allowed |= {header, header[:-len(".h")] + ".cpp"}
+    return allowed
+
+
+def code_of(path):
+    """The text of a source with its comments and strings blanked, lines kept."""
+    text = path.read_text(encoding="utf-8", errors="replace")
+    return CODE_NOISE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def program_below_ui(src):
+    """Each line below ui outside the Program's own files that names the Program, as file:line."""
+    allowed = program_is_the_job(src)
+    found = []
+    for layer in BELOW_UI:
+        for path in sorted((src / layer).rglob("*")):
+            relative = path.relative_to(src).as_posix()
+            if path.suffix not in (".h", ".cpp") or not path.is_file() or relative in allowed:
+                continue
+            for number, line in enumerate(code_of(path).splitlines(), 1):
+                if PROGRAM_NAMED.search(line):
+                    found.append(f"{path}:{number}: {layer} names the Program; below ui only the Program and the"
+                                 f" outlets of the events do ({OUTLETS_LIST}): take what is used instead")
+    return found
+
+
+# The serial port is the Modem's: only platform (which models it), modem
+# (which owns it) and app (which hands it to the watched line and gives it
+# back at the very end) reach for the platform's serial device; the others
+# ask the Modem (open, device, carrier).
+PORT_OWNERS = {"platform", LINUX, "modem", "app"}
+PORT_NAMED = re.compile(r"\bplatform\s*(?:\.|->)\s*serial\b")
+
+
+def port_around_the_modem(src):
+    """Each use of the platform's serial device outside its owners, as file:line."""
+    found = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        layer = folder_of(path.relative_to(src).as_posix())
+        if layer is None or layer in PORT_OWNERS:
+            continue
+        for number, line in enumerate(code_of(path).splitlines(), 1):
+            if PORT_NAMED.search(line):
+                found.append(f"{path}:{number}: {layer} reaches the serial port; it is the Modem's (modem/modem.h)")
+    return found
+
+
 def graph(src):
     edges = collections.Counter()
     for _, _, source, included, kind in scan(src):
@@ -313,7 +401,8 @@ def main():
         graph(src)
         return 0
     found = (problems(src) + curses_output_problems(src) + carried_out_in_ui(src) + drawing_below_ui(src)
-             + includes_leading_back(src) + raw_setting_comparisons(src))
+             + includes_leading_back(src) + raw_setting_comparisons(src) + program_below_ui(src)
+             + port_around_the_modem(src))
     for problem in found:
         print(problem)
     if found:

@@ -115,11 +115,13 @@ class UiCarriesOutNothing(unittest.TestCase):
     """ui decides and app carries out: a save or a modem command called in ui is refused."""
 
     HEADERS = {
-        "store/settings_file.h": "#pragma once\nFileOutcome saveSettings(Program& p);\nFileOutcome loadSettings(Program& p);\n",
-        "store/call_log.h": "void appendToLog(Program& p, const std::string& text);\nvoid deriveLogFileName(Program& p);\n",
-        "modem/modem_commands.h": "void sendModemCommand(Program& p, const std::string& command);\n"
-                                  "void buildComOpenString(Program& p);\n",
-        "modem/init_string.h": "std::string buildModemInitString(const State& s);\n[[noreturn]] void initialiseModem(Program& p);\n",
+        "store/settings_file.h": "#pragma once\nFileOutcome saveSettings(Files& files, const State& s);\n"
+                                 "FileOutcome loadSettings(Files& files, State& s);\n",
+        "store/call_log.h": "void appendToLog(CallLog& log, const std::string& text);\nvoid deriveLogFileName(State& s);\n",
+        "modem/modem_commands.h": "void sendModemCommand(Modem& m, const std::string& command);\n"
+                                  "void buildComOpenString(State& s);\n",
+        "modem/init_string.h": "std::string buildModemInitString(const State& s);\n"
+                               "[[noreturn]] void initialiseModem(Modem& m);\n",
     }
 
     check_tree = LayerCheck.run_check
@@ -158,11 +160,11 @@ class UiCarriesOutNothing(unittest.TestCase):
 
     def test_only_ui_and_app_draw_on_the_screen(self):
         status, lines = self.run_check({
-            "core/status.cpp": "void f(Program& p) {\n"
-                               "    p.s.statusLine += \"x\";  // ui's screen.writeText(...) paints it\n"
-                               "    p.screen.writeText(p.s.statusLine, true);\n"
+            "core/status.cpp": "void f(Screen& screen, State& s) {\n"
+                               "    s.statusLine += \"x\";  // ui's screen.writeText(...) paints it\n"
+                               "    screen.writeText(s.statusLine, true);\n"
                                "}\n",
-            "calls/pickup.cpp": "void g(Program& p) { p.screen.setColours(a, b); p.screen.beep(); }\n",
+            "calls/pickup.cpp": "void g(Screen& screen) { screen.setColours(a, b); screen.beep(); }\n",
             "modem/modem.cpp": "void h(Screen* screen) { screen->moveCursor (8, 1); }\n",
             "ui/status_panel.cpp": "void paintStatus(Program& p) { p.screen.clearWindow(); }\n",
             "app/main.cpp": "void k(Program& p) { p.screen.showCursor(false); }\n",
@@ -174,6 +176,85 @@ class UiCarriesOutNothing(unittest.TestCase):
             "modem/modem.cpp:1: modem draws on the screen (moveCursor)" + tail,
             "calls/pickup.cpp:1: calls draws on the screen (setColours)" + tail,
         ])
+
+
+class ModemMembersInUi(unittest.TestCase):
+    """The Modem's public operations are modem commands too; its accessors and private parts are not."""
+
+    def test_a_command_of_the_modem_called_in_ui_is_reported(self):
+        status, lines = LayerCheck.run_check(self, {
+            "modem/modem.h": "class Modem : public StepInput {\n"
+                             "public:\n"
+                             "    std::string sendModemCommand(const std::string& command);\n"
+                             "    [[nodiscard]] bool hangUpModem();\n"
+                             "    bool isOpen() const { return serial_.isOpen(); }\n"
+                             "private:\n"
+                             "    void listen(std::int64_t deadlineMs);\n"
+                             "};\n",
+            "ui/dialog.cpp": "void f(Line& line) {\n"
+                             "    if (line.modem.isOpen()) line.modem.sendModemCommand(\"ATH\");\n"
+                             "    listen(1);\n"
+                             "    line.modem.hangUpModem();\n"
+                             "}\n",
+        })
+        self.assertEqual(status, 1)
+        tail = ", which is a modem command; app carries out what ui asks for"
+        self.assertEqual(lines, ["ui/dialog.cpp:2: ui calls sendModemCommand" + tail,
+                                 "ui/dialog.cpp:4: ui calls hangUpModem" + tail])
+
+
+class ProgramWhereItIsTheJob(unittest.TestCase):
+    """Below ui only the Program and the outlets its wait looks after name the Program."""
+
+    OUTLETS = {
+        "core/program.h": "class Program : public StepWaits, public EventSink {};\n",
+        "core/program.cpp": '#include "core/program.h"\nvoid Program::waitStep(std::int64_t) { serviceOutlets(*this); }\n',
+        "core/event_outlets.h": '#include "core/event_outlet.h"\n#include "core/status_file.h"\n#include "platform/platform.h"\n'
+                                "void serviceOutlets(Program& p);\n",
+        "core/event_outlets.cpp": "void serviceOutlets(Program& p) {}\n",
+        "core/event_outlet.h": "class EventOutlet { virtual void take(Program& p, const Event& e) = 0; };\n",
+        "core/status_file.h": "class StatusFileOutlet : public EventOutlet { void take(Program& p, const Event& e); };\n",
+        "core/status_file.cpp": "void StatusFileOutlet::take(Program& p, const Event& e) {}\n",
+    }
+
+    def test_the_program_and_its_outlets_may_and_comments_and_texts_say_nothing(self):
+        status, lines = LayerCheck.run_check(self, {
+            **self.OUTLETS,
+            "calls/line.h": "// The call handling needs no Program.\nclass Line final : public ModemReports {};\n",
+            "store/call_log.cpp": 'void f(CallLog& log) { appendToLog(log, "no Program here"); throw RestartProgram{}; }\n',
+            "ui/menus.cpp": "void openMenu(Program& p) {}\n",
+            "app/station.h": "class Station { Program program; Line line; };\n",
+        })
+        self.assertEqual((status, lines), (0, []))
+
+    def test_the_program_taken_below_ui_elsewhere_is_reported_with_its_line(self):
+        status, lines = LayerCheck.run_check(self, {
+            **self.OUTLETS,
+            "calls/pickup.cpp": '#include "calls/line.h"\n\nvoid countCallRings(Program& p) {}\n',
+            "modem/modem_offline.cpp": "void handleModemOffline(Modem& m, Program& p) {}\n",
+            "core/status.h": "class Program;\nvoid cutStatus(State& s, std::size_t n);\n",
+        })
+        self.assertEqual(status, 1)
+        tail = "; below ui only the Program and the outlets of the events do (core/event_outlets.h): take what is used instead"
+        self.assertEqual(lines, [
+            "core/status.h:1: core names the Program" + tail,
+            "modem/modem_offline.cpp:1: modem names the Program" + tail,
+            "calls/pickup.cpp:3: calls names the Program" + tail,
+        ])
+
+    def test_only_the_modem_and_app_reach_the_serial_port(self):
+        status, lines = LayerCheck.run_check(self, {
+            "core/system_log_outlet.cpp": "void f(Platform& platform) {\n"
+                                          "    // asks the Modem, not platform.serial\n"
+                                          "    if (platform.serial.isOpen()) write(platform . serial.path());\n"
+                                          "}\n",
+            "calls/line.cpp": "Line::Line(SerialDevice& device) : modem(device) {}\n",
+            "modem/modem.cpp": "bool f(Platform* platform) { return platform->serial.isOpen(); }\n",
+            "app/main.cpp": "void g(Platform& platform) { platform.serial.close(); }\n",
+        })
+        self.assertEqual(status, 1)
+        self.assertEqual(lines, [
+            "core/system_log_outlet.cpp:3: core reaches the serial port; it is the Modem's (modem/modem.h)"])
 
 
 class NamedSettings(unittest.TestCase):

@@ -151,7 +151,7 @@ TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLea
     auto look = [&](int minute, int second) {
         probeAt(13, minute, second, [&] {
             std::string patterns;
-            for (const CallerRule& rule : program.callerRules.rules)
+            for (const CallerRule& rule : station.line.callerRules.rules)
                 patterns += std::string(callerActionText(rule.action)) + " " + rule.pattern + ";";
             patternsSeen.push_back(patterns);
         });
@@ -195,7 +195,7 @@ TEST_F(CallScenario, AStormOfRequestsReadsOnlyWhatChangedAtMostOnceASecondAndTel
     const auto look = [&](std::int64_t ms) {
         sim.waiter.at(ms, [&] {
             reads.push_back(sim.files.readCount);
-            patterns.push_back(program.callerRules.rules.empty() ? "" : program.callerRules.rules[0].pattern);
+            patterns.push_back(station.line.callerRules.rules.empty() ? "" : station.line.callerRules.rules[0].pattern);
         });
     };
     look(at(13, 0, 10));
@@ -227,7 +227,7 @@ TEST_F(CallScenario, WithoutTheOptionTheFileIsNeverRead) {
     ringFrom(*this, 4, 13, 1, 10, "8005550000");
     runUntil(13, 5);
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*4#;H0", "ATH"}));
-    EXPECT_TRUE(program.callerRules.rules.empty());
+    EXPECT_TRUE(station.line.callerRules.rules.empty());
     EXPECT_FALSE(hasEvent(*this, "callers-file"));
     EXPECT_FALSE(hasEvent(*this, "decision"));
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/station.h"
 #include "core/normalize_time.h"
 #include "core/program.h"
 #include "core/text_values.h"
@@ -123,7 +124,7 @@ public:
     void ringAt(int count, int hour, int minute, int second = 0) { modem.ring(count, at(hour, minute, second)); }
     // Runs the program until the wall-clock time.
     void runUntil(int hour, int minute, int second = 0) {
-        const auto status = sim.run(program, at(hour, minute, second));
+        const auto status = sim.run(station, at(hour, minute, second));
         EXPECT_FALSE(status.has_value()) << "the program ended";
     }
     void probeAt(int hour, int minute, int second, std::function<void()> check) {
@@ -165,7 +166,8 @@ public:
     SimPlatform sim;
     HayesModem modem;
     State config;
-    Program program{sim.platform};
+    Station station{sim.platform};
+    Program& program = station.program;
     std::int64_t startMs = 0;
 };
 

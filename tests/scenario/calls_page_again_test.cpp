@@ -155,5 +155,16 @@ TEST_F(CallScenario, AFaultBeforeTheCycleHasAPageSendsNothingAgain) {
     EXPECT_EQ(entries().back(), entry(1, "13:06", waitingTail));
 }
 
+// The modem lost while the rings of a call are still counted: the off-line
+// record gives the rings counted before it.
+TEST_F(CallScenario, TheOffLineRecordOfACountCutShortGivesTheRingsCountedSoFar) {
+    writeFiles({1});
+    ringAt(3, 13, 1, 10);  // 13:01:10, :16 and :22
+    probeAt(13, 1, 19, [&] { sim.serial.deviceLost = true; });
+    probeAt(13, 2, 0, [&] { sim.serial.deviceLost = false; });
+    runUntil(13, 5);
+    EXPECT_TRUE(log().starts_with(offLineLine(1, "13:01", 2))) << log();
+}
+
 }  // namespace
 }  // namespace telomira::callstest

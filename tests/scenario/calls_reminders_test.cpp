@@ -2,6 +2,7 @@
 // program: what is dialled, the status entries and the log lines.
 #include <csignal>
 
+#include "app/station.h"
 #include "calls_fixture.h"
 
 namespace telomira::callstest {
@@ -113,12 +114,13 @@ TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
     for (const Run& run : runs) {
         HayesModem modem;
         modem.attachTo(sim.serial);
-        Program program(sim.platform);
+        Station station(sim.platform);
+        Program& program = station.program;
         const std::int64_t start = sim.clock.monotonicMs();
         if (run.end == End::f10) sim.keys.at(start + 120'000, ScriptedKeys::functionKey(10));
         const int signal = run.end == End::sigterm ? SIGTERM : run.end == End::sighup ? SIGHUP : 0;
         if (signal != 0) sim.waiter.at(start + 120'000, [&] { sim.waiter.stop = signal; });
-        const auto status = sim.run(program, start + 180'000);
+        const auto status = sim.run(station, start + 180'000);
         sim.waiter.stop = 0;
         if (run.end == End::powerCut) {
             EXPECT_FALSE(status.has_value());
@@ -138,7 +140,7 @@ TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
         }
         Program reader(sim.platform);
         reader.s.cleanExitFlag = -1;
-        EXPECT_FALSE(loadSettings(reader).has_value());
+        EXPECT_FALSE(loadSettings(reader.platform.files, reader.s).has_value());
         EXPECT_EQ(reader.s.cleanExitFlag, run.markAfter);
         sim.serial.close();
         sim.serial.attach(nullptr);
@@ -166,8 +168,9 @@ TEST(CallPowerFailure, AFirstStartPagesNobody) {
     for (const bool paged : {false, true}) {
         HayesModem modem;
         modem.attachTo(sim.serial);
-        Program program(sim.platform);
-        EXPECT_FALSE(sim.runFor(program, 180'000).has_value()) << "a power cut ends each run";
+        Station station(sim.platform);
+        Program& program = station.program;
+        EXPECT_FALSE(sim.runFor(station, 180'000).has_value()) << "a power cut ends each run";
         EXPECT_EQ(program.s.powerFailChecked, 1);
         int dials = 0;
         for (const auto& line : modem.receivedLines()) dials += line.text.starts_with("ATDT") ? 1 : 0;

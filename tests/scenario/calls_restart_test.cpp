@@ -26,7 +26,7 @@ const std::string restarted = "Paging Again: Restarted  ";
 // after something has happened in it; the second starts on the same files
 // (and the same modem) at another time.
 struct Restart : CallRig {
-    std::unique_ptr<Program> second;
+    std::unique_ptr<Station> second;
     std::int64_t killedMs = -1;
 
     void killAt(int hour, int minute, int second_ = 0) {
@@ -43,10 +43,10 @@ struct Restart : CallRig {
     }
     void restartAt(std::int64_t ms) {
         sim.clock.advanceTo(ms);
-        second = std::make_unique<Program>(sim.platform);
+        second = std::make_unique<Station>(sim.platform);
     }
     void runSecondUntil(std::int64_t ms) { EXPECT_FALSE(sim.run(*second, ms).has_value()) << "the program ended"; }
-    std::vector<std::string> secondEntries() const { return entriesOf(second->s.statusLine); }
+    std::vector<std::string> secondEntries() const { return entriesOf(second->program.s.statusLine); }
     std::string pending() const { return sim.files.content(pendingFileName).value_or("<missing>"); }
     // The dial lines and ATH the modem received from a time on, and when
     // the first of them came.
@@ -282,7 +282,7 @@ TEST(Restart, APageOlderThanADayIsLoggedAsNotSent) {
     // The next day, a minute later than the call.
     const std::int64_t restart = rig.at(13 + 24, 2, 30);
     rig.restartAt(restart);
-    rig.second->options.eventsFile = "events.jsonl";
+    rig.second->program.options.eventsFile = "events.jsonl";
     rig.runSecondUntil(restart + 60'000);
     EXPECT_EQ(rig.dialogueFrom(restart), std::vector<std::string>{});
     const std::string notSent = "Not Sent: Over 24 Hours  ";

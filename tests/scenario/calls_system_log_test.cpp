@@ -60,8 +60,10 @@ TEST(SystemLog, ARunWritesItsLifeAsADaemonDoesAndNothingElse) {
 }
 
 TEST(SystemLog, TheStartedLineWaitsForTheModemOnlySoLong) {
+    // The Modem's owner tells where the modem is, as in the program.
     SimPlatform sim;
-    Program p(sim.platform);
+    Station station(sim.platform);
+    Program& p = station.program;
     p.options.systemLog = true;
     emitEvent(p, plainEvent(EventName::started));
     p.waitUntil(p.nowMs() + 9'000);
@@ -71,7 +73,8 @@ TEST(SystemLog, TheStartedLineWaitsForTheModemOnlySoLong) {
 
     // Another line never waits behind it.
     SimPlatform other;
-    Program q(other.platform);
+    Station otherStation(other.platform);
+    Program& q = otherStation.program;
     q.options.systemLog = true;
     emitEvent(q, plainEvent(EventName::started));
     emitEvent(q, plainEvent(EventName::ended, "the terminal cannot show colours"));
@@ -106,7 +109,8 @@ TEST(SystemLog, AFaultThatRepeatsWritesAFewLinesAMinuteAndTheEndAlways) {
 TEST(SystemLog, ALineNotWatchedIsAWarningSaidAgainEveryHalfHourUnderItsOwnIdent) {
     SimPlatform sim;
     sim.waiter.endMs = noDeadline;
-    Program p(sim.platform);
+    Station station(sim.platform);
+    Program& p = station.program;
     p.options.systemLog = true;
     p.options.systemLogIdent = "telomira-office";
     const std::int64_t start = p.nowMs();

@@ -27,13 +27,13 @@ struct ModemCheck : modemtest::ScriptedModem {
 TEST_F(ModemCheck, PassesOnZeroWithinThePauseWhateverTheEchoOrFraming) {
     const std::string answers[] = {"0\r", "ATV0\r0\r", "\r\n0\r\n", "ATV0\r\n\r\n0\r\n"};
     for (const std::string& bytes : answers) {
-        modemOf(p).serial.closeSerial();
+        modem.closeModemChannel();
         peer.received.clear();
         answerCheck(bytes, 300);
-        checkModem(p);
+        checkModem(station);
         EXPECT_EQ(p.s.modemLine, "0") << ::testing::PrintToString(bytes);
-        EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
-        EXPECT_TRUE(modemOf(p).serial.isOpen());
+        EXPECT_EQ(modem.armed(), ErrorWindow::none);
+        EXPECT_TRUE(modem.isOpen());
         EXPECT_EQ(peer.received, "ATV0\r");
     }
     EXPECT_EQ(sim.serial.openedWith.back(), "COM2:1200,N,8,1");
@@ -46,21 +46,21 @@ TEST_F(ModemCheck, ALateZeroFailsAndEnterRunsTheCheckAgain) {
     answerCheck("0\r", 2500);  // after the 2-second pause
     sim.waiter.at(start + 2100, [&] {
         EXPECT_EQ(p.screen.text(6, 27, 28), "The Modem is not responding!");
-        EXPECT_FALSE(modemOf(p).serial.isOpen());
+        EXPECT_FALSE(modem.isOpen());
         answerCheck("0\r", 100);  // the modem recovers before the second round
     });
     sim.keys.at(start + 3000, ScriptedKeys::enter());
-    checkModem(p);
+    checkModem(station);
     EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0"}));
     EXPECT_EQ(peer.connections.size(), 2u);
     EXPECT_EQ(p.screen.beepCount(), 1u);
-    EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
+    EXPECT_EQ(modem.armed(), ErrorWindow::none);
 }
 
 TEST_F(ModemCheck, OtherItemsThanZeroFail) {
     answerCheck("ATV0\r4\r", 100);
     sim.keys.at(start + 2500, ScriptedKeys::escape());
-    EXPECT_THROW(checkModem(p), ExitProgram);
+    EXPECT_THROW(checkModem(station), ExitProgram);
     EXPECT_EQ(p.s.dialogChoice, 3);
     EXPECT_EQ(p.s.modemLine, "4");
 }
@@ -89,7 +89,7 @@ TEST_F(ModemCheck, TheDialogSaysWhichDeviceWasTriedAndWhatCameInstead) {
             colours = p.screen.attributeAt(12, static_cast<int>(left) + 1);
         });
         sim.keys.at(inDialog + 100, ScriptedKeys::escape());
-        EXPECT_THROW(checkModem(p), ExitProgram);
+        EXPECT_THROW(checkModem(station), ExitProgram);
         std::vector<std::string> expected;
         for (const std::string& row : c.rows) {
             const std::size_t at = (80 - row.size()) / 2;
@@ -105,7 +105,7 @@ TEST_F(ModemCheck, AModemThatComesLaterIsFoundWithoutAKey) {
     // Nothing answers for the first 40 seconds; the dialog checks again by
     // itself every 30 seconds.
     sim.waiter.at(start + 40'000, [&] { answerCheck("0\r", 100); });
-    checkModem(p);
+    checkModem(station);
     EXPECT_EQ(p.s.modemLine, "0");
     EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0", "ATV0"}));
     EXPECT_EQ(p.screen.beepCount(), 2u);
@@ -117,7 +117,7 @@ TEST_F(ModemCheck, AModemThatComesLaterIsFoundWithoutAKey) {
 TEST_F(ModemCheck, AChannelThatCannotBeOpenedShowsTheDialogAndEnterRestarts) {
     p.s.baudRate = "12X0";
     sim.keys.at(start + 500, ScriptedKeys::enter());
-    EXPECT_THROW(checkModem(p), RestartProgram);
+    EXPECT_THROW(checkModem(station), RestartProgram);
     EXPECT_EQ(p.s.dialogChoice, 1);
     EXPECT_EQ(p.s.modemErrorCode, 0);
     EXPECT_TRUE(peer.received.empty());
@@ -126,9 +126,9 @@ TEST_F(ModemCheck, AChannelThatCannotBeOpenedShowsTheDialogAndEnterRestarts) {
 TEST_F(ModemCheck, AChannelLeftOpenByTheSettingsEditorIsReopenedNotAnError) {
     answerCheck("0\r", 100);
     p.s.comOpenString = "COM2:2400,N,8,1";
-    openModemChannel(modemOf(p));
+    modem.openModemChannel();
     p.s.baudRate = "9600";
-    checkModem(p);
+    checkModem(station);
     EXPECT_EQ(sim.serial.openedWith.back(), "COM2:9600,N,8,1");
     EXPECT_EQ(p.screen.beepCount(), 0u);
 }
@@ -141,7 +141,7 @@ TEST_F(ModemCheck, F1InTheDialogOpensTheModemSettingsBeforeTheNextRound) {
     sim.keys.at(start + 6000, ScriptedKeys::escape());
     std::string formTitle;
     sim.waiter.at(start + 2800, [&] { formTitle = p.screen.text(5, 34, 14); });
-    EXPECT_THROW(checkModem(p), ExitProgram);
+    EXPECT_THROW(checkModem(station), ExitProgram);
     EXPECT_EQ(formTitle, " Modem Set Up ");
     EXPECT_EQ(peer.lines.size(), 2u);
     EXPECT_EQ(p.screen.beepCount(), 2u);
@@ -151,7 +151,7 @@ struct NotRespondingDialog : ModemCheck {};
 
 TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndLeavesTheChannelToTheCaller) {
     buildComOpenString(p.s);
-    openModemChannel(modemOf(p));
+    modem.openModemChannel();
     sim.waiter.at(start + 100, [&] {
         const Screen& screen = p.screen;
         EXPECT_EQ(screen.charAt(5, 15), 0xC9);
@@ -173,7 +173,7 @@ TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndLeavesTheChannelToThe
         EXPECT_EQ(screen.attributeAt(8, 48), 0x1E);
         EXPECT_EQ(screen.attributeAt(3, 1), 0x0E);    // rows 3-4 cleared 14 on 0
         EXPECT_FALSE(screen.cursorVisible());
-        EXPECT_TRUE(modemOf(p).serial.isOpen()) << "the check and the error handling close it";
+        EXPECT_TRUE(modem.isOpen()) << "the check and the error handling close it";
         EXPECT_EQ(p.s.dialogChoice, 0);
     });
     sim.keys.at(start + 200, ScriptedKeys::enter());
@@ -250,16 +250,16 @@ TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {
 
 TEST_F(ModemCheck, ModemErrorHandlingRestartsQuitsOrEditsFirst) {
     buildComOpenString(p.s);
-    openModemChannel(modemOf(p));
+    modem.openModemChannel();
     bool openInDialog = true;
-    sim.waiter.at(p.nowMs() + 100, [&] { openInDialog = modemOf(p).serial.isOpen(); });
+    sim.waiter.at(p.nowMs() + 100, [&] { openInDialog = modem.isOpen(); });
     sim.keys.at(p.nowMs() + 200, ScriptedKeys::enter());
-    EXPECT_THROW(handleModemError(p, 5), RestartProgram);
+    EXPECT_THROW(handleModemError(station, 5), RestartProgram);
     EXPECT_EQ(p.s.modemErrorCode, 0);
     EXPECT_FALSE(openInDialog) << "the channel is closed while the dialog is up";
 
     sim.keys.press(ScriptedKeys::escape());
-    EXPECT_THROW(handleModemError(p, 5), ExitProgram);
+    EXPECT_THROW(handleModemError(station, 5), ExitProgram);
 
     // F1: the modem settings form opens while the error code is set (so it
     // saves without reopening), then the restart.
@@ -268,7 +268,7 @@ TEST_F(ModemCheck, ModemErrorHandlingRestartsQuitsOrEditsFirst) {
     const std::int64_t inForm = p.nowMs() + 1000;
     sim.waiter.at(inForm, [&] { codeInForm = p.s.modemErrorCode; });
     sim.keys.at(inForm + 100, ScriptedKeys::escape());
-    EXPECT_THROW(handleModemError(p, 0), RestartProgram);
+    EXPECT_THROW(handleModemError(station, 0), RestartProgram);
     EXPECT_NE(codeInForm, 0);
     EXPECT_EQ(p.s.modemErrorCode, 0);
     EXPECT_TRUE(sim.keys.empty());

@@ -5,7 +5,7 @@
 
 #include "core/program.h"
 #include "modem/modem_commands.h"
-#include "modem/modem_hang_up.h"
+#include "modem/modem.h"
 #include "scenario/modem_script_peer.h"
 #include "sim/sim_platform.h"
 
@@ -31,12 +31,12 @@ TEST_F(ModemCommands, DeviceStringIsBuiltFromTheSerialSettings) {
 }
 
 TEST_F(ModemCommands, AnOpenThatFailsIsAModemFailure) {
-    modemOf(p).serial.closeSerial();
+    modem.closeModemChannel();
     p.s.comOpenString = "COM2:12X0,N,8,1";
-    EXPECT_THROW(openModemChannel(modemOf(p)), ModemFailure);
+    EXPECT_THROW(modem.openModemChannel(), ModemFailure);
     sim.serial.deviceMissing = true;
     buildComOpenString(p.s);
-    EXPECT_THROW(openModemChannel(modemOf(p)), ModemFailure);
+    EXPECT_THROW(modem.openModemChannel(), ModemFailure);
 }
 
 TEST_F(ModemCommands, SendWritesTheLineAndOneCarriageReturnAndReadsTheFirstItem) {
@@ -45,11 +45,11 @@ TEST_F(ModemCommands, SendWritesTheLineAndOneCarriageReturnAndReadsTheFirstItem)
         peer.sendAt(t + 20, line + "\r");
         peer.sendAt(t + 150, "0\r");
     };
-    sendModemCommand(modemOf(p), "ATDT123@3*14:05*2#;H0");
+    modem.sendModemCommand("ATDT123@3*14:05*2#;H0");
     EXPECT_EQ(peer.received, "ATDT123@3*14:05*2#;H0\r");
     EXPECT_EQ(p.s.modemCommand, "ATDT123@3*14:05*2#;H0");
     EXPECT_EQ(p.s.modemLine, "ATDT123@3*14:05*2#;H0");
-    readModemReply(modemOf(p));
+    modem.readModemReply();
     EXPECT_EQ(p.s.modemLine, "0");
     EXPECT_EQ(now(), start + 150);
 }
@@ -70,33 +70,33 @@ TEST_F(ModemCommands, ReplyFilterDropsCodesBelowTwentyOnly) {
     };
     for (const Case& c : cases) {
         peer.sendAt(now() + 10, c.bytes);
-        readModemReply(modemOf(p));
+        modem.readModemReply();
         EXPECT_EQ(p.s.modemRawLine, c.raw) << "bytes " << ::testing::PrintToString(c.bytes);
         EXPECT_EQ(p.s.modemLine, c.line) << "bytes " << ::testing::PrintToString(c.bytes);
-        drainModemInput(modemOf(p));
+        modem.drainModemInput();
     }
 }
 
 TEST_F(ModemCommands, ItemsEndAtACommaAndAPartialItemIsTakenAfterASecondOfQuiet) {
     peer.sendAt(start + 10, "7,8\r9");
-    readModemReply(modemOf(p));
+    modem.readModemReply();
     EXPECT_EQ(p.s.modemLine, "7");
-    readModemReply(modemOf(p));
+    modem.readModemReply();
     EXPECT_EQ(p.s.modemLine, "8");
-    readModemReply(modemOf(p));
+    modem.readModemReply();
     EXPECT_EQ(p.s.modemLine, "9");
     EXPECT_EQ(now(), start + 10 + partialItemQuietMs);
 }
 
 TEST_F(ModemCommands, ASilentModemEndsTheReadAfterTheTimeLimit) {
-    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
+    EXPECT_THROW(modem.readModemReply(), ModemFailure);
     EXPECT_EQ(now(), start + replyTimeLimitMs(p.s));
     // The traps stay live during the wait: F10's handler can still run.
     int handled = 0;
     p.keyTraps.setHandler(10, [&] { ++handled; });
     p.keyTraps.trapOn(10);
     sim.keys.at(now() + 5000, ScriptedKeys::functionKey(10));
-    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
+    EXPECT_THROW(modem.readModemReply(), ModemFailure);
     EXPECT_EQ(handled, 1);
 }
 
@@ -123,10 +123,10 @@ TEST(ModemReplyLimit, ExceedsEveryLegitimateDialWait) {
 
 TEST_F(ModemCommands, ADeviceLostWhileWaitingIsAModemFailureNotAHang) {
     sim.waiter.at(start + 3000, [&] { sim.serial.deviceLost = true; });
-    EXPECT_THROW(readModemReply(modemOf(p)), ModemFailure);
+    EXPECT_THROW(modem.readModemReply(), ModemFailure);
     EXPECT_LT(now(), start + 4000);
-    EXPECT_FALSE(modemOf(p).serial.isOpen());
-    EXPECT_THROW(modemInputWaiting(modemOf(p)), ModemFailure);
+    EXPECT_FALSE(modem.isOpen());
+    EXPECT_THROW(modem.modemInputWaiting(), ModemFailure);
 }
 
 // The replies of the last command are discarded; the first item of a call
@@ -150,22 +150,22 @@ TEST_F(ModemCommands, DrainDiscardsTheRepliesWaitingButNeverACallThatCameAfterTh
         peer.sendAt(sent, c.bytes);
         if (c.rings == 0) peer.sendAt(sent + 3000, "9\r");
         p.waitUntil(sent + 400);
-        drainModemInput(modemOf(p));
+        modem.drainModemInput();
         EXPECT_EQ(p.s.modemLine, "3");
         EXPECT_EQ(now(), sent + 400) << "what comes later is not waited for";
-        EXPECT_EQ(modemInputWaiting(modemOf(p)), c.rings > 0);
+        EXPECT_EQ(modem.modemInputWaiting(), c.rings > 0);
         if (c.rings == 0) {
             p.waitUntil(sent + 3100);
-            drainModemInput(modemOf(p));
+            modem.drainModemInput();
             continue;
         }
-        EXPECT_EQ(waitingItemArrivalMs(modemOf(p)), sent);
-        countRings(modemOf(p));
-        EXPECT_EQ(p.s.ringCount, c.rings);
-        EXPECT_EQ(p.s.callerId.number, c.number);
-        EXPECT_EQ(p.s.callerId.name, c.number.empty() ? "" : "SMITH, JOHN");
-        drainModemInput(modemOf(p));
-        modemOf(p).armed = ErrorWindow::none;
+        EXPECT_EQ(modem.waitingItemArrivalMs(), sent);
+        const Rings rings = modem.countRings();
+        EXPECT_EQ(rings.count, c.rings);
+        EXPECT_EQ(rings.callerId.number, c.number);
+        EXPECT_EQ(rings.callerId.name, c.number.empty() ? "" : "SMITH, JOHN");
+        modem.drainModemInput();
+        modem.arm(ErrorWindow::none);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(ModemCommands, PauseLastsTwoSecondsWithTrapsLiveAcrossMidnight) {
     p.keyTraps.setHandler(5, [&] { ++handled; });
     p.keyTraps.trapOn(5);
     sim.keys.at(start + 700, ScriptedKeys::functionKey(5));
-    modemPause(modemOf(p));
+    modem.modemPause();
     EXPECT_EQ(now(), start + 2000);
     EXPECT_EQ(p.s.deadline, start + 2000);
     EXPECT_EQ(handled, 1);
@@ -187,10 +187,10 @@ TEST_F(ModemCommands, HangUpSendsAthPausesAndDiscardsLateReplies) {
         peer.sendAt(t + 100, "0\r");
         peer.sendAt(t + 900, "3\r");
     };
-    hangUpModem(modemOf(p));
+    modem.hangUpModem();
     EXPECT_EQ(peer.received, "ATH\r");
     EXPECT_EQ(now(), start + 100 + 2000);
-    EXPECT_FALSE(modemInputWaiting(modemOf(p)));
+    EXPECT_FALSE(modem.modemInputWaiting());
     EXPECT_EQ(p.s.modemLine, "3");
 }
 
@@ -205,12 +205,12 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
         std::string leftOver;                  // sent before the command that follows
     };
     const Case cases[] = {
-        {"an ATH answered NO CARRIER, then OK a moment later", [](Modem& q) { leaveDataConnection(q); }, ""},
+        {"an ATH answered NO CARRIER, then OK a moment later", [](Modem& q) { q.leaveDataConnection(); }, ""},
         {"a result waiting from before", [](Modem&) {}, "0\r7\r"},
         {"results that came with the last one",
          [](Modem& q) {
-             sendModemCommand(q, "ATDT111;");
-             readReplyUntil(q, isResultCode, q.nowMs() + 1000);
+             q.sendModemCommand("ATDT111;");
+             q.readReplyUntil(isResultCode, q.nowMs() + 1000);
          },
          ""},
         // Its NO CARRIER comes a second after the limit: the next command
@@ -218,9 +218,8 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
         {"a result that comes after its command's limit",
          [](Modem& q) {
              try {
-                 sendModemCommand(q, "ATDT333;");
-             } catch (const ModemFailure&) {
-             }
+                 q.sendModemCommand("ATDT333;");
+             } catch (const ModemFailure&) {}
          },
          ""},
     };
@@ -238,10 +237,10 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
                 peer.sendAt(t + 300, "8\r");
             }
         };
-        c.before(modemOf(p));
+        c.before(modem);
         if (!c.leftOver.empty()) peer.sendAt(p.nowMs(), c.leftOver);
         p.waitUntil(p.nowMs() + 10);
-        sendModemCommand(modemOf(p), "ATDT222;");
+        modem.sendModemCommand("ATDT222;");
         EXPECT_EQ(p.s.modemLine, "8");
         EXPECT_EQ(peer.lines.back(), "ATDT222;");
         EXPECT_EQ(p.nowMs(), peer.writes.back().ms + 300) << "the command's own reply, not one left over";
@@ -251,29 +250,27 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
 TEST_F(ModemCommands, RingsAreCountedInAnEightSecondWindowThatEachRingRestarts) {
     for (int i = 0; i < 4; ++i) peer.sendAt(start + 10 + i * 7900, i % 2 ? "\r\n2\r\n" : "2\r");
     peer.sendAt(start + 10 + 3 * 7900 + 8500, "2\r");  // too late: the next call's ring
-    countRings(modemOf(p));
-    EXPECT_EQ(p.s.ringCount, 4);
+    EXPECT_EQ(modem.countRings().count, 4);
     EXPECT_EQ(now(), start + 10 + 3 * 7900 + 8000);
     EXPECT_EQ(p.s.pickUpDeadline, now());
-    EXPECT_EQ(modemOf(p).armed, ErrorWindow::modemOffline);
+    EXPECT_EQ(modem.armed(), ErrorWindow::modemOffline);
 }
 
 TEST_F(ModemCommands, NoRingWithinTheWindowCountsZero) {
-    countRings(modemOf(p));
-    EXPECT_EQ(p.s.ringCount, 0);
+    EXPECT_EQ(modem.countRings().count, 0);
     EXPECT_EQ(now(), start + 8000);
 }
 
 TEST_F(ModemCommands, AnythingButRingWhileCountingIsAModemFailure) {
     for (const char* item : {"3", "0", "ATV0", "12"}) {
-        drainModemInput(modemOf(p));
-        modemOf(p).armed = ErrorWindow::none;
+        modem.drainModemInput();
+        modem.arm(ErrorWindow::none);
         peer.sendAt(now() + 10, "2\r");
         peer.sendAt(now() + 6010, std::string(item) + "\r");
-        EXPECT_THROW(countRings(modemOf(p)), PlatformError) << item;
-        EXPECT_EQ(p.s.ringCount, 1) << item;
+        EXPECT_THROW(modem.countRings(), PlatformError) << item;
+        EXPECT_EQ(modem.ringsSoFar().count, 1) << item;
         EXPECT_EQ(p.s.modemLine, item);
-        EXPECT_EQ(modemOf(p).armed, ErrorWindow::modemOffline);
+        EXPECT_EQ(modem.armed(), ErrorWindow::modemOffline);
     }
 }
 

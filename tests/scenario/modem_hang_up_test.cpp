@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calls_fixture.h"
-#include "modem/modem_hang_up.h"
+#include "modem/modem.h"
 #include "scenario/modem_script_peer.h"
 
 namespace telomira::callstest {
@@ -68,15 +68,14 @@ TEST_F(Escape, KeepsTheGuardTimesAndWaitsForTheModemsAnswerBeforeAth) {
                 if (after > 0) peer.sendAt(t + after, text);
         };
         // The dial line that was answered CONNECT went out just now.
-        writeModemBytes(modemOf(p), "ATDT111;\r");
-        modemOf(p).line = ModemLine::mayBeOnline;
+        modem.writeModemLine("ATDT111;");
         const std::int64_t dialledMs = p.nowMs();
         for (const auto& [after, text] : c.farEnd)
             if (after < 0) peer.sendAt(dialledMs + 1500 + after, text);
         p.s.modemLine = "17";
 
-        EXPECT_EQ(leaveDataConnection(modemOf(p)), c.confirmed);
-        EXPECT_EQ(modemOf(p).line, c.confirmed ? ModemLine::onHook : ModemLine::mayBeOnline);
+        EXPECT_EQ(modem.leaveDataConnection(), c.confirmed);
+        EXPECT_EQ(modem.line(), c.confirmed ? ModemLine::onHook : ModemLine::mayBeOnline);
         EXPECT_EQ(p.s.modemLine, "17") << "the result that led here is kept";
         std::vector<std::string> writes;
         for (std::size_t i = 1; i < peer.writes.size(); ++i) writes.push_back(peer.writes[i].bytes);
@@ -92,7 +91,7 @@ TEST_F(Escape, KeepsTheGuardTimesAndWaitsForTheModemsAnswerBeforeAth) {
         ASSERT_NE(ath, peer.writes.end());
         EXPECT_EQ(ath->ms - firstEscapeMs, c.firstAthMs);
         p.waitUntil(p.nowMs() + 5000);
-        dropWaitingInput(modemOf(p));
+        modem.dropWaitingInput();
     }
 }
 

@@ -23,7 +23,7 @@ TEST_F(InitialiseModem, SendsTheLineOnceAndReadsPastTheEchoAndOtherItemsUntilOk)
         peer.sendAt(t + 150, "0\r");
         peer.sendAt(t + 400, "2\r");       // left for whoever reads next
     };
-    initialiseModem(modemOf(p), p);
+    modem.initialiseModem(line);
     EXPECT_EQ(peer.received, "ATV0E0X2M1L1S7=15S11=70\r");
     EXPECT_EQ(p.s.modemInitString, "ATV0E0X2M1L1S7=15S11=70");
     EXPECT_EQ(p.s.modemLine, "0");
@@ -44,7 +44,7 @@ TEST_F(InitialiseModem, EachLineIsSentWhenTheOneBeforeHasItsOwnAnswer) {
         peer.sendAt(t + 200, "0\r");
     };
     p.waitUntil(start + 50);
-    initialiseModem(modemOf(p), p);
+    modem.initialiseModem(line);
     EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0E0X2M1L1S7=15S11=70", "AT+VCID=1;S8=3"}));
     ASSERT_EQ(sentAt.size(), 2u);
     EXPECT_EQ(sentAt[1], sentAt[0] + 200);
@@ -79,7 +79,7 @@ TEST_F(InitialiseModem, ALineAnsweredWithAnythingButOkIsReportedAndTheProgramGoe
         std::size_t answered = 0;
         peer.onLine = [&](const std::string&, std::int64_t t) { peer.sendAt(t + 100, c.answers.at(answered++) + "\r"); };
         const std::int64_t begun = p.nowMs();
-        initialiseModem(modemOf(p), p);
+        modem.initialiseModem(line);
         EXPECT_EQ(peer.lines.size(), c.answers.size());
         EXPECT_EQ(p.nowMs(), begun + 100 * static_cast<std::int64_t>(c.answers.size()));
         // The notice is finished before the current entry.
@@ -90,7 +90,7 @@ TEST_F(InitialiseModem, ALineAnsweredWithAnythingButOkIsReportedAndTheProgramGoe
 }
 
 TEST_F(InitialiseModem, ASilentOrBabblingModemEndsTheWaitAfterTenSeconds) {
-    EXPECT_THROW(initialiseModem(modemOf(p), p), ModemFailure);
+    EXPECT_THROW(modem.initialiseModem(line), ModemFailure);
     EXPECT_EQ(p.nowMs(), start + 10'000);
     // Items that never include "0" do not hold it either.
     peer.onLine = [&](const std::string&, std::int64_t t) {
@@ -99,7 +99,7 @@ TEST_F(InitialiseModem, ASilentOrBabblingModemEndsTheWaitAfterTenSeconds) {
     // A line whose limit passed leaves the modem two seconds of quiet for
     // late results before the next line.
     const std::int64_t second = p.nowMs();
-    EXPECT_THROW(initialiseModem(modemOf(p), p), ModemFailure);
+    EXPECT_THROW(modem.initialiseModem(line), ModemFailure);
     EXPECT_EQ(p.nowMs(), second + 2'000 + 10'000);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/station.h"
 #include "core/program.h"
 #include "modem/modem_commands.h"
 #include "sim/sim_platform.h"
@@ -75,7 +76,10 @@ private:
 // port and an hour of virtual time to run in; start is the time SetUp ended.
 struct ScriptedModem : ::testing::Test {
     SimPlatform sim;
-    Program p{sim.platform};
+    Station station{sim.platform};
+    Program& p = station.program;
+    Line& line = station.line;
+    Modem& modem = line.modem;
     ScriptPeer peer;
     std::int64_t start = 0;
 
@@ -91,7 +95,7 @@ struct OpenChannel : ScriptedModem {
     void SetUp() override {
         ScriptedModem::SetUp();
         buildComOpenString(p.s);
-        openModemChannel(modemOf(p));
+        modem.openModemChannel();
         start = p.nowMs();
     }
 };

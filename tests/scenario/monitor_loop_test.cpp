@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "app/station.h"
 #include "app/key_handlers.h"
 #include "app/monitor.h"
 #include "core/control.h"
@@ -33,7 +34,8 @@ std::size_t occurrences(const std::string& text, const std::string& piece) {
 // command with OK; the answers to the initialisation line can be scripted.
 struct Monitoring : ::testing::Test {
     SimPlatform sim;
-    Program p{sim.platform};
+    Station station{sim.platform};
+    Program& p = station.program;
     ScriptPeer peer;
     std::deque<std::string> initAnswers;  // "" = silence; default "0\r"
     std::int64_t start = 0;
@@ -52,12 +54,12 @@ struct Monitoring : ::testing::Test {
                 peer.sendAt(t + (line.starts_with("ATDT") ? 2000 : 100), "0\r");
             }
         };
-        installTrapHandlers(p);
+        installTrapHandlers(station);
         fillMenuTexts(p.s);
         functionKeyTrapsOn(p);
         p.s.startupDone = 1;
         buildComOpenString(p.s);
-        openModemChannel(modemOf(p));
+        station.line.modem.openModemChannel();
         start = p.nowMs();
     }
     // Runs the piece until the virtual time `untilMs`.
@@ -84,7 +86,7 @@ struct Monitoring : ::testing::Test {
 
 TEST_F(Monitoring, LoopEntryInitialisesTheModemAndDrawsTheMainScreen) {
     p.s.callCount = 5;
-    enterMonitoring(p);
+    enterMonitoring(station);
     EXPECT_EQ(peer.lines, std::vector<std::string>{"ATV0E0X2M1L1S7=15S11=70"});
     const Screen& screen = p.screen;
     EXPECT_EQ(screen.charAt(2, 1), 0xC9);
@@ -107,7 +109,7 @@ TEST_F(Monitoring, LoopEntryInitialisesTheModemAndDrawsTheMainScreen) {
 }
 
 TEST_F(Monitoring, LoopStartResetsTheCycleAndKeepsTheNumbersRightEdgeInColumn7) {
-    enterMonitoring(p);
+    enterMonitoring(station);
     struct Case {
         Long callCount;
         std::string number;  // columns 1-7 of the entry
@@ -118,40 +120,40 @@ TEST_F(Monitoring, LoopStartResetsTheCycleAndKeepsTheNumbersRightEdgeInColumn7) 
         p.s.pendingCalls = 2;
         p.s.retriesLeft = 0;
         p.s.modemOffline = 1;
-        modemOf(p).armed = ErrorWindow::modemOffline;
-        runUntil(p.nowMs() + 10 * second, [&] { monitorLoop(p); });
+        station.line.modem.arm(ErrorWindow::modemOffline);
+        runUntil(p.nowMs() + 10 * second, [&] { monitorLoop(station); });
         EXPECT_EQ(p.screen.text(row, 1, 32), c.number + "       2:00 PM    Waiting");
         EXPECT_EQ(p.s.pendingCalls, 1);
         EXPECT_EQ(p.s.retriesLeft, p.s.retryCount);
         EXPECT_EQ(p.s.modemOffline, 0);
-        EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
+        EXPECT_EQ(station.line.modem.armed(), ErrorWindow::none);
         p.s.statusLine += p.s.lineBreak;  // as if the cycle had closed it
         ++row;
     }
 }
 
 TEST_F(Monitoring, F5BeforeTheLoopStartIsForgottenAndF5DuringTheWaitStartsATestCall) {
-    enterMonitoring(p);
+    enterMonitoring(station);
     p.s.simulateRequest = 1;
     sim.keys.at(start + 40 * second, ScriptedKeys::functionKey(5));
     std::string before, after;
     sim.waiter.at(start + 39 * second, [&] { before = tail(7); });
     sim.waiter.at(start + 40 * second + 1, [&] { after = tail(8); });
-    runUntil(start + 41 * second, [&] { monitorLoop(p); });
+    runUntil(start + 41 * second, [&] { monitorLoop(station); });
     EXPECT_EQ(before, "Waiting");
     EXPECT_EQ(after, "Testing ");
 }
 
 TEST_F(Monitoring, RepliesWaitingAtTheLoopStartAreDiscardedOnlyLaterInputEndsTheWait) {
-    enterMonitoring(p);
+    enterMonitoring(station);
     peer.sendAt(start + 100, "0\r3\r");
     p.waitUntil(start + 500);
-    ASSERT_TRUE(modemInputWaiting(modemOf(p)));
+    ASSERT_TRUE(station.line.modem.modemInputWaiting());
     peer.sendAt(start + 30 * second, "2\r");
     std::string before, after;
     sim.waiter.at(start + 29 * second, [&] { before = tail(7); });
     sim.waiter.at(start + 30 * second + 1, [&] { after = tail(8); });
-    runUntil(start + 31 * second, [&] { monitorLoop(p); });
+    runUntil(start + 31 * second, [&] { monitorLoop(station); });
     EXPECT_EQ(before, "Waiting");
     EXPECT_EQ(after, "Checking");
 }
@@ -159,12 +161,12 @@ TEST_F(Monitoring, RepliesWaitingAtTheLoopStartAreDiscardedOnlyLaterInputEndsThe
 TEST_F(Monitoring, TheShownClockChangesExactlyAtTheMinuteAndTheIdleWaitWakesOncePerMinute) {
     sim.clock.setLocalTime(2026, 12, 20, 14, 4, 30);
     const std::int64_t atMinute = p.nowMs() + 30 * second;
-    enterMonitoring(p);
+    enterMonitoring(station);
     std::string before, after;
     sim.waiter.at(atMinute - 1, [&] { before = p.screen.text(8, 14, 8); });
     sim.waiter.at(atMinute + 1, [&] { after = p.screen.text(8, 14, 8); });
     const auto wakes = sim.waiter.waits;
-    runUntil(atMinute + 10 * minute, [&] { monitorLoop(p); });
+    runUntil(atMinute + 10 * minute, [&] { monitorLoop(station); });
     EXPECT_EQ(before, " 2:04 PM");
     EXPECT_EQ(after, " 2:05 PM");
     EXPECT_EQ(p.screen.text(8, 1, 32), "      1       2:15 PM    Waiting");
@@ -182,7 +184,7 @@ TEST_F(Monitoring, RemindersAreCheckedWhenTheShownMinuteChangesNotInTheLoopStart
     p.s.reminderTimes[2] = " 2:06 PM";
     sim.clock.setLocalTime(2026, 12, 20, 14, 4, 30);
     const std::int64_t at206 = p.nowMs() + 90 * second;
-    enterMonitoring(p);
+    enterMonitoring(station);
     Long dueBefore = -1, dueAt = -1;
     std::string labelAt;
     sim.waiter.at(at206 - 1, [&] { dueBefore = p.s.reminderToSend; });
@@ -190,7 +192,7 @@ TEST_F(Monitoring, RemindersAreCheckedWhenTheShownMinuteChangesNotInTheLoopStart
         dueAt = p.s.reminderToSend;
         labelAt = p.s.statusLine.substr(p.s.statusLine.find("2:06 PM") + 11, 8);
     });
-    runUntil(at206 + 2 * second, [&] { monitorLoop(p); });
+    runUntil(at206 + 2 * second, [&] { monitorLoop(station); });
     EXPECT_EQ(dueBefore, 0);
     EXPECT_EQ(dueAt, 2);
     EXPECT_EQ(labelAt, "Reminder");
@@ -200,7 +202,7 @@ TEST_F(Monitoring, AnOffLineEpisodeIsReportedOnceEvenWhenTheReinitialisationFail
     initAnswers = {"0\r", "", "0\r"};  // the first re-initialisation gets no answer
     peer.sendAt(start + 10 * second, "2\r");
     peer.sendAt(start + 16 * second, "3\r");
-    runUntil(start + 50 * second, [&] { runMonitoring(p); });
+    runUntil(start + 50 * second, [&] { runMonitoring(station); });
     EXPECT_EQ(initLines().size(), 3u);
     // Every pass of the recovery ends a data connection the modem may be in
     // before its initialisation line; a modem in command mode takes the
@@ -213,7 +215,7 @@ TEST_F(Monitoring, AnOffLineEpisodeIsReportedOnceEvenWhenTheReinitialisationFail
     EXPECT_EQ(sim.files.content("TL_LOG.DAT"),
               "12-20-2026\t 1 \t14:00\t 1 \tModem off Line ??? - Reinitializing\r\n");
     EXPECT_EQ(p.s.modemOffline, 0);
-    EXPECT_EQ(modemOf(p).armed, ErrorWindow::none);
+    EXPECT_EQ(station.line.modem.armed(), ErrorWindow::none);
     EXPECT_EQ(p.s.callCount, 0);
     EXPECT_EQ(p.screen.text(8, 1, 71),
               "      1       2:00 PM    Checking    Modem off line??? - Reinitializing");
@@ -226,7 +228,7 @@ TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
     std::uint64_t wakesWhileGone = 0;
     sim.waiter.at(lost + 1, [&] { wakesWhileGone = sim.waiter.waits; });
     sim.waiter.at(back - 1, [&] { wakesWhileGone = sim.waiter.waits - wakesWhileGone; });
-    runUntil(back + 30 * second, [&] { runMonitoring(p); });
+    runUntil(back + 30 * second, [&] { runMonitoring(station); });
     EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing"), 1u);
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
@@ -256,7 +258,7 @@ TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
     sim.waiter.at(back, [&] { sim.serial.otherDevice = false; });
     std::size_t opensBeforeBack = 0;
     sim.waiter.at(back - 1, [&] { opensBeforeBack = peer.connections.size(); });
-    runUntil(back + 30 * second, [&] { runMonitoring(p); });
+    runUntil(back + 30 * second, [&] { runMonitoring(station); });
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
               "    Modem failure: serial device\r"
@@ -282,7 +284,7 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
         if (!line.starts_with("ATDT")) answer(line, t);
     };
     sim.keys.at(start + 10 * second, ScriptedKeys::functionKey(5));
-    runUntil(start + 9 * minute + 30 * second, [&] { runMonitoring(p); });
+    runUntil(start + 9 * minute + 30 * second, [&] { runMonitoring(station); });
     ASSERT_EQ(initLines().size(), 3u);
     EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), 2u);
     EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), 2u);
@@ -298,12 +300,12 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
 TEST_F(Monitoring, FailuresGoToTheArmedWindow) {
     // The modem-error handling armed (a settings save reopening the port):
     // its dialog, then the restart.
-    modemOf(p).armed = ErrorWindow::modemError;
-    modemOf(p).serial.closeSerial();
+    station.line.modem.arm(ErrorWindow::modemError);
+    station.line.modem.closeModemChannel();
     sim.serial.deviceMissing = true;
     sim.keys.at(start + second, ScriptedKeys::enter());
     sim.waiter.endMs = start + minute;
-    EXPECT_THROW(runMonitoring(p), RestartProgram);
+    EXPECT_THROW(runMonitoring(station), RestartProgram);
     EXPECT_EQ(p.screen.beepCount(), 1u);
 }
 
@@ -311,7 +313,7 @@ TEST_F(Monitoring, AFailureOutsideTheModemEndsTheProgramUnlessTheOffLineWindowIs
     const auto failing = [this](ErrorWindow window) {
         sim.waiter.at(p.nowMs() + 5 * second, [this, window] {
             p.keyTraps.setHandler(4, [this, window] {
-                modemOf(p).armed = window;
+                station.line.modem.arm(window);
                 throw PlatformError("cannot write TL_STNGS.dat: No space left on device", 28);
             });
         });
@@ -319,11 +321,11 @@ TEST_F(Monitoring, AFailureOutsideTheModemEndsTheProgramUnlessTheOffLineWindowIs
     };
     failing(ErrorWindow::none);
     sim.waiter.endMs = start + minute;
-    EXPECT_THROW(runMonitoring(p), PlatformError);
+    EXPECT_THROW(runMonitoring(station), PlatformError);
 
     p.s.statusLine.clear();
     failing(ErrorWindow::modemOffline);
-    runUntil(p.nowMs() + minute, [&] { runMonitoring(p); });
+    runUntil(p.nowMs() + minute, [&] { runMonitoring(station); });
     EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing"), 1u);
     EXPECT_EQ(occurrences(p.s.statusLine, "No space"), 0u);
 }
@@ -345,12 +347,13 @@ TEST(MonitoringProgram, StartsChecksTheModemWaitsAndEndsOnF10) {
     peer.answerEveryLine("0\r");
     sim.serial.attach(&peer);
     putDataFiles(sim);
-    Program program(sim.platform);
+    Station station(sim.platform);
+    Program& program = station.program;
     const std::int64_t start = sim.clock.monotonicMs();
     std::string entry;
     sim.waiter.at(start + 30 * second, [&] { entry = program.screen.text(8, 1, 32); });
     sim.keys.at(start + minute, ScriptedKeys::functionKey(10));
-    EXPECT_EQ(sim.run(program, start + 2 * minute), std::optional<int>(0));
+    EXPECT_EQ(sim.run(station, start + 2 * minute), std::optional<int>(0));
     EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATV0", "ATV0E0X2M1L1S7=15S11=70"}));
     EXPECT_EQ(entry, "      1       2:00 PM    Waiting");
 }
@@ -364,7 +367,8 @@ TEST(MonitoringProgram, AModemThatAppearsAfterTheStartIsFoundWithoutAKey) {
     modem.attachTo(sim.serial);
     putDataFiles(sim);
     sim.serial.deviceMissing = true;
-    Program program(sim.platform);
+    Station station(sim.platform);
+    Program& program = station.program;
     const std::int64_t start = sim.clock.monotonicMs();
     std::string problem;
     sim.waiter.at(start + 20 * second, [&] { problem = program.screen.text(12); });
@@ -374,7 +378,7 @@ TEST(MonitoringProgram, AModemThatAppearsAfterTheStartIsFoundWithoutAKey) {
         sim.waiter.at(t, [&, t] {
             if (mainScreenAt < 0 && program.screen.text(8, 1, 32) == "      1       2:01 PM    Waiting") mainScreenAt = t;
         });
-    EXPECT_EQ(sim.run(program, start + 2 * minute), std::nullopt);
+    EXPECT_EQ(sim.run(station, start + 2 * minute), std::nullopt);
     EXPECT_NE(problem.find("serial device /dev/ttyS1: No such file or directory"), std::string::npos) << problem;
     EXPECT_TRUE(sim.keys.empty());
     ASSERT_GE(mainScreenAt, 0) << program.s.statusLine;
@@ -388,8 +392,9 @@ TEST(MonitoringProgram, APoweredUpModemWithEchoPassesTheCheckAndIsSetUp) {
     HayesModem modem;
     modem.attachTo(sim.serial);
     putDataFiles(sim);
-    Program program(sim.platform);
-    EXPECT_EQ(sim.run(program, sim.clock.monotonicMs() + 30 * second), std::nullopt);
+    Station station(sim.platform);
+    Program& program = station.program;
+    EXPECT_EQ(sim.run(station, sim.clock.monotonicMs() + 30 * second), std::nullopt);
     EXPECT_FALSE(modem.echoOn());
     EXPECT_FALSE(modem.verbal());
     EXPECT_EQ(modem.resultSet(), 2);
@@ -406,12 +411,13 @@ TEST(MonitoringProgram, ADeviceLostWhileDialingIsReopenedAndTheCallIsPagedAgain)
     HayesModem modem;
     modem.attachTo(sim.serial);
     putDataFiles(sim);
-    Program program(sim.platform);
+    Station station(sim.platform);
+    Program& program = station.program;
     const std::int64_t start = sim.clock.monotonicMs();
     modem.ring(4, start + 10 * second);
     modem.queueDialOutcome(DialOutcome::lostDevice());
     sim.waiter.at(start + 5 * minute, [&] { sim.serial.deviceLost = false; });
-    EXPECT_EQ(sim.run(program, start + 5 * minute + 30 * second), std::nullopt);
+    EXPECT_EQ(sim.run(station, start + 5 * minute + 30 * second), std::nullopt);
     const std::string& status = program.s.statusLine;
     EXPECT_EQ(occurrences(status, "Modem off line??? - Reinitializing"), 1u);
     EXPECT_EQ(occurrences(status, "    Modem failure: serial device /dev/ttyS1 was lost: Input/output error\r"), 1u);

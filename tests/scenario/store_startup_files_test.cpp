@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/station.h"
 #include "core/program.h"
 #include "platform/platform_error.h"
 #include "sim/hayes_modem.h"
@@ -23,9 +24,10 @@ namespace {
 
 TEST(StartupFiles, FirstStartCreatesTheThreeFiles) {
     SimPlatform sim;
-    Program program(sim.platform);
+    Station station(sim.platform);
+    Program& program = station.program;
     sim.keys.press(ScriptedKeys::enter());  // confirms the phone numbers form
-    sim.runFor(program, 60'000);
+    sim.runFor(station, 60'000);
 
     EXPECT_EQ(program.s.startupDone, 1);
     EXPECT_TRUE(sim.keys.empty());
@@ -42,9 +44,10 @@ TEST(StartupFiles, FirstStartCreatesTheThreeFiles) {
 TEST(StartupFiles, UnwritableDiskDoesNotHoldUpStartUp) {
     SimPlatform sim;
     sim.files.failWrites = true;
-    Program program(sim.platform);
+    Station station(sim.platform);
+    Program& program = station.program;
     sim.keys.press(ScriptedKeys::enter());
-    sim.runFor(program, 60'000);
+    sim.runFor(station, 60'000);
 
     EXPECT_EQ(program.s.startupDone, 1);
     EXPECT_FALSE(sim.files.exists(settingsFileName));
@@ -89,13 +92,14 @@ TEST_P(UnreadableAtStartUp, ReportedAndNeverWrittenOver) {
     const State files = installedFiles(sim);
     const std::string before = sim.files.content(c.file).value();
     sim.files.failReadsOf(c.file, c.errorNumber);
-    Program program(sim.platform);
+    Station station(sim.platform);
+    Program& program = station.program;
     const std::int64_t start = sim.clock.monotonicMs();
     // The log file menu saves the settings when it is left; then F10.
     sim.keys.at(start + 30'000, ScriptedKeys::functionKey(3));
     sim.keys.at(start + 31'000, ScriptedKeys::escape());
     sim.keys.at(start + 40'000, ScriptedKeys::functionKey(10));
-    EXPECT_EQ(sim.runFor(program, 60'000), 0);
+    EXPECT_EQ(sim.runFor(station, 60'000), 0);
 
     EXPECT_EQ(sim.files.content(c.file), before);
     const std::string message = std::string("Cannot read ") + c.file + ": " + c.reason + "; using the defaults";
@@ -147,12 +151,12 @@ TEST(StartupFiles, TheNumbersFileIsReadAndWrittenUnderOneSpelling) {
     sim.files.putSpelling("TL_Nmbrs.dat", numbersFileText(stale));
     sim.files.putSpelling("TL_NMBRS.DAT", numbersFileText(edited));
     Program first(sim.platform);
-    ASSERT_EQ(readPhoneNumbers(first).found, FileFound::complete);
+    ASSERT_EQ(readPhoneNumbers(first.platform.files, first.s).found, FileFound::complete);
     EXPECT_EQ(first.s.phoneNumbers[1][0], "222");
     first.s.phoneNumbers[1][0] = "333";
-    EXPECT_FALSE(savePhoneNumbers(first).has_value());
+    EXPECT_FALSE(savePhoneNumbers(first.platform.files, first.s).has_value());
     Program next(sim.platform);
-    ASSERT_EQ(readPhoneNumbers(next).found, FileFound::complete);
+    ASSERT_EQ(readPhoneNumbers(next.platform.files, next.s).found, FileFound::complete);
     EXPECT_EQ(next.s.phoneNumbers[1][0], "333");
     EXPECT_EQ(sim.files.content("TL_Nmbrs.dat"), numbersFileText(stale)) << "the other spelling is left alone";
 }
@@ -163,13 +167,13 @@ TEST(StartupFiles, ADirectoryHeldByAnotherProgramIsLeftAlone) {
     SimPlatform sim;
     installedFiles(sim);
     sim.files.lockedByAnother = true;
-    Program program(sim.platform);
-    EXPECT_THROW(sim.runFor(program, 60'000), DirectoryInUse);
+    Station station(sim.platform);
+    EXPECT_THROW(sim.runFor(station, 60'000), DirectoryInUse);
     EXPECT_EQ(sim.files.readCount, 0);
     EXPECT_EQ(sim.files.replaceCount, 0);
     EXPECT_TRUE(sim.serial.openedWith.empty());
     sim.files.lockedByAnother = false;
-    Program alone(sim.platform);
+    Station alone(sim.platform);
     EXPECT_FALSE(sim.runFor(alone, 60'000).has_value());
     EXPECT_TRUE(sim.files.locked);
 }

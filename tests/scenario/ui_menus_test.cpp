@@ -26,7 +26,7 @@ class Menus : public UiTest {
 protected:
     Menus() {
         program.screen.setColours(Colour::yellow, Colour::magenta);
-        bindMenuBarKeys(program);
+        bindMenuBarKeys(station);
         drawMenuBar(program);
     }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/station.h"
 #include "core/program.h"
 #include "sim/hayes_modem.h"
 #include "sim/sim_platform.h"
@@ -31,12 +32,13 @@ protected:
     }
 
     void keyAt(std::int64_t afterMs, const KeyEvent& key) { sim.keys.at(startMs + afterMs, key); }
-    std::optional<int> runFor(std::int64_t ms) { return sim.run(program, startMs + ms); }
+    std::optional<int> runFor(std::int64_t ms) { return sim.run(station, startMs + ms); }
     std::string row(int r, int column, int width) const { return program.screen.text(r, column, width); }
 
     SimPlatform sim;
     HayesModem modem;
-    Program program{sim.platform};
+    Station station{sim.platform};
+    Program& program = station.program;
     std::int64_t startMs = 0;
 };
 
@@ -60,13 +62,14 @@ TEST_F(WholeRun, ASignalEndsTheRunWithoutTheCleanExitMark) {
     const std::string settingsBefore = sim.files.content(settingsFileName).value();
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
-        Program run(sim.platform);
+        Station runStation(sim.platform);
+        Program& run = runStation.program;
         const std::int64_t start = sim.clock.monotonicMs();
         sim.waiter.at(start + 10000, [&] {
             EXPECT_EQ(run.screen.text(1, 73, 8), "F10-Quit") << "the main screen is up";
             sim.waiter.stop = signal;
         });
-        EXPECT_EQ(sim.run(run, start + 60000), 128 + signal);
+        EXPECT_EQ(sim.run(runStation, start + 60000), 128 + signal);
         sim.waiter.stop = 0;
         EXPECT_EQ(sim.clock.monotonicMs(), start + 10000) << "the signal is acted on at the next step";
         EXPECT_EQ(run.s.cleanExitFlag, 0);

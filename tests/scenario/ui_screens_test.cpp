@@ -139,7 +139,7 @@ class ExitSequence : public UiTest {
 protected:
     int runExit() {
         try {
-            runExitSequence(program);
+            runExitSequence(station);
         } catch (const ExitProgram& exit) {
             return exit.status;
         }
@@ -177,10 +177,10 @@ TEST_F(ExitSequence, SavesTheCleanExitOnlyAfterStartUp) {
 }
 
 TEST_F(ExitSequence, ClosesThePortAndLeavesTheFarewellWindow) {
-    modemOf(program).serial.openSerial("COM2:1200,N,8,1");
+    sim.serial.open("COM2:1200,N,8,1");
     program.screen.setTextWindow(8);
     EXPECT_EQ(runExit(), 0);
-    EXPECT_FALSE(modemOf(program).serial.isOpen());
+    EXPECT_FALSE(lineModem.isOpen());
     EXPECT_EQ(program.screen.charAt(13, 20), 201);
     EXPECT_EQ(program.screen.charAt(15, 61), 188);
     expectText(14, 22, "Thank You for using Telomira!", 14, 1);

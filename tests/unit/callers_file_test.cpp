@@ -85,14 +85,14 @@ TEST(CallersFile, GoodLinesAreRulesAndBadOnesAreNamedByTheirNumber) {
 TEST(CallersFile, AFileThatCannotBeReadLeavesNoRule) {
     SimPlatform sim;
     Program program(sim.platform);
-    CallerRulesReading missing = readCallersFile(program, "callers.txt");
+    CallerRulesReading missing = readCallersFile(program.platform.files, "callers.txt");
     EXPECT_FALSE(missing.readable);
     EXPECT_TRUE(missing.rules.empty());
     EXPECT_EQ(missing.problems, std::vector<std::string>{"Callers file callers.txt not found; every call is paged"});
 
     sim.files.put("callers.txt", "ignore *\n");
     sim.files.failReadsOf("callers.txt", EACCES);
-    CallerRulesReading denied = readCallersFile(program, "callers.txt");
+    CallerRulesReading denied = readCallersFile(program.platform.files, "callers.txt");
     EXPECT_FALSE(denied.readable);
     EXPECT_TRUE(denied.rules.empty());
     ASSERT_EQ(denied.problems.size(), 1u);
@@ -109,7 +109,7 @@ TEST(CallersFile, ALongFileIsCutAtALineEnd) {
     text += std::string(callersFileByteCap - text.size() - 10, '#') + "\n";
     text += "ignore 5551234\n";
     sim.files.put("callers.txt", text);
-    const CallerRulesReading reading = readCallersFile(program, "callers.txt");
+    const CallerRulesReading reading = readCallersFile(program.platform.files, "callers.txt");
     EXPECT_EQ(rulesOf(reading), (std::vector<Rule>{{CallerAction::ignore, "800*", 1}}));
     EXPECT_EQ(reading.problems, std::vector<std::string>{"Callers file: only its first 4 MiB were read"});
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/station.h"
 #include "calls/cycle_texts.h"
 #include "calls/dial_command.h"
 #include "core/program.h"
@@ -134,7 +135,8 @@ class ComposeMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(ComposeMessage, BuildsTheDigitsFromTheSwitchesInOrder) {
     SimPlatform sim;
-    Program program(sim.platform);
+    Station station(sim.platform);
+    Program& program = station.program;
     State& s = program.s;
     s.callNumberText = "3";
     s.totalRingsText = "2";
@@ -142,7 +144,7 @@ TEST_P(ComposeMessage, BuildsTheDigitsFromTheSwitchesInOrder) {
     s.messageDigits = "left over";
     s.privateCodePart = "left over";
     GetParam().setUp(s);
-    composeMessage(program);
+    composeMessage(station.line);
     EXPECT_EQ(s.privateCodePart, GetParam().privateCodePart);
     EXPECT_EQ(s.messageDigits, GetParam().messageDigits);
 }

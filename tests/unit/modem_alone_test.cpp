@@ -4,12 +4,11 @@
 // at every step, as the Program's wait does it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "clock_waits.h"
 #include "core/state.h"
-#include "core/step_waits.h"
 #include "modem/modem.h"
 #include "modem/modem_commands.h"
 #include "sim/hayes_modem.h"
@@ -18,24 +17,7 @@
 namespace telomira {
 namespace {
 
-// Each step moves the clock to the deadline or to the device's next byte,
-// whichever comes first, and lets the input take in what arrived.
-class ClockWaits : public StepWaits {
-public:
-    ClockWaits(SimClock& clock, SimSerial& device) : clock_(clock), device_(device) {}
-    std::int64_t nowMs() const override { return clock_.monotonicMs(); }
-    void waitStep(std::int64_t deadlineMs) override {
-        ++steps;
-        clock_.advanceTo(std::min(deadlineMs, device_.nextEventMs()));
-        if (input) input->takeIn(nowMs());
-    }
-    StepInput* input = nullptr;
-    int steps = 0;
-
-private:
-    SimClock& clock_;
-    SimSerial& device_;
-};
+using testing::ClockWaits;
 
 // One modem with everything it needs and nothing more.
 struct ModemBench {
@@ -44,10 +26,10 @@ struct ModemBench {
         hayes.attachTo(device);
         waits.input = &modem;
         s.comOpenString = port + "1200,N,8,1";
-        openModemChannel(modem);
+        modem.openModemChannel();
         // Echo on, as a modem starts: the echo comes before the result.
-        EXPECT_EQ(sendModemCommand(modem, "ATV0E0"), "ATV0E0");
-        readReplyUntil(modem, isResultCode, modem.nowMs() + 5000);
+        EXPECT_EQ(modem.sendModemCommand("ATV0E0"), "ATV0E0");
+        modem.readReplyUntil(isResultCode, modem.nowMs() + 5000);
         EXPECT_EQ(s.modemLine, "0");
     }
     SimClock clock;
@@ -61,17 +43,16 @@ struct ModemBench {
 TEST(ModemAlone, CommandsRepliesAndRingsWithoutAProgram) {
     ModemBench bench("COM2:");
     Modem& m = bench.modem;
-    EXPECT_EQ(sendModemCommand(m, "ATS0=0"), "0");
+    EXPECT_EQ(m.sendModemCommand("ATS0=0"), "0");
     EXPECT_EQ(bench.s.modemCommand, "ATS0=0");
     bench.hayes.queueDialOutcome(DialOutcome::result(7));
-    EXPECT_EQ(sendModemCommand(m, "ATDT5551234;"), "7") << "the reply read is the one returned";
+    EXPECT_EQ(m.sendModemCommand("ATDT5551234;"), "7") << "the reply read is the one returned";
     EXPECT_EQ(bench.s.modemLine, "7");
 
     const std::int64_t firstRing = m.nowMs() + 1000;
     bench.hayes.ring(3, firstRing);
-    countRings(m);
-    EXPECT_EQ(bench.s.ringCount, 3);
-    EXPECT_EQ(m.armed, ErrorWindow::modemOffline);
+    EXPECT_EQ(m.countRings().count, 3);
+    EXPECT_EQ(m.armed(), ErrorWindow::modemOffline);
     EXPECT_GE(m.nowMs(), firstRing + 8000) << "the ring window ran out through the given waits";
     EXPECT_GT(bench.waits.steps, 0);
     EXPECT_EQ(bench.hayes.receivedLines().size(), 3u);
@@ -82,7 +63,7 @@ TEST(ModemAlone, ASilentModemFailsAtTheReplyTimeLimit) {
     bench.hayes.goSilent(true);
     const std::int64_t sent = bench.modem.nowMs();
     try {
-        sendModemCommand(bench.modem, "ATH");
+        bench.modem.sendModemCommand("ATH");
         ADD_FAILURE() << "a silent modem answered";
     } catch (const ModemFailure& failure) {
         EXPECT_EQ(failure.errorNumber(), ETIMEDOUT);
@@ -93,8 +74,8 @@ TEST(ModemAlone, ASilentModemFailsAtTheReplyTimeLimit) {
 TEST(ModemAlone, TwoModemsKeepTheirOwnChannelsAndReplies) {
     ModemBench first("COM1:"), second("COM2:");
     second.hayes.queueDialOutcome(DialOutcome::result(8));
-    EXPECT_EQ(sendModemCommand(first.modem, "ATV0"), "0");
-    EXPECT_EQ(sendModemCommand(second.modem, "ATDT1;"), "8");
+    EXPECT_EQ(first.modem.sendModemCommand("ATV0"), "0");
+    EXPECT_EQ(second.modem.sendModemCommand("ATDT1;"), "8");
     EXPECT_EQ(first.s.modemLine, "0");
     EXPECT_EQ(first.hayes.receivedLines().size(), 2u);
     EXPECT_EQ(first.device.openedWith.back(), "COM1:1200,N,8,1");

@@ -14,7 +14,7 @@ struct StatusText : ::testing::Test {
 
     std::string entry(long number) {
         p.s.statusLine.clear();
-        appendWaitingEntry(p, number);
+        appendWaitingEntry(p.s, number);
         return p.s.statusLine;
     }
     // The rows of the entry area as the screen shows them.
@@ -48,26 +48,26 @@ TEST_F(StatusText, WaitingEntryColumns) {
 
 TEST_F(StatusText, CutsRemoveExactlyTheLastCharactersAndNeverMore) {
     p.s.statusLine = "done\r      3       2:05 PM    Waiting";
-    cutStatus(p, 7);
-    appendStatus(p, "Checking");
+    cutStatus(p.s, 7);
+    appendStatus(p.s, "Checking");
     EXPECT_EQ(p.s.statusLine, "done\r      3       2:05 PM    Checking");
-    cutStatus(p, 10);
+    cutStatus(p.s, 10);
     EXPECT_EQ(p.s.statusLine, "done\r      3       2:05 PM  ");
-    cutStatus(p, 1000);
+    cutStatus(p.s, 1000);
     EXPECT_EQ(p.s.statusLine, "");
 }
 
 TEST_F(StatusText, NoticesAreFinishedLinesBeforeTheCurrentEntry) {
-    addStatusNotice(p, "first");
+    addStatusNotice(p.s, "first");
     EXPECT_EQ(p.s.statusLine, "first\r");
     p.s.statusLine += "     1       2:05 PM    Waiting";
-    addStatusNotice(p, "second");
+    addStatusNotice(p.s, "second");
     EXPECT_EQ(p.s.statusLine, "first\rsecond\r     1       2:05 PM    Waiting");
     // The tail cuts still find the current entry's texts.
-    cutStatus(p, 7);
+    cutStatus(p.s, 7);
     EXPECT_EQ(p.s.statusLine, "first\rsecond\r     1       2:05 PM    ");
     p.s.statusLine = "closed entry\r";
-    addStatusNotice(p, "third");
+    addStatusNotice(p.s, "third");
     EXPECT_EQ(p.s.statusLine, "closed entry\rthird\r");
 }
 
@@ -96,18 +96,18 @@ TEST_F(StatusText, StaysBoundedWithoutChangingWhatTheScreenShows) {
     p.s.clockText = " 2:05 PM";
     for (long call = 1; call <= 400; ++call) {
         p.s.callNumberIndent = static_cast<Int>(call > 9 ? 4 : 5);
-        appendWaitingEntry(p, call);
-        cutStatus(p, 7);
-        appendStatus(p, "Checking");
-        cutStatus(p, 10);
-        appendStatus(p, "     3");
-        appendStatus(p, std::string(8, ' ') + "Waiting to Dial          ");
-        cutStatus(p, 25);
-        appendStatus(p, "Call Sent Successfully   " + p.s.lineBreak);
+        appendWaitingEntry(p.s, call);
+        cutStatus(p.s, 7);
+        appendStatus(p.s, "Checking");
+        cutStatus(p.s, 10);
+        appendStatus(p.s, "     3");
+        appendStatus(p.s, std::string(8, ' ') + "Waiting to Dial          ");
+        cutStatus(p.s, 25);
+        appendStatus(p.s, "Call Sent Successfully   " + p.s.lineBreak);
         unbounded += std::string(static_cast<std::size_t>(call > 9 ? 4 : 5), ' ') + " " + std::to_string(call) +
                      "       2:05 PM       3        Call Sent Successfully   \r";
     }
-    appendWaitingEntry(p, 401);
+    appendWaitingEntry(p.s, 401);
     unbounded += "     401       2:05 PM    Waiting";
 
     EXPECT_LE(p.s.statusLine.size(), 101u * 80u);
@@ -129,7 +129,7 @@ TEST_F(StatusText, ClockIsTheSystemTimeIn12HourForm) {
     for (const Case& c : {Case{14, 5, " 2:05 PM"}, Case{0, 30, "12:30 AM"}, Case{12, 0, "12:00 PM"},
                           Case{9, 59, " 9:59 AM"}, Case{23, 59, "11:59 PM"}}) {
         sim.clock.setLocalTime(2026, 12, 20, c.hour, c.minute, 59);
-        EXPECT_EQ(formattedClock(p), c.clock);
+        EXPECT_EQ(formattedClock(p.platform.clock), c.clock);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/station.h"
 #include "core/control.h"
 #include "core/program.h"
 #include "modem/modem.h"
@@ -14,7 +15,8 @@ namespace {
 
 struct ProgramWait : ::testing::Test {
     SimPlatform sim;
-    Program p{sim.platform};
+    Station station{sim.platform};
+    Program& p = station.program;
     std::int64_t start = 0;
 
     void SetUp() override {
@@ -161,9 +163,9 @@ TEST_F(ProgramWait, AReplyAlreadyOnTheDeviceEndsTheWaitAtOnce) {
     sim.serial.attach(&peer);
     sim.serial.open("COM2:1200,N,8,1");
     peer.due = "0\r";
-    while (!modemOf(p).serial.serialInputWaiting()) p.waitStep(start + 10'000);
+    while (!station.line.modem.modemInputWaiting()) p.waitStep(start + 10'000);
     EXPECT_EQ(p.nowMs(), start);
-    EXPECT_EQ(modemOf(p).serial.takeItem(false), "0");
+    EXPECT_EQ(station.line.modem.readModemReply(), "0");
 }
 
 TEST_F(ProgramWait, AKeyAlreadyTypedEndsTheWaitAtOnce) {

@@ -16,7 +16,7 @@ namespace {
 class StatusMarks : public ::testing::Test {
 protected:
     // A finished entry of the given text.
-    void finished(const std::string& text) { appendStatus(p, text + "\r"); }
+    void finished(const std::string& text) { appendStatus(p.s, text + "\r"); }
     // The text of a row from column 64.
     std::string besideRow(int row) const { return p.screen.text(row, 64, 17); }
 
@@ -25,11 +25,11 @@ protected:
 };
 
 TEST_F(StatusMarks, AMarkFollowsItsEntryUpThePanelUntilItScrollsOff) {
-    appendStatus(p, "    1  caller's call");
-    markCurrentEntry(p, "5551234");
+    appendStatus(p.s, "    1  caller's call");
+    markCurrentEntry(p.s, "5551234");
     paintStatus(p);
     EXPECT_EQ(p.screen.text(8), std::string("    1  caller's call").append(43, ' ') + "5551234" + std::string(10, ' '));
-    appendStatus(p, "\r");
+    appendStatus(p.s, "\r");
     // The panel shows 17 entries, the last (here an empty one) on row 24:
     // with 15 more the marked one is at the top.
     for (int i = 2; i <= 16; ++i) finished("    " + std::to_string(i));
@@ -43,9 +43,9 @@ TEST_F(StatusMarks, AMarkFollowsItsEntryUpThePanelUntilItScrollsOff) {
 
 TEST_F(StatusMarks, ANoticePutBeforeTheMarkedEntryMovesTheMarkWithIt) {
     finished("    1  earlier");
-    appendStatus(p, "    2  current");
-    markCurrentEntry(p, "Private");
-    addStatusNotice(p, "    Cannot write TL_LOG.DAT: No space left on device");
+    appendStatus(p.s, "    2  current");
+    markCurrentEntry(p.s, "Private");
+    addStatusNotice(p.s, "    Cannot write TL_LOG.DAT: No space left on device");
     paintStatus(p);
     EXPECT_EQ(besideRow(8), std::string(17, ' '));
     EXPECT_EQ(besideRow(9), std::string(17, ' '));
@@ -54,13 +54,13 @@ TEST_F(StatusMarks, ANoticePutBeforeTheMarkedEntryMovesTheMarkWithIt) {
 }
 
 TEST_F(StatusMarks, MarksKeepTheirEntriesWhenOldEntriesAreDropped) {
-    appendStatus(p, "    0  first");
-    markCurrentEntry(p, "first caller");
-    appendStatus(p, "\r");
+    appendStatus(p.s, "    0  first");
+    markCurrentEntry(p.s, "first caller");
+    appendStatus(p.s, "\r");
     for (int i = 1; i <= 150; ++i) {
-        appendStatus(p, "    " + std::to_string(i));
-        if (i == 140) markCurrentEntry(p, "5559876");
-        appendStatus(p, "\r");
+        appendStatus(p.s, "    " + std::to_string(i));
+        if (i == 140) markCurrentEntry(p.s, "5559876");
+        appendStatus(p.s, "\r");
     }
     ASSERT_EQ(p.s.entryMarks.size(), 1u) << "the mark of a dropped entry is dropped with it";
     paintStatus(p);
@@ -94,9 +94,9 @@ TEST_F(StatusMarks, AMarkNeverCoversTheEntrysTextNorGoesWhereItHasNoRoom) {
         SCOPED_TRACE(c.entryText + " / " + c.mark);
         SimPlatform rigSim;
         Program rig{rigSim.platform};
-        appendStatus(rig, c.entryText);
-        markCurrentEntry(rig, c.mark);
-        appendStatus(rig, "\r    2");
+        appendStatus(rig.s, c.entryText);
+        markCurrentEntry(rig.s, c.mark);
+        appendStatus(rig.s, "\r    2");
         paintStatus(rig);
         std::string expected = c.entryText.substr(0, 80);
         expected.resize(80, ' ');

@@ -38,12 +38,12 @@ struct StatusPanel : ::testing::Test {
 
 TEST_F(StatusPanel, AChangeShowsAtTheNextWaitOnlyWhileTheMainScreenIsUp) {
     drawMainScreen(p);
-    appendStatus(p, "    1      12:00    Waiting");
+    appendStatus(p.s, "    1      12:00    Waiting");
     EXPECT_EQ(p.screen.text(8, 1, 27), std::string(27, ' ')) << "nothing is painted before the wait";
     EXPECT_EQ(shownAtNextWait()[7].substr(0, 27), "    1      12:00    Waiting");
 
-    cutStatus(p, 7);
-    markCurrentEntry(p, "5551234");
+    cutStatus(p.s, 7);
+    markCurrentEntry(p.s, "5551234");
     const std::vector<std::string> painted = shownAtNextWait();
     EXPECT_EQ(painted[7].substr(0, 20), "    1      12:00    ");
     EXPECT_EQ(painted[7].substr(63, 7), "5551234");
@@ -53,8 +53,8 @@ TEST_F(StatusPanel, AChangeShowsAtTheNextWaitOnlyWhileTheMainScreenIsUp) {
     p.s.windowHeight = 1;
     drawCentredWindow(p);
     const std::vector<std::string> covered = shownAtNextWait();
-    appendStatus(p, "Checking");
-    addStatusNotice(p, "    Cannot write TL_LOG.DAT");
+    appendStatus(p.s, "Checking");
+    addStatusNotice(p.s, "    Cannot write TL_LOG.DAT");
     EXPECT_EQ(shownAtNextWait(), covered);
 
     returnToMainScreen(p);

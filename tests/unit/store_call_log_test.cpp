@@ -21,6 +21,7 @@ class CallLog : public ::testing::Test {
 protected:
     SimPlatform sim;
     Program p{sim.platform};
+    telomira::CallLog callLog{.s = p.s, .files = sim.platform.files, .clock = sim.platform.clock, .backlog = {}};
 
     std::string logContent() const { return sim.files.content(p.s.logFileName).value_or("<missing>"); }
 };
@@ -57,7 +58,7 @@ TEST_F(CallLog, DerivedNamesByModeDateAndPath) {
         sim.clock.setLocalTime(2027, c.month, c.day, 10, 0);
         p.s.logFileMode = c.mode;
         p.s.logPath = c.path;
-        deriveLogFileName(p);
+        deriveLogFileName(p.s, p.platform.clock);
         EXPECT_EQ(p.s.logFileName, c.expected) << "mode " << c.mode << " on " << p.dateText();
     }
 }
@@ -65,17 +66,17 @@ TEST_F(CallLog, DerivedNamesByModeDateAndPath) {
 TEST_F(CallLog, TheNameStaysWhenTheDateChanges) {
     sim.clock.setLocalTime(2027, 3, 5, 23, 59);
     p.s.logFileMode = 2;
-    deriveLogFileName(p);
+    deriveLogFileName(p.s, p.platform.clock);
     sim.clock.setLocalTime(2027, 3, 6, 0, 1);
-    appendToLog(p, "line", true);
+    appendToLog(callLog, "line", true);
     EXPECT_EQ(sim.files.content("TLLOG-05.MAR"), "line\r\n");
 }
 
 TEST_F(CallLog, ACallLineInTwoWrites) {
     const std::string prefix = p.dateText() + "\t" + printForm(12) + "\t14:00\t" + printForm(4) + "\t";
-    appendToLog(p, prefix, false);
+    appendToLog(callLog, prefix, false);
     EXPECT_EQ(logContent(), "12-20-2026\t 12 \t14:00\t 4 \t");
-    appendToLog(p, "Call Sent Successfully   ", true);
+    appendToLog(callLog, "Call Sent Successfully   ", true);
     EXPECT_EQ(logContent(), "12-20-2026\t 12 \t14:00\t 4 \tCall Sent Successfully   \r\n");
     EXPECT_EQ(sim.files.storedName("tl_log.dat"), "TL_LOG.DAT");
 }
@@ -83,8 +84,8 @@ TEST_F(CallLog, ACallLineInTwoWrites) {
 TEST_F(CallLog, NothingIsWrittenAndNoFileCreatedWhileTheLogIsOff) {
     for (Long off : {1, 0, 3}) {
         p.s.logEnabled = off;
-        appendToLog(p, "12-20-2026\t 1 \t14:00\t 2 \t", false);
-        appendToLog(p, "Call Sent Successfully   ", true);
+        appendToLog(callLog, "12-20-2026\t 1 \t14:00\t 2 \t", false);
+        appendToLog(callLog, "Call Sent Successfully   ", true);
     }
     EXPECT_FALSE(sim.files.exists(p.s.logFileName));
 }
@@ -111,7 +112,7 @@ TEST_P(LogSequence, FileHoldsWholeLines) {
     for (const Write& w : GetParam().writes) {
         sim.files.failWrites = w.diskFails;
         p.s.logEnabled = w.logOn ? 2 : 1;
-        appendToLog(p, w.text, w.endOfLine);
+        appendToLog(callLog, w.text, w.endOfLine);
     }
     EXPECT_EQ(logContent(), GetParam().expected);
     int notices = 0;
@@ -185,21 +186,21 @@ TEST_F(CallLog, ALogInAMissingDirectoryWaitsWithANotice) {
     // written, in order, as soon as the file can be written.
     p.s.logFileName = "/no/such/dir/TL_LOG.DAT";
     sim.files.failWrites = true;
-    appendToLog(p, "P1\t", false);
-    appendToLog(p, "R1", true);
+    appendToLog(callLog, "P1\t", false);
+    appendToLog(callLog, "R1", true);
     EXPECT_FALSE(sim.files.exists(p.s.logFileName));
     // Said once for the record its prefix and result belong to, broken
     // between words into the rows of the panel.
     EXPECT_EQ(p.s.statusLine, "    Cannot write /no/such/dir/TL_LOG.DAT: No space left on device (1 record" +
                                   p.s.lineBreak + "    waits)" + p.s.lineBreak);
     const std::size_t notices = p.s.statusLine.size();
-    writeWaitingLogRecords(p);  // still failing: no new notice
+    writeWaitingLogRecords(callLog);  // still failing: no new notice
     EXPECT_EQ(p.s.statusLine.size(), notices);
     sim.files.failWrites = false;
-    writeWaitingLogRecords(p);
+    writeWaitingLogRecords(callLog);
     EXPECT_EQ(logContent(), "P1\tR1\r\n");
     EXPECT_NE(p.s.statusLine.find("Call log written again: 1 record that waited"), std::string::npos);
-    appendToLog(p, "P2\tR2", true);
+    appendToLog(callLog, "P2\tR2", true);
     EXPECT_EQ(logContent(), "P1\tR1\r\nP2\tR2\r\n");
 }
 
@@ -208,12 +209,12 @@ TEST_F(CallLog, ALogInAMissingDirectoryWaitsWithANotice) {
 TEST_F(CallLog, WaitingRecordsKeepTheirFileAcrossARestart) {
     p.s.logFileName = "TLLOG-20.DEC";
     sim.files.failWrites = true;
-    appendToLog(p, "P1\t", false);
+    appendToLog(callLog, "P1\t", false);
     resetToDefaults(p.s);
     p.s.logFileName = "TLLOG-21.DEC";
-    appendToLog(p, "P2\tR2", true);
+    appendToLog(callLog, "P2\tR2", true);
     sim.files.failWrites = false;
-    appendToLog(p, "P3\tR3", true);
+    appendToLog(callLog, "P3\tR3", true);
     EXPECT_EQ(sim.files.content("TLLOG-20.DEC"), "P1\t");
     EXPECT_EQ(sim.files.content("TLLOG-21.DEC"), "P2\tR2\r\nP3\tR3\r\n");
     EXPECT_NE(p.s.statusLine.find("Call log written again: 2 records that waited"), std::string::npos);
@@ -224,15 +225,15 @@ TEST_F(CallLog, WaitingRecordsKeepTheirFileAcrossARestart) {
 TEST_F(CallLog, BeyondTheWaitingRoomRecordsAreLostWithANotice) {
     sim.files.failWrites = true;
     for (std::size_t i = 1; i <= mostWaitingLogRecords + 2; ++i) {
-        appendToLog(p, "P" + std::to_string(i) + "\t", false);
-        appendToLog(p, "R", true);
+        appendToLog(callLog, "P" + std::to_string(i) + "\t", false);
+        appendToLog(callLog, "R", true);
     }
     const std::string lost = "Call log: 1000 records wait to be written; later ones are lost";
     EXPECT_NE(p.s.statusLine.find(lost), std::string::npos);
     EXPECT_EQ(p.s.statusLine.find("later ones are lost"), p.s.statusLine.rfind("later ones are lost"));
     sim.files.failWrites = false;
-    appendToLog(p, "Q\t", false);
-    appendToLog(p, "R", true);
+    appendToLog(callLog, "Q\t", false);
+    appendToLog(callLog, "R", true);
     const std::string content = logContent();
     EXPECT_TRUE(content.starts_with("P1\tR\r\nP2\tR\r\n")) << content.substr(0, 40);
     EXPECT_TRUE(content.ends_with("P1000\tR\r\nQ\tR\r\n")) << content.substr(content.size() - 40);
@@ -250,10 +251,10 @@ namespace {
 // of sharing it: every line keeps its five fields.
 TEST_F(CallLog, ARecordClosesTheLineOfItsOwnCall) {
     sim.clock.setLocalTime(2026, 12, 20, 14, 5);
-    const std::string prefix = callLogPrefix(p, 3, "14:05", printForm(2));
-    appendLogRecord(p, prefix, "Pick Up Call Detected");
-    appendToLog(p, prefix, false);
-    appendLogRecord(p, prefix, "Modem off Line ??? - Reinitializing");
+    const std::string prefix = callLogPrefix(callLog, 3, "14:05", printForm(2));
+    appendLogRecord(callLog, prefix, "Pick Up Call Detected");
+    appendToLog(callLog, prefix, false);
+    appendLogRecord(callLog, prefix, "Modem off Line ??? - Reinitializing");
     EXPECT_EQ(logContent(),
               "12-20-2026\t 3 \t14:05\t 2 \tPick Up Call Detected\r\n"
               "12-20-2026\t 3 \t14:05\t 2 \tModem off Line ??? - Reinitializing\r\n");
@@ -270,11 +271,11 @@ namespace {
 // back is a record of call 4, not the result of call 3.
 TEST_F(CallLog, ARecordAfterTheLogCameBackCarriesItsOwnFields) {
     sim.clock.setLocalTime(2026, 12, 20, 14, 5);
-    appendToLog(p, callLogPrefix(p, 3, "14:05", printForm(4)), false);
+    appendToLog(callLog, callLogPrefix(callLog, 3, "14:05", printForm(4)), false);
     p.s.logEnabled = 1;
-    appendToLog(p, "Call Sent Successfully   ", true);
+    appendToLog(callLog, "Call Sent Successfully   ", true);
     p.s.logEnabled = 2;
-    appendLogRecord(p, callLogPrefix(p, 4, "14:09", printForm(2)), "Modem off Line ??? - Reinitializing");
+    appendLogRecord(callLog, callLogPrefix(callLog, 4, "14:09", printForm(2)), "Modem off Line ??? - Reinitializing");
     EXPECT_EQ(logContent(),
               "12-20-2026\t 3 \t14:05\t 4 \t\r\n"
               "12-20-2026\t 4 \t14:09\t 2 \tModem off Line ??? - Reinitializing\r\n");
@@ -295,9 +296,9 @@ class LogLeftByAnEarlierRun : public CallLog, public ::testing::WithParamInterfa
 TEST_P(LogLeftByAnEarlierRun, TheFirstWriteEndsAnOpenLine) {
     sim.files.put(p.s.logFileName, GetParam().leftBehind);
     if (GetParam().firstWrite.ends_with("\t"))
-        appendToLog(p, GetParam().firstWrite, false);
+        appendToLog(callLog, GetParam().firstWrite, false);
     else
-        appendLogRecord(p, "P2\t", GetParam().firstWrite);
+        appendLogRecord(callLog, "P2\t", GetParam().firstWrite);
     EXPECT_EQ(logContent(), GetParam().expected);
 }
 
@@ -317,14 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
 // a line of its own into the new file, and the old file's line is ended
 // when that file is written again.
 TEST_F(CallLog, ANewFileNameLeavesTheOpenLineInTheOldFile) {
-    appendToLog(p, "P1\t", false);
+    appendToLog(callLog, "P1\t", false);
     p.s.logFileName = "TLLOG.DEC";
-    appendToLog(p, "R1", true);
-    appendToLog(p, "P2\t", false);
-    appendToLog(p, "R2", true);
+    appendToLog(callLog, "R1", true);
+    appendToLog(callLog, "P2\t", false);
+    appendToLog(callLog, "R2", true);
     EXPECT_EQ(sim.files.content("TLLOG.DEC"), "P2\tR2\r\n");
     p.s.logFileName = "TL_LOG.DAT";
-    appendToLog(p, "P3\tR3", true);
+    appendToLog(callLog, "P3\tR3", true);
     EXPECT_EQ(sim.files.content("TL_LOG.DAT"), "P1\t\r\nP3\tR3\r\n");
 }
 

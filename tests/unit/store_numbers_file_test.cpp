@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/station.h"
 #include "app/startup.h"
 #include "core/program.h"
 #include "sim/sim_platform.h"
@@ -29,7 +30,8 @@ const std::string sampleFile =
 class NumbersFile : public ::testing::Test {
 protected:
     SimPlatform sim;
-    Program p{sim.platform};
+    Station station{sim.platform};
+    Program& p = station.program;
 
     std::string fileContent() const { return sim.files.content(numbersFileName).value_or("<missing>"); }
     bool editorShown() const { return p.screen.text(6).find("Phone Number Set Up") != std::string::npos; }
@@ -53,8 +55,9 @@ TEST_F(NumbersFile, LoadFindsTheFileUnderAnySpellingOfItsName) {
         SCOPED_TRACE(stored);
         sim.files.remove(numbersFileName);
         sim.files.put(stored, sampleFile);
-        Program fresh(sim.platform);
-        loadPhoneNumbers(fresh);  // no keys are scripted: the editor must not open
+        Station freshStation(sim.platform);
+        Program& fresh = freshStation.program;
+        loadPhoneNumbers(freshStation);  // no keys are scripted: the editor must not open
         EXPECT_EQ(numbersFileText(fresh.s), sampleFile);
         EXPECT_EQ(fresh.s.phoneNumbers[5][1], "Bob, night        ");
     }
@@ -64,7 +67,7 @@ TEST_F(NumbersFile, LoadFindsTheFileUnderAnySpellingOfItsName) {
 TEST_F(NumbersFile, CountLineIsTakenAsStoredEvenWhenItDisagrees) {
     std::string file = sampleFile.substr(0, sampleFile.size() - 3) + "0\r\n";
     sim.files.put(numbersFileName, file);
-    loadPhoneNumbers(p);
+    loadPhoneNumbers(station);
     EXPECT_EQ(p.s.numberSelected[0], 0);
     EXPECT_EQ(p.s.numberSelected[1], 2);
     EXPECT_EQ(p.s.numberSelected[3], 2);
@@ -73,11 +76,11 @@ TEST_F(NumbersFile, CountLineIsTakenAsStoredEvenWhenItDisagrees) {
 TEST_F(NumbersFile, WriteReplacesTheFileUnderItsOwnName) {
     sim.files.put("tl_nmbrs.dat", "old");
     p.s.phoneNumbers[1] = {"123", "Carol"};
-    EXPECT_FALSE(savePhoneNumbers(p).has_value());
+    EXPECT_FALSE(savePhoneNumbers(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), numbersFileText(p.s));
     EXPECT_EQ(sim.files.storedName(numbersFileName), "tl_nmbrs.dat") << "an existing file keeps its spelling";
     sim.files.remove(numbersFileName);
-    EXPECT_FALSE(savePhoneNumbers(p).has_value());
+    EXPECT_FALSE(savePhoneNumbers(p.platform.files, p.s).has_value());
     EXPECT_EQ(sim.files.storedName(numbersFileName), "TL_NMBRS.DAT");
 }
 
@@ -93,7 +96,7 @@ class NumbersUnreadable : public NumbersFile, public ::testing::WithParamInterfa
 TEST_P(NumbersUnreadable, EditorRunsAndTheFileIsReadAgain) {
     if (GetParam().content != "<missing>") sim.files.put(numbersFileName, GetParam().content);
     sim.keys.press(ScriptedKeys::enter());
-    loadPhoneNumbers(p);
+    loadPhoneNumbers(station);
     EXPECT_TRUE(editorShown());
     EXPECT_TRUE(sim.keys.empty());
     ASSERT_TRUE(sim.files.exists(numbersFileName));
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NumbersFile, ItemsReadBeforeTheFailureReachTheEditorAndTheFile) {
     sim.files.put(numbersFileName, sampleFile.substr(0, sampleFile.size() - 3));  // count line missing
     sim.keys.press(ScriptedKeys::enter());
-    loadPhoneNumbers(p);
+    loadPhoneNumbers(station);
     EXPECT_EQ(fileContent(), sampleFile) << "the editor's save recounts the two selected entries";
 }
 
@@ -124,8 +127,9 @@ TEST_F(NumbersFile, CrOnlyAndLfOnlyLineEndsRead) {
         std::string file = sampleFile;
         for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; ++at) file.replace(at, 2, lineEnd);
         sim.files.put(numbersFileName, file);
-        Program fresh(sim.platform);
-        loadPhoneNumbers(fresh);
+        Station freshStation(sim.platform);
+        Program& fresh = freshStation.program;
+        loadPhoneNumbers(freshStation);
         EXPECT_EQ(numbersFileText(fresh.s), sampleFile);
     }
 }
@@ -134,7 +138,7 @@ TEST_F(NumbersFile, CancelledEditorComesBackUntilTheListIsConfirmed) {
     sim.keys.press(ScriptedKeys::escape());
     sim.keys.press(ScriptedKeys::escape());
     sim.keys.press(ScriptedKeys::enter());
-    loadPhoneNumbers(p);
+    loadPhoneNumbers(station);
     EXPECT_TRUE(sim.keys.empty());
     EXPECT_EQ(sim.files.replaceCount, 1);
 }
@@ -143,7 +147,7 @@ TEST_F(NumbersFile, ConfirmedListThatCannotBeWrittenIsUsedFromMemory) {
     sim.files.failWrites = true;
     p.s.phoneNumbers[2][0] = "5550000";
     sim.keys.press(ScriptedKeys::enter());
-    loadPhoneNumbers(p);  // returns after one round: no loop
+    loadPhoneNumbers(station);  // returns after one round: no loop
     EXPECT_FALSE(sim.files.exists(numbersFileName));
     EXPECT_EQ(p.s.phoneNumbers[2][0], "5550000");
     EXPECT_NE(p.screen.text(25).find("Cannot write TL_NMBRS.DAT: No space left on device"), std::string::npos);
@@ -155,7 +159,7 @@ TEST_F(NumbersFile, FailedWriteKeepsTheListAndTheOldFile) {
     sim.files.failWrites = true;
     p.s.phoneNumbers[1][0] = "999";
     const unsigned beeps = p.screen.beepCount();
-    const FileOutcome failed = savePhoneNumbers(p);
+    const FileOutcome failed = savePhoneNumbers(p.platform.files, p.s);
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->message, "Cannot write TL_NMBRS.DAT: No space left on device");
     showFileProblem(p, failed);
@@ -163,7 +167,7 @@ TEST_F(NumbersFile, FailedWriteKeepsTheListAndTheOldFile) {
     EXPECT_EQ(fileContent(), sampleFile);
     EXPECT_EQ(p.screen.beepCount(), beeps + 1);
     sim.files.failWrites = false;
-    EXPECT_FALSE(savePhoneNumbers(p).has_value());
+    EXPECT_FALSE(savePhoneNumbers(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), numbersFileText(p.s));
 }
 

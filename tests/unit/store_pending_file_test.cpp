@@ -78,7 +78,7 @@ class PendingFile : public ::testing::Test {
 protected:
     PendingRead readBack(const std::string& text) {
         sim.files.put(pendingFileName, text);
-        return readPendingFile(program);
+        return readPendingFile(program.platform.files);
     }
     SimPlatform sim;
     Program program{sim.platform};
@@ -123,7 +123,7 @@ TEST_F(PendingFile, NothingWaitsInAnEmptyOrMissingFile) {
         EXPECT_FALSE(read.problem.has_value()) << text;
     }
     sim.files.remove(pendingFileName);
-    EXPECT_FALSE(readPendingFile(program).problem.has_value());
+    EXPECT_FALSE(readPendingFile(program.platform.files).problem.has_value());
 }
 
 TEST_F(PendingFile, AControlCharacterInAValueCannotBreakItsLine) {
@@ -187,7 +187,7 @@ TEST_F(PendingFile, AFileNotAsWrittenIsNamedWithTheLineAndNothingIsTakenFromIt) 
             << c.what;
     }
     sim.files.failReadsOf(pendingFileName, EIO);
-    EXPECT_EQ(readPendingFile(program).problem->message,
+    EXPECT_EQ(readPendingFile(program.platform.files).problem->message,
               "Cannot read .telomira.pending: Input/output error; left as it is");
 }
 

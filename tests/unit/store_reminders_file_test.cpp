@@ -49,7 +49,7 @@ TEST_F(RemindersFile, TextFromDefaultsAndFromChangedValues) {
 
 TEST_F(RemindersFile, LoadKeepsBlanksOfTimesAndMessages) {
     sim.files.put("tl_rmndr.dat", sampleFile);
-    EXPECT_FALSE(loadReminders(p).has_value());
+    EXPECT_FALSE(loadReminders(p.platform.files, p.s).has_value());
     EXPECT_EQ(p.s.reminderTimes[1], " 9:30 AM");
     EXPECT_EQ(p.s.reminderMessages[2], "55 5, 5       ");
     EXPECT_EQ(p.s.reminderTimes[6], "kept");
@@ -60,7 +60,7 @@ TEST_F(RemindersFile, LoadKeepsBlanksOfTimesAndMessages) {
 }
 
 TEST_F(RemindersFile, MissingFileIsCreatedWithEverySwitchOff) {
-    EXPECT_FALSE(loadReminders(p).has_value());
+    EXPECT_FALSE(loadReminders(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), createdFile);
     EXPECT_EQ(sim.files.storedName(remindersFileName), "TL_RMNDR.DAT");
     EXPECT_EQ(p.s.powerFailEnabled(), 1);
@@ -78,7 +78,7 @@ class RemindersDamaged : public RemindersFile, public ::testing::WithParamInterf
 
 TEST_P(RemindersDamaged, FileIsCompletedFromWhatWasReadAndTheDefaults) {
     sim.files.put(remindersFileName, GetParam().content);
-    EXPECT_FALSE(loadReminders(p).has_value());
+    EXPECT_FALSE(loadReminders(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), GetParam().expectedFile);
     EXPECT_EQ(remindersFileText(p.s), GetParam().expectedFile);
     EXPECT_EQ(sim.files.replaceCount, 1);
@@ -107,17 +107,17 @@ TEST_F(RemindersFile, CrOnlyAndLfOnlyLineEndsRead) {
         for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; ++at) file.replace(at, 2, lineEnd);
         sim.files.put(remindersFileName, file);
         Program fresh(sim.platform);
-        EXPECT_FALSE(loadReminders(fresh).has_value());
+        EXPECT_FALSE(loadReminders(fresh.platform.files, fresh.s).has_value());
         EXPECT_EQ(remindersFileText(fresh.s), sampleFile);
     }
     EXPECT_EQ(sim.files.replaceCount, 0);
 }
 
 TEST_F(RemindersFile, SaveWritesTheValuesInMemory) {
-    EXPECT_FALSE(loadReminders(p).has_value());
+    EXPECT_FALSE(loadReminders(p.platform.files, p.s).has_value());
     p.s.reminderSelected[3] = 2;
     p.s.reminderTimes[3] = " 2:00 PM";
-    EXPECT_FALSE(saveReminders(p).has_value());
+    EXPECT_FALSE(saveReminders(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), remindersFileText(p.s));
     EXPECT_NE(fileContent().find("2\r\n\" 2:00 PM\"\r\n"), std::string::npos);
 }
@@ -125,7 +125,7 @@ TEST_F(RemindersFile, SaveWritesTheValuesInMemory) {
 TEST_F(RemindersFile, WriteFailuresKeepMemoryAndDoNotLoop) {
     sim.files.failWrites = true;
     sim.files.put(remindersFileName, group1);
-    const FileOutcome failedLoad = loadReminders(p);  // recovery cannot write: it goes on with memory
+    const FileOutcome failedLoad = loadReminders(p.platform.files, p.s);  // recovery cannot write: it goes on with memory
     ASSERT_TRUE(failedLoad.has_value());
     showFileProblem(p, failedLoad);
     EXPECT_EQ(p.s.reminderSelected[1], 2);
@@ -134,7 +134,7 @@ TEST_F(RemindersFile, WriteFailuresKeepMemoryAndDoNotLoop) {
     EXPECT_NE(p.screen.text(25).find("Cannot write TL_RMNDR.DAT: No space left on device"), std::string::npos);
 
     p.s.reminderMessages[1] = "42";
-    const FileOutcome failedSave = saveReminders(p);
+    const FileOutcome failedSave = saveReminders(p.platform.files, p.s);
     ASSERT_TRUE(failedSave.has_value());
     EXPECT_EQ(failedSave->message, "Cannot write TL_RMNDR.DAT: No space left on device");
     showFileProblem(p, failedSave);

@@ -75,17 +75,17 @@ TEST_F(SettingsFile, TextFromDefaultsAndFromChangedValues) {
 TEST_F(SettingsFile, SaveReplacesTheWholeFileAndLoadReadsItBack) {
     sim.files.put(settingsFileName, "old content that is longer than nothing\r\n");
     changeEverySetting(p.s);
-    EXPECT_FALSE(saveSettings(p).has_value());
+    EXPECT_FALSE(saveSettings(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), changedSettingsFile);
 
     Program fresh(sim.platform);
-    EXPECT_FALSE(loadSettings(fresh).has_value());
+    EXPECT_FALSE(loadSettings(fresh.platform.files, fresh.s).has_value());
     EXPECT_EQ(settingsFileText(fresh.s), changedSettingsFile);
     EXPECT_EQ(sim.files.replaceCount, 1) << "a good file is not rewritten by the load";
 }
 
 TEST_F(SettingsFile, MissingFileIsCreatedFromTheDefaultsSilently) {
-    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_FALSE(loadSettings(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), defaultSettingsFile);
     EXPECT_EQ(sim.files.storedName("tl_stngs.dat"), "TL_STNGS.dat");
     EXPECT_EQ(settingsFileText(p.s), defaultSettingsFile);
@@ -100,7 +100,7 @@ TEST_F(SettingsFile, NumbersWithASignOrAFractionAreReadAsTheirValue) {
     file.replace(file.find("9,600,1,12"), 10, "+9,600.0,1.4, 12 ");
     file.replace(file.find("2,100000,26"), 11, "2, 100000 ,26.0");
     sim.files.put(settingsFileName, file);
-    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_FALSE(loadSettings(p.platform.files, p.s).has_value());
     EXPECT_EQ(settingsFileText(p.s), changedSettingsFile);
     EXPECT_EQ(sim.files.replaceCount, 0);
 }
@@ -109,7 +109,7 @@ TEST_F(SettingsFile, NameIsMatchedWithoutRegardToCase) {
     State changed;
     changeEverySetting(changed);
     sim.files.put("tl_stngs.DAT", changedSettingsFile);
-    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_FALSE(loadSettings(p.platform.files, p.s).has_value());
     EXPECT_EQ(settingsFileText(p.s), changedSettingsFile);
     EXPECT_EQ(sim.files.replaceCount, 0);
 }
@@ -118,7 +118,7 @@ TEST_F(SettingsFile, ShortFileKeepsItsLinesAndGetsTheDefaultsForTheRest) {
     // The first five lines of the changed file, then nothing.
     std::string firstFive = changedSettingsFile.substr(0, changedSettingsFile.find("2,1,4,3,1"));
     sim.files.put(settingsFileName, firstFive);
-    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_FALSE(loadSettings(p.platform.files, p.s).has_value());
     std::string defaultsAfterFive = defaultSettingsFile.substr(defaultSettingsFile.find("0,0,1,2,0"));
     EXPECT_EQ(fileContent(), firstFive + defaultsAfterFive);
     EXPECT_EQ(p.s.logFileName, "/var/log/TLLOG.MAR");
@@ -137,7 +137,7 @@ class SettingsDamaged : public SettingsFile, public ::testing::WithParamInterfac
 
 TEST_P(SettingsDamaged, LoadEndsWithACompleteFile) {
     sim.files.put(settingsFileName, GetParam().content);
-    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_FALSE(loadSettings(p.platform.files, p.s).has_value());
     EXPECT_EQ(fileContent(), GetParam().expectedFile);
     EXPECT_EQ(settingsFileText(p.s), GetParam().expectedFile);
     expectNoMessage();
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsFile, AMissingClosingQuoteEndsTheTextWithItsLine) {
     sim.files.put(settingsFileName, withLine(changedSettingsFile, 7, "1,\"COM1:\",\"X4\",\"255\",\"S11=55, &C1"));
-    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_FALSE(loadSettings(p.platform.files, p.s).has_value());
     EXPECT_EQ(p.s.customModemInit, "S11=55, &C1");
     EXPECT_EQ(settingsFileText(p.s), changedSettingsFile);
     EXPECT_EQ(sim.files.replaceCount, 0);
@@ -190,7 +190,7 @@ TEST_F(SettingsFile, CrOnlyAndLfOnlyLineEndsReadAsIs) {
     for (const char* lineEnd : {"\r", "\n"}) {
         Program fresh(sim.platform);
         sim.files.put(settingsFileName, withLineEnds(changedSettingsFile, lineEnd));
-        EXPECT_FALSE(loadSettings(fresh).has_value());
+        EXPECT_FALSE(loadSettings(fresh.platform.files, fresh.s).has_value());
         EXPECT_EQ(settingsFileText(fresh.s), changedSettingsFile);
     }
     EXPECT_EQ(sim.files.replaceCount, 0);
@@ -201,7 +201,7 @@ TEST_F(SettingsFile, SaveThatCannotBeWrittenKeepsMemoryAndReportsOnRow25) {
     sim.files.failWrites = true;
     changeEverySetting(p.s);
     p.screen.moveCursor(10, 20);
-    const FileOutcome failed = saveSettings(p);
+    const FileOutcome failed = saveSettings(p.platform.files, p.s);
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->message, "Cannot write TL_STNGS.dat: No space left on device");
     showFileProblem(p, failed);
@@ -218,7 +218,7 @@ TEST_F(SettingsFile, SaveThatCannotBeWrittenKeepsMemoryAndReportsOnRow25) {
 TEST_F(SettingsFile, LoadThatCannotCreateTheFileGoesOnWithMemory) {
     sim.files.put(settingsFileName, changedSettingsFile.substr(0, 20));  // line 1 and part of 2
     sim.files.failWrites = true;
-    showFileProblem(p, loadSettings(p));  // returns: no loop, no key awaited
+    showFileProblem(p, loadSettings(p.platform.files, p.s));  // returns: no loop, no key awaited
     EXPECT_EQ(p.s.baudRate, "9600");
     EXPECT_EQ(p.s.privateCode, "4815093/517/384");
     EXPECT_NE(p.screen.text(25).find("Cannot write TL_STNGS.dat"), std::string::npos);
@@ -233,7 +233,7 @@ TEST_F(SettingsFile, AnOversizedTextIsDamageAndTheFileIsRepaired) {
     big.baudRate = "9600";
     big.customModemInit = std::string(70 * 1024, 'A');
     sim.files.put(settingsFileName, settingsFileText(big));
-    EXPECT_FALSE(loadSettings(p).has_value());
+    EXPECT_FALSE(loadSettings(p.platform.files, p.s).has_value());
     EXPECT_EQ(sim.files.replaceCount, 1);
     EXPECT_EQ(p.s.baudRate, "9600") << "items before the damage are kept";
     EXPECT_EQ(p.s.customModemInit, "");

@@ -20,6 +20,7 @@
 
 #include "app/carry_out.h"
 #include "app/key_handlers.h"
+#include "app/station.h"
 #include "core/control.h"
 #include "core/program.h"
 #include "modem/modem.h"
@@ -92,12 +93,12 @@ public:
         sim.serial.attach(&modem);
         resetToDefaults(program.s);
         fillMenuTexts(program.s);
-        installTrapHandlers(program);
+        installTrapHandlers(station);
         nextKeyMs = sim.clock.monotonicMs();
     }
 
-    // The modem channel as the running program has it.
-    void openChannel() { modemOf(program).serial.openSerial(program.s.comPort + "1200,N,8,1"); }
+    // The modem's port open, as the running program has it.
+    void openChannel() { sim.serial.open(program.s.comPort + "1200,N,8,1"); }
 
     void press(const KeyEvent& k, int times = 1) {
         for (int i = 0; i < times; ++i) sim.keys.at(nextKeyMs += keyGapMs, k);
@@ -139,7 +140,7 @@ public:
     // ends the simulation and fails the test.
     void run(FollowUp (*editor)(Program&)) {
         sim.waiter.endMs = nextKeyMs + 60'000;
-        carryOut(program, editor(program));
+        carryOut(station, editor(program));
     }
 
     std::string text(int row, int column = 1, int width = 80) const { return program.screen.text(row, column, width); }
@@ -170,7 +171,9 @@ public:
 
     SimPlatform sim;
     OkModem modem;
-    Program program{sim.platform};
+    Station station{sim.platform};
+    Program& program = station.program;
+    Modem& lineModem = station.line.modem;
     std::int64_t nextKeyMs = 0;
 };
 

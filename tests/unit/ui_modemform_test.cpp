@@ -243,12 +243,12 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
     EXPECT_EQ(settingsLine(8), "1,40,25,8,2");
     ASSERT_EQ(sim.serial.openedWith.size(), 2u);
     EXPECT_EQ(sim.serial.openedWith.back(), "COM1:2400,N,8,1");
-    EXPECT_TRUE(modemOf(program).serial.isOpen());
+    EXPECT_TRUE(lineModem.isOpen());
     // The custom text goes on a line of its own after the initialisation line.
     ASSERT_GE(modem.lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(modem.lines.end() - 2, modem.lines.end()),
               (std::vector<std::string>{"ATV0E0X4M1L3S7=15S11=70 ", "AT&C1"}));
-    EXPECT_EQ(modemOf(program).armed, ErrorWindow::modemError);
+    EXPECT_EQ(lineModem.armed(), ErrorWindow::modemError);
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(text(row, 1, 80), std::string(80, ' ')) << "row " << row;
 }
 
@@ -289,13 +289,13 @@ TEST_F(ModemForm, OpenedByTheModemErrorHandlingItSavesWithoutReopening) {
     type(" ");                          // speaker Off
     press(enter);
     sim.waiter.endMs = nextKeyMs + 60'000;
-    EXPECT_THROW(handleModemError(program, 5), RestartProgram);
+    EXPECT_THROW(handleModemError(station, 5), RestartProgram);
     EXPECT_EQ(program.s.speakerLevel, 5);
     EXPECT_EQ(settingsLine(8), "1,40,25,5,2");
     EXPECT_TRUE(sim.serial.openedWith.empty());
-    EXPECT_FALSE(modemOf(program).serial.isOpen());
+    EXPECT_FALSE(lineModem.isOpen());
     EXPECT_TRUE(modem.lines.empty());
-    EXPECT_EQ(modemOf(program).armed, ErrorWindow::none);
+    EXPECT_EQ(lineModem.armed(), ErrorWindow::none);
 }
 
 TEST_F(ModemForm, EscapeLeavesEverySettingTheFileAndTheModemAlone) {
@@ -315,7 +315,7 @@ TEST_F(ModemForm, EscapeLeavesEverySettingTheFileAndTheModemAlone) {
     EXPECT_FALSE(settingsFile().has_value());
     EXPECT_EQ(sim.serial.openedWith.size(), 1u);
     EXPECT_TRUE(modem.lines.empty());
-    EXPECT_EQ(modemOf(program).armed, ErrorWindow::none);
+    EXPECT_EQ(lineModem.armed(), ErrorWindow::none);
 }
 
 TEST_F(ModemForm, F10EndsTheProgramWithoutSavingTheForm) {

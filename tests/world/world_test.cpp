@@ -1,0 +1,127 @@
+// Seeded worlds of a simulated month each (sim/world/), judged by the
+// oracle: the worlds hold the kinds of fault the program comes through
+// today, and the oracle finds nothing but the groups of violations still
+// open, which the worlds show even without a fault. A group mended comes off
+// the list (the test then fails when it comes back), and a kind of fault
+// the program comes through joins the worlds. The oracle itself is shown
+// to see a page that did not reach the pager, and one that reached it twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sim/world/world.h"
+#include "sim/world/world_oracle.h"
+#include "sim/world/world_runner.h"
+
+namespace telomira::world {
+namespace {
+
+constexpr int days = 30;
+const std::uint64_t seeds[] = {1, 2, 3, 4};
+// The kinds of fault the program comes through; the others still lose
+// pages (bench/world_years.cpp shows them by the thousand).
+const char* const faultsComeThrough = "double-replies,disk-full";
+
+// What the worlds show without any fault, still to be mended.
+const char* const stillOpen[] = {
+    // A RING or a caller-ID line that comes while the program waits for a
+    // command's reply (just after a dial, during the hang-up's pause) is
+    // read as the reply or thrown away.
+    "a ring or the caller ID that came while the program talked to the modem was lost",
+    "a caller ID the modem sent thrown away",
+    "a call lost: a ring lost while the program talked to the modem",
+    "a call not paged to every number: a ring lost while the program talked to the modem",
+    // A reminder whose minute passes during a call cycle or a menu is not
+    // looked at again.
+    "a reminder not sent: its minute passed while the program was busy",
+    // A later call of the cycle taken as the pick-up call (toll saver or
+    // assume mode, dial start mode 2) ends the cycle with the earlier page.
+    "a call lost: a later call of its cycle taken as the pick-up call",
+    "a call not paged to every number: a later call of its cycle taken as the pick-up call",
+    // A call that rings during a reminder's retry wait joins the reminder's
+    // cycle, which sends the reminder's digits only.
+    "a call lost: it joined a page of its own digits (a reminder's)",
+    "a call not paged to every number: it joined a page of its own digits (a reminder's)",
+    // After a pick-up code with a call waiting, the page carries the pick-up
+    // call's caller and time.
+    "a page that names a call it is not for",
+    "a page that does not name its call",
+    // The pick-up window timed from when the program read the rings, and
+    // pick-ups per call set from the count of numbers by the phone numbers
+    // form opened while a call waits.
+    "taken for a pick-up call its rings do not fit",
+};
+
+bool open(const Violation& v) {
+    return std::find(std::begin(stillOpen), std::end(stillOpen), v.kind) != std::end(stillOpen);
+}
+
+FaultKinds comeThrough() { return *FaultKinds::parse(faultsComeThrough); }
+
+TEST(World, AMonthOfFaultsTheProgramComesThroughLosesNothingNew) {
+    for (std::uint64_t seed : seeds) {
+        const WorldPlan plan = generateWorld(seed, days, comeThrough());
+        const WorldRecord record = runWorld(plan);
+        std::vector<Violation> found = judgeWorld(plan, record);
+        std::erase_if(found, open);
+        EXPECT_TRUE(found.empty()) << worldReport(plan, record, found, false);
+        EXPECT_GT(record.dials.size(), 300u) << "seed " << seed << ": a month of pages";
+    }
+}
+
+TEST(World, TheSameSeedReplaysTheSameRun) {
+    const WorldPlan plan = generateWorld(7, 3, FaultKinds::all());
+    const WorldRecord first = runWorld(plan), again = runWorld(generateWorld(7, 3, FaultKinds::all()));
+    EXPECT_EQ(again.log, first.log);
+    ASSERT_EQ(again.events.size(), first.events.size());
+    for (std::size_t i = 0; i < first.events.size(); ++i) {
+        EXPECT_EQ(again.events[i].ms, first.events[i].ms);
+        EXPECT_EQ(again.events[i].text, first.events[i].text);
+    }
+    ASSERT_EQ(again.dials.size(), first.dials.size());
+    for (std::size_t i = 0; i < first.dials.size(); ++i) {
+        EXPECT_EQ(again.dials[i].line, first.dials[i].line);
+        EXPECT_EQ(again.dials[i].deliveredMs, first.dials[i].deliveredMs);
+    }
+    EXPECT_GT(first.runs.size(), 1u) << "the world killed and started the program again";
+}
+
+// The oracle on a run whose pages it is told otherwise: a page that never
+// reached its pager is a call lost, and one that reached it twice (no run
+// ended in between) is a page sent twice.
+TEST(World, TheOracleSeesAPageLostAndAPageSentTwice) {
+    const WorldPlan plan = generateWorld(3, 2, FaultKinds{});
+    const WorldRecord record = runWorld(plan);
+    const std::vector<Violation> asRun = judgeWorld(plan, record);
+    ASSERT_TRUE(std::all_of(asRun.begin(), asRun.end(), open)) << worldReport(plan, record, asRun, false);
+    const auto paged = std::find_if(record.dials.begin(), record.dials.end(), [](const DialRecord& d) {
+        return d.delivered && d.line.find('*') != std::string::npos;
+    });
+    ASSERT_NE(paged, record.dials.end());
+    const auto kinds = [&](const WorldRecord& told) {
+        std::vector<std::string> found;
+        for (const Violation& v : judgeWorld(plan, told)) found.push_back(v.kind);
+        return found;
+    };
+    const auto has = [](const std::vector<std::string>& found, const std::string& kind) {
+        return std::find(found.begin(), found.end(), kind) != found.end();
+    };
+
+    WorldRecord lost = record;
+    lost.dials[static_cast<std::size_t>(paged - record.dials.begin())].delivered = false;
+    const std::vector<std::string> whenLost = kinds(lost);
+    EXPECT_TRUE(has(whenLost, "a call lost: its page reported sent never reached the pager"));
+    EXPECT_TRUE(has(whenLost, "a page reported sent that never reached the pager"));
+
+    WorldRecord twice = record;
+    DialRecord again = *paged;
+    again.ms += 60'000;
+    again.deliveredMs += 60'000;
+    twice.dials.insert(twice.dials.begin() + (paged - record.dials.begin()) + 1, again);
+    EXPECT_TRUE(has(kinds(twice), "a page sent twice"));
+}
+
+}  // namespace
+}  // namespace telomira::world
