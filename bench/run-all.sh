@@ -18,12 +18,14 @@ if [ "${1:-}" = "--quick" ]; then
     entries=10000
     days=3
     wake_options="--commands 100"
+    disk_calls=3
     worlds=60
 else
     pty_options=""
     entries=100000
     days=30
     wake_options=""
+    disk_calls=20
     worlds=12175  # a month each: 1,000 simulated years
 fi
 
@@ -40,6 +42,14 @@ echo
 echo "== wake-up latency: reply to the next command, program and modem on CPU 0"
 # shellcheck disable=SC2086
 python3 "$here/wake_bench.py" --telomira "$build/telomira" --cpu 0 $wake_options
+echo
+echo "== what a call costs the disk"
+if command -v strace >/dev/null; then
+    python3 "$here/disk_writes.py" --telomira "$build/telomira" --modemsim "$build/telomira-modemsim" \
+        --calls "$disk_calls"
+else
+    echo "(strace is not installed)"
+fi
 echo
 echo "== memory: $entries status entries (simulated platform)"
 "$build/bench_status_memory" "$entries"

@@ -131,6 +131,9 @@ public:
                       .processes = sim.processes,
                       .eventsFile = sim.eventsFile,
                       .systemLog = sim.systemLog,
+                      .serviceManager = sim.serviceManager,
+                      .heartbeat = sim.heartbeat,
+                      .requests = sim.requests,
                       .commandLine = "FAST",
                       .directory = simDirectory};
     State config;

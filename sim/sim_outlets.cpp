@@ -71,4 +71,22 @@ void SimSystemLog::write(LogLevel level, std::string_view line) {
     lines.push_back({level, std::string(line)});
 }
 
+void SimServiceManager::notify(std::string_view message) {
+    if (isPresent) messages.push_back({clock_.monotonicMs(), std::string(message)});
+}
+
+std::string SimHeartbeat::begin(std::int64_t period) {
+    if (unavailable) return {};
+    periodMs = period;
+    ended = false;
+    beat();
+    return "/run/sim/heartbeat";
+}
+
+void SimHeartbeat::beat() { beatsMs.push_back(clock_.monotonicMs()); }
+
+void SimRequests::answer(long id, std::string_view line, bool last) {
+    answers.push_back({id, std::string(line), last});
+}
+
 }  // namespace telomira

@@ -1,10 +1,12 @@
 // The simulated outlets of the events: event commands that start, run and
 // end as a test says (they never run anything), an events file and a
-// system log in memory. All can be made to fail.
+// system log in memory, a service manager and a heartbeat that record what
+// they were told, and requests a test puts in. All can be made to fail.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,13 +70,69 @@ public:
 class SimSystemLog : public SystemLog {
 public:
     void write(LogLevel level, std::string_view line) override;
+    void setIdent(std::string name) override { ident = std::move(name); }
 
+    std::string ident = "telomira";
     struct Line {
         LogLevel level = LogLevel::info;
         std::string text;
     };
     std::vector<Line> lines;   // in the order written
     bool unreachable = false;  // write() throws as without a syslog socket
+};
+
+class SimServiceManager : public ServiceManager {
+public:
+    explicit SimServiceManager(const SimClock& clock) : clock_(clock) {}
+    bool present() const override { return isPresent; }
+    std::int64_t watchdogMs() const override { return watchdogIntervalMs; }
+    void notify(std::string_view message) override;
+
+    struct Message {
+        std::int64_t ms = 0;
+        std::string text;
+    };
+    std::vector<Message> messages;  // in the order sent
+    bool isPresent = false;
+    std::int64_t watchdogIntervalMs = 0;
+
+private:
+    const SimClock& clock_;
+};
+
+class SimHeartbeat : public Heartbeat {
+public:
+    explicit SimHeartbeat(const SimClock& clock) : clock_(clock) {}
+    std::string begin(std::int64_t periodMs) override;
+    void beat() override;
+    void end() override { ended = true; }
+
+    std::int64_t periodMs = 0;
+    std::vector<std::int64_t> beatsMs;  // when it was renewed
+    bool ended = false;
+    bool unavailable = false;  // begin() finds no place to keep it
+
+private:
+    const SimClock& clock_;
+};
+
+class SimRequests : public Requests {
+public:
+    void open() override { opened = true; }
+    std::vector<Request> take() override { return std::exchange(waiting, {}); }
+    void answer(long id, std::string_view line, bool last) override;
+
+    // A request as an asker sends it; the program takes it at its next step.
+    void put(long id, const std::string& text) { waiting.push_back({id, text}); }
+
+    struct Answer {
+        long id = 0;
+        std::string line;
+        bool last = false;
+    };
+    std::vector<Answer> answers;
+    std::vector<Request> waiting;
+    bool opened = false;
 };
 
 }  // namespace telomira

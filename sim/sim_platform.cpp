@@ -152,6 +152,16 @@ void MemoryFiles::replaceFile(const std::string& name, std::string_view content)
     ++replaceCount;
 }
 
+void MemoryFiles::writeOwnView(const std::string& name, std::string_view content) {
+    if (const std::string* spelling = find(name)) {
+        stamps_[*spelling] = ++writes_;
+        files_[*spelling] = std::string(content);
+    } else {
+        writable(name) = std::string(content);
+    }
+    ++viewWriteCount;
+}
+
 void MemoryFiles::appendFile(const std::string& name, std::string_view content) {
     std::string& file = writable(name);
     if (cutNextWrite && powerCut) cutWrite(file, content, true);
@@ -313,6 +323,9 @@ SimPlatform::SimPlatform(std::string commandLine)
                .processes = processes,
                .eventsFile = eventsFile,
                .systemLog = systemLog,
+               .serviceManager = serviceManager,
+               .heartbeat = heartbeat,
+               .requests = requests,
                .commandLine = std::move(commandLine),
                .directory = simDirectory} {
     clock.setLocalTime(2026, 12, 20, 14, 0, 0);

@@ -89,6 +89,9 @@ public:
     // The count of writes to any file when this one was last written.
     std::optional<FileStamp> modifiedStamp(const std::string& name) override;
     void replaceFile(const std::string& name, std::string_view content) override;
+    // A file that is there is written in place: on a full disk too
+    // (failWrites), as the real one does in the blocks the file has.
+    void writeOwnView(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
     void lockDirectory() override;
 
@@ -118,7 +121,8 @@ public:
     // Fault injection: another program holds the lock of the directory.
     bool lockedByAnother = false;
     bool locked = false;
-    int replaceCount = 0;
+    int replaceCount = 0;    // replaceFile (and replaceOwnFile) alone
+    int viewWriteCount = 0;  // writeOwnView
     int readCount = 0;
 
 private:
@@ -263,6 +267,9 @@ public:
     SimProcesses processes{clock};
     SimEventsFile eventsFile;
     SimSystemLog systemLog;
+    SimServiceManager serviceManager{clock};
+    SimHeartbeat heartbeat{clock};
+    SimRequests requests;
     Platform platform;
 };
 

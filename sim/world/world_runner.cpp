@@ -50,6 +50,9 @@ public:
     }
     std::optional<FileStamp> modifiedStamp(const std::string& name) override { return store_.modifiedStamp(name); }
     void replaceFile(const std::string& name, std::string_view content) override { store_.replaceFile(name, content); }
+    void writeOwnView(const std::string& name, std::string_view content) override {
+        store_.writeOwnView(name, content);
+    }
     void lockDirectory() override { store_.lockDirectory(); }
     void appendFile(const std::string& name, std::string_view content) override {
         if (!isLogFile(name)) return store_.appendFile(name, content);
@@ -193,6 +196,9 @@ private:
                        .processes = sim_.processes,
                        .eventsFile = events_,
                        .systemLog = sim_.systemLog,
+                       .serviceManager = sim_.serviceManager,
+                       .heartbeat = sim_.heartbeat,
+                       .requests = sim_.requests,
                        .commandLine = "FAST",
                        .directory = simDirectory};
     std::unique_ptr<Station> station_;

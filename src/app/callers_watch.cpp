@@ -14,8 +14,15 @@ namespace {
 // The least time between two readings of the file.
 constexpr std::int64_t callersReadGapMs = 1000;
 
-std::string rulesText(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " rule" : " rules") + " in force";
+// "2 rules in force", and the lines that are none: "; 3 lines refused,
+// the first: line 4: ...".
+std::string rulesText(const CallerRulesReading& reading) {
+    const std::size_t count = reading.rules.size();
+    std::string text = std::to_string(count) + (count == 1 ? " rule" : " rules") + " in force";
+    if (reading.refusedLines == 0) return text;
+    const std::size_t refused = reading.refusedLines;
+    return text + "; " + std::to_string(refused) + (refused == 1 ? " line" : " lines") +
+           " refused, the first: " + reading.firstRefused;
 }
 
 }  // namespace
@@ -45,7 +52,7 @@ void watchCallersFile(Station& station, bool minuteChanged) {
     watched.fileStamp = stamp;
     watched.readAtMs = p.nowMs();
     std::vector<std::string> told = reading.problems;
-    if (reading.readable) told.push_back(rulesText(reading.rules.size()));
+    if (reading.readable) told.push_back(rulesText(reading));
     const bool same = told == watched.told && reading.rules == watched.rules;
     watched.rules = std::move(reading.rules);
     if (same) return;

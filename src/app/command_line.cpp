@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <variant>
@@ -55,19 +56,42 @@ constexpr OptionRow optionTable[] = {
      &CommandLine::pageCallerId},
     {"--syslog", "", "",
      "write the program's life to the system log (the journal),\n"
-     "facility daemon, ident telomira, a line each: started,\n"
-     "the modem off line and back, a page given up, ended;\n"
-     "never waits for the log and writes at most a few lines\n"
-     "a minute (TELOMIRA_SYSLOG_SOCKET names another socket\n"
-     "than /dev/log)",
+     "facility daemon, ident telomira, a line each: started, the\n"
+     "line not watched (a warning, again every 30 minutes) and\n"
+     "watched again, the modem off line and back, each call and\n"
+     "each page sent or failed, ended; never waits for the log\n"
+     "and writes at most a few lines a minute\n"
+     "(TELOMIRA_SYSLOG_SOCKET names another socket than /dev/log)",
      &CommandLine::systemLog},
+    {"--syslog-ident", "", "NAME",
+     "as --syslog, with NAME in place of the ident telomira\n"
+     "(letters, digits, . _ - @): two phone lines told apart",
+     &CommandLine::systemLogIdent},
     {"--status", "", "",
      "say whether a Telomira runs in the data directory and\n"
      "exit: its process id, since when, the modem's state, the\n"
      "last call and the last page, as \"key: value\" lines; exit\n"
-     "status 0 when one runs, 3 when none does, 4 when the\n"
-     "directory cannot be looked at. Changes nothing",
+     "status 0 when one runs and watches the line, 1 when one\n"
+     "runs but does not watch it (a form or dialog waits, the\n"
+     "modem is off line, or it has stopped answering: stopped\n"
+     "or frozen), 3 when none runs, 4 when it cannot be told.\n"
+     "Changes nothing",
      &CommandLine::showStatus},
+    {"--test-page", "", "",
+     "have the Telomira running in the data directory send the\n"
+     "test page of F5 (a simulated call through the whole path)\n"
+     "and print its result on one line: exit status 0 when every\n"
+     "number dialled got it, 1 when not (or the line is not\n"
+     "watched), 3 when none runs, 4 when it cannot be asked",
+     &CommandLine::testPage},
+    {"--check", "", "",
+     "print the settings, numbers, reminders, the modem's device\n"
+     "and what would be sent (the set-up lines, a dial line for\n"
+     "a sample call) without starting the watch, also while one\n"
+     "runs; reads only. Exit status 1 naming each problem on\n"
+     "stderr: a missing or unusable device, no number selected,\n"
+     "a data file that is missing, damaged or cannot be read",
+     &CommandLine::checkSettings},
     {"--help", "-h", "", "show this text and exit", &CommandLine::showHelp},
     {"--version", "", "", "show the version and exit", &CommandLine::showVersion},
 };
@@ -99,6 +123,15 @@ bool isFast(std::string_view word) {
 void addWord(CommandLine& line, const std::string& word) {
     if (!line.words.empty()) line.words += ' ';
     line.words += word;
+}
+
+// A name the system log's readers can select by (journalctl -t NAME).
+bool isSystemLogIdent(std::string_view name) {
+    constexpr std::size_t longest = 48;
+    if (name.empty() || name.size() > longest) return false;
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) != 0 || c == '.' || c == '_' || c == '-' || c == '@';
+    });
 }
 
 bool looksLikeOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
@@ -151,6 +184,11 @@ CommandLineReading readCommandLine(const std::vector<std::string>& arguments) {
             return {std::nullopt, "option '" + name + "' needs a value (" + std::string(row->valueName) + ")"};
         }
     }
+    if (line.systemLogIdent != Options{}.systemLogIdent) {
+        if (!isSystemLogIdent(line.systemLogIdent))
+            return {std::nullopt, "option '--syslog-ident' takes letters, digits, '.', '_', '-' and '@' (at most 48)"};
+        line.systemLog = true;
+    }
     return {line, ""};
 }
 
@@ -162,7 +200,7 @@ std::string usageText() {
 std::string helpText() {
     std::string text =
         "Usage: telomira [OPTION]... [FAST]\n"
-        "       telomira --status [--dir DIR]\n"
+        "       telomira --status | --test-page | --check [--dir DIR]\n"
         "\n"
         "Watches the telephone line through a Hayes-compatible modem and pages the\n"
         "selected numbers when somebody calls. Runs full-screen in a terminal of at\n"
@@ -186,7 +224,12 @@ std::string helpText() {
         "text, the --dir directory cannot be used, or after an error report;\n"
         "2 for a command line it does not understand; 3 when another Telomira\n"
         "runs in the data directory; 128 plus the signal number after a signal\n"
-        "(143 SIGTERM, 129 SIGHUP or a closed terminal, 130 SIGINT).\n";
+        "(143 SIGTERM, 129 SIGHUP or a closed terminal, 130 SIGINT).\n"
+        "\n"
+        "Under a service manager (NOTIFY_SOCKET) it says READY=1 once it watches\n"
+        "the line, STATUS= with its state and WATCHDOG=1 from its wait (as often\n"
+        "as WATCHDOG_USEC asks); a heartbeat in XDG_RUNTIME_DIR (else /dev/shm)\n"
+        "lets --status tell a stopped or frozen program from a working one.\n";
     return text;
 }
 

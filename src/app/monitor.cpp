@@ -15,6 +15,7 @@
 #include "calls/call_cycle.h"
 #include "calls/reminders.h"
 #include "calls/waiting_pages.h"
+#include "core/event_outlets.h"
 #include "core/events.h"
 #include "core/status.h"
 #include "modem/init_string.h"
@@ -86,7 +87,10 @@ void waitForEvent(Station& station) {
     line.modem.forgetModemReply();
     s.reminderToSend = 0;
     s.reminderLabel = "Reminder";
-    while (!waitIsOver(line)) {
+    for (;;) {
+        // A test page asked for from the command line is the call of F5.
+        if (station.program.outlets->testPages.wanted()) s.simulateRequest = 1;
+        if (waitIsOver(line)) break;
         s.clockText = formattedClock(line.clock);
         const bool minuteChanged = shownClock(s) != s.clockText;
         if (minuteChanged) {
@@ -189,7 +193,10 @@ void monitorLoop(Station& station) {
         cutCurrentEntry(s);
         pageFromLastRun(line);
     } else {
+        TestPageDesk& testPages = station.program.outlets->testPages;
+        if (s.simulateRequest != 0) testPages.begin();
         startCall(line);
+        testPages.finish(station.program);
     }
 }
 

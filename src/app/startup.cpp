@@ -9,6 +9,7 @@
 #include "app/monitor.h"
 #include "app/station.h"
 #include "calls/waiting_pages.h"
+#include "core/events.h"
 #include "store/numbers_file.h"
 #include "store/reminders_file.h"
 #include "store/settings_file.h"
@@ -41,6 +42,10 @@ void loadPhoneNumbers(Station& station) {
         const FileRead read = readPhoneNumbers(p.platform.files, p.s);
         if (read.found == FileFound::complete) return;
         if (read.found == FileFound::unreadable) return showFileProblem(p, read.problem);
+        // Nothing watches the line while the form waits for a person.
+        emitEvent(p, plainEvent(EventName::numbersForm,
+                                std::string(numbersFileName) +
+                                    (read.found == FileFound::missing ? " missing (first start)" : " damaged")));
         if (!carryOut(station, editPhoneNumbers(p))) return;
     }
 }

@@ -134,6 +134,7 @@ FileOutcome loadPagesFromLastRun(Line& line) {
     PendingRead read = readPendingFile(line.files);
     if (read.problem) {
         s.pendingFileWritable = false;
+        reportPagesWaiting(line, {});
         return read.problem;
     }
     s.pagesFromLastRun = std::move(read.pages);
@@ -141,6 +142,8 @@ FileOutcome loadPagesFromLastRun(Line& line) {
     for (const WaitingPage& w : s.pagesFromLastRun)
         addIndentedNotice(s,
                           "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(line, w.dueAtSeconds));
+    // Told from the start, not only once a cycle records its own.
+    reportPagesWaiting(line, s.pagesFromLastRun);
     return std::nullopt;
 }
 

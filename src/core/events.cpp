@@ -20,15 +20,19 @@ std::string_view eventNameText(EventName name) {
     case EventName::modemBack: return "modem-back";
     case EventName::callersFile: return "callers-file";
     case EventName::pagesWaiting: return "pages-waiting";
+    case EventName::watchStopped: return "watch-stopped";
+    case EventName::watchResumed: return "watch-resumed";
     case EventName::watching: return "watching";
     case EventName::dialling: return "dialling";
     case EventName::modemNotResponding: return "modem-not-responding";
+    case EventName::numbersForm: return "numbers-form";
     }
     return "unknown";
 }
 
 bool reachesOutlets(EventName name) {
-    return name != EventName::watching && name != EventName::dialling && name != EventName::modemNotResponding;
+    return name != EventName::watching && name != EventName::dialling && name != EventName::modemNotResponding &&
+           name != EventName::numbersForm;
 }
 
 Event plainEvent(EventName name, std::string result) {

@@ -33,11 +33,14 @@ enum class EventName {
     modemBack,     // the modem answers again after being off line
     pagesWaiting,  // what waits to be sent changed (waiting: how many; of the first: call, dialled, result)
     callersFile,   // the callers file was read (result: how many rules, or what is wrong)
+    watchStopped,  // nothing watches the line any more (result: the state instead)
+    watchResumed,  // the line is watched again
     // Moments only the status file takes (core/status_file.h); the events
     // file and the event command never see them.
     watching,            // the modem was set up and the line is watched
     dialling,            // a page's attempt begins (dialled)
     modemNotResponding,  // the modem check failed (result: why); a dialog waits
+    numbersForm,         // the phone numbers form waits for the list (no usable numbers file)
 };
 
 // False for the moments only the status file takes.

@@ -1,6 +1,7 @@
 #include "core/run_status.h"
 
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "core/caller_text.h"
@@ -63,20 +64,49 @@ bool change(std::string& field, std::string value) {
     return true;
 }
 
+// A call or page of the run before, marked so once.
+std::string fromLastRun(const std::string& value) {
+    if (value.empty() || value == "none" || value.ends_with(lastRunMark)) return value == "none" ? "" : value;
+    return value + lastRunMark;
+}
+
+bool changeWatch(RunStatus& status, LineWatch watch, const std::string& time) {
+    if (status.watch == watch) return false;
+    if (watch == LineWatch::stopped) status.stoppedSince = time;
+    status.watch = watch;
+    return true;
+}
+
+// The state an event puts the run in, when it is one that does.
+std::optional<std::pair<std::string, LineWatch>> stateAfter(const Event& event, const RunStatus& status) {
+    using W = LineWatch;
+    switch (event.name) {
+    case EventName::started: return std::pair{std::string("starting"), W::starting};
+    case EventName::watching:
+    case EventName::modemBack: return std::pair{std::string("watching"), W::watched};
+    case EventName::dialling: return std::pair{diallingText(event, status.pageFor), W::watched};
+    case EventName::modemOffline:
+        return std::pair{event.result.empty() ? "off line" : "off line: " + event.result, W::stopped};
+    case EventName::modemNotResponding: return std::pair{"modem not responding: " + event.result, W::stopped};
+    case EventName::numbersForm: return std::pair{"phone numbers form waiting: " + event.result, W::stopped};
+    case EventName::ended: return std::pair{"ended " + event.time + ": " + event.result, W::ended};
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 bool takeIntoStatus(RunStatus& status, const Event& event) {
+    if (const auto state = stateAfter(event, status)) {
+        if (event.name == EventName::started) {
+            status.since = event.time;
+            // Until the pending file of the last run is read, none is known.
+            status.pagesWaiting = pagesNotReadYet;
+        }
+        const bool watchChanged = changeWatch(status, state->second, event.time);
+        return change(status.state, state->first) || watchChanged;
+    }
     switch (event.name) {
-    case EventName::started:
-        status.since = event.time;
-        return change(status.state, "starting");
-    case EventName::watching:
-    case EventName::modemBack: return change(status.state, "watching");
-    case EventName::dialling: return change(status.state, diallingText(event, status.pageFor));
-    case EventName::modemOffline:
-        return change(status.state, event.result.empty() ? "off line" : "off line: " + event.result);
-    case EventName::modemNotResponding: return change(status.state, "modem not responding: " + event.result);
-    case EventName::ended: return change(status.state, "ended " + event.time + ": " + event.result);
     case EventName::call: return change(status.lastCall, callText(event));
     case EventName::pickUp: return change(status.lastCall, callText(event) + ", " + event.result);
     case EventName::reminder: status.pageFor = "reminder"; return false;
@@ -90,19 +120,67 @@ bool takeIntoStatus(RunStatus& status, const Event& event) {
         if (status.state.starts_with("dialling")) changed = change(status.state, "watching") || changed;
         return changed;
     }
+    default: return false;
     }
-    return false;
 }
 
-std::string statusFileText(const RunStatus& status, const std::string& updated) {
-    const std::string* values[] = {nullptr,          &status.since,        &status.state,   &status.lastCall,
-                                   &status.lastPage, &status.pagesWaiting, &status.callers, &updated};
-    std::string text;
-    for (std::size_t i = 0; i < std::size(statusKeys); ++i) {
-        const std::string value = i == 0 ? std::to_string(status.processId) : lineValue(*values[i]);
-        text += std::string(statusKeys[i]) + ": " + (value.empty() ? "none" : value) + "\n";
+namespace {
+
+std::string watchedText(const RunStatus& status) {
+    switch (status.watch) {
+    case LineWatch::watched: return "yes";
+    case LineWatch::stopped: return "no since " + status.stoppedSince;
+    case LineWatch::starting: return "no (starting)";
+    case LineWatch::ended: return "no (ended)";
     }
+    return "no";
+}
+
+// This run's call or page (code page 437), else the run before's (UTF-8).
+std::string ownOrLastRun(const std::string& own, const std::string& lastRun) {
+    return own.empty() ? controlsAsBlanks(lastRun) : lineValue(own);
+}
+
+}  // namespace
+
+std::string statusFileText(const RunStatus& status, const std::string& updated) {
+    const std::string values[] = {std::to_string(status.processId),
+                                  lineValue(status.since),
+                                  lineValue(status.state),
+                                  watchedText(status),
+                                  ownOrLastRun(status.lastCall, status.lastRunCall),
+                                  ownOrLastRun(status.lastPage, status.lastRunPage),
+                                  lineValue(status.pagesWaiting),
+                                  lineValue(status.callers),
+                                  controlsAsBlanks(status.heartbeat),
+                                  updated};
+    static_assert(std::size(values) == std::size(statusKeys));
+    std::string text;
+    for (std::size_t i = 0; i < std::size(statusKeys); ++i)
+        text += std::string(statusKeys[i]) + ": " + (values[i].empty() ? "none" : values[i]) + "\n";
     return text;
+}
+
+std::map<std::string, std::string> statusFileLines(const std::string& text) {
+    std::map<std::string, std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (const std::size_t colon = line.find(": "); colon != std::string::npos)
+            lines.emplace(line.substr(0, colon), line.substr(colon + 2));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void takeLastRun(RunStatus& status, const std::string& lastRunText) {
+    // A forged file gives no more than a line's worth.
+    constexpr std::size_t longestValue = 400;
+    std::map<std::string, std::string> lines = statusFileLines(lastRunText);
+    status.lastRunCall = fromLastRun(lines["last call"].substr(0, longestValue));
+    status.lastRunPage = fromLastRun(lines["last page"].substr(0, longestValue));
 }
 
 }  // namespace telomira

@@ -137,6 +137,12 @@ public:
     // never followed, and the file is never left writable by other users.
     // Where files have no links and no modes, it is replaceFile.
     virtual void replaceOwnFile(const std::string& name, std::string_view content) { replaceFile(name, content); }
+    // Writes a file of the program's own that others only look at (the
+    // status file): nothing is lost when a power cut takes the write, so it
+    // is not flushed to the disk, and a file that is there is written in
+    // place, in the blocks it has, so a full disk still takes it. Otherwise
+    // as replaceOwnFile: never through a link, never writable by others.
+    virtual void writeOwnView(const std::string& name, std::string_view content) { replaceOwnFile(name, content); }
     // Appends the bytes, creating the file when missing. All or nothing:
     // on failure the file is left as it was and PlatformError is thrown.
     virtual void appendFile(const std::string& name, std::string_view content) = 0;
@@ -224,6 +230,61 @@ public:
     virtual ~SystemLog() = default;
     // Throws PlatformError when the log cannot be reached at all.
     virtual void write(LogLevel level, std::string_view line) = 0;
+    // The name the lines go under ("telomira", or one per phone line).
+    virtual void setIdent(std::string ident) = 0;
+};
+
+// The service manager that started the program (systemd), told by its
+// notify protocol that the program is ready, what it does ("STATUS=...")
+// and that it lives ("WATCHDOG=1"). Absent outside a service manager: then
+// nothing is sent.
+class ServiceManager {
+public:
+    virtual ~ServiceManager() = default;
+    virtual bool present() const = 0;
+    // How often the manager wants to hear that the program lives; 0 when it
+    // does not watch.
+    virtual std::int64_t watchdogMs() const = 0;
+    // One notification: "KEY=value" lines. Never blocks; throws
+    // PlatformError when it cannot be sent.
+    virtual void notify(std::string_view message) = 0;
+};
+
+// A sign of life that the program renews from its wait, kept where a
+// renewal costs no disk write (tmpfs), so that `telomira --status` tells a
+// stopped or frozen program from a working one.
+class Heartbeat {
+public:
+    virtual ~Heartbeat() = default;
+    // Makes it for the current directory, to be renewed every periodMs, and
+    // returns where it is kept; "" when it cannot be kept. Never throws.
+    virtual std::string begin(std::int64_t periodMs) = 0;
+    // Renews it; never blocks, never throws.
+    virtual void beat() = 0;
+    // Takes it away at the end of the run.
+    virtual void end() = 0;
+};
+
+// A request of `telomira --test-page` (or another asker): one line.
+struct Request {
+    long id = 0;
+    std::string text;
+};
+
+// Requests to the running program from the command line, through a place
+// in the data directory that only a user who may change the data files
+// can reach. Each gets answers, a line at a time; the last one ends it.
+class Requests {
+public:
+    virtual ~Requests() = default;
+    // Starts taking requests in the current directory; throws PlatformError
+    // when it cannot.
+    virtual void open() = 0;
+    // The requests that came whole since the last call; never blocks.
+    virtual std::vector<Request> take() = 0;
+    // Sends the line to the asker; `last` ends the request. Harmless for a
+    // request whose asker has gone.
+    virtual void answer(long id, std::string_view line, bool last) = 0;
 };
 
 // Built with designated initialisers ({.display = ..., .keys = ...}), so
@@ -238,6 +299,9 @@ struct Platform {
     Processes& processes;
     EventsFile& eventsFile;
     SystemLog& systemLog;
+    ServiceManager& serviceManager;
+    Heartbeat& heartbeat;
+    Requests& requests;
     std::string commandLine;
     std::string directory;  // where the program runs (its data files), for messages
     long processId = 0;  // the program's own, for the status file

@@ -86,10 +86,13 @@ CallerRulesReading parseCallerRules(std::string_view text) {
         const std::string problem = ruleOf(word, rest, rule);
         if (problem.empty()) {
             reading.rules.push_back(std::move(rule));
-        } else if (++badLines <= callersProblemsNamed) {
-            reading.problems.push_back(std::string(prefix) + " line " + std::to_string(lineNumber) + ": " + problem);
+            continue;
         }
+        const std::string refused = "line " + std::to_string(lineNumber) + ": " + problem;
+        if (reading.firstRefused.empty()) reading.firstRefused = refused;
+        if (++badLines <= callersProblemsNamed) reading.problems.push_back(std::string(prefix) + " " + refused);
     }
+    reading.refusedLines = badLines;
     if (badLines > callersProblemsNamed)
         reading.problems.push_back(std::string(prefix) + ": " + std::to_string(badLines - callersProblemsNamed) +
                                    " more lines not understood");

@@ -29,6 +29,8 @@ struct CallerRulesReading {
     // What to tell about it, one text each: "Callers file line 3: ...".
     std::vector<std::string> problems;
     bool readable = true;  // false: nothing could be read, no rule applies
+    std::size_t refusedLines = 0;  // lines that are no rule
+    std::string firstRefused;      // the first of them: "line 3: ..."
 };
 
 // The rules of the file's text; bad lines reported, the others kept.

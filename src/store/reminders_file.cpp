@@ -44,6 +44,10 @@ FileOutcome loadReminders(Files& files, State& s) {
         .problem;
 }
 
+FileRead readRemindersFile(Files& files, State& s) {
+    return readDataFile(files, s, remindersFileName, [&](ItemReader& reader) { readReminderItems(s, reader); });
+}
+
 FileOutcome saveReminders(Files& files, const State& s) {
     return replaceDataFile(files, s, remindersFileName, remindersFileText(s));
 }

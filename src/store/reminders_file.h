@@ -17,5 +17,7 @@ std::string remindersFileText(const State& s);
 // what is missing and read again.
 [[nodiscard]] FileOutcome loadReminders(Files& files, State& s);
 [[nodiscard]] FileOutcome saveReminders(Files& files, const State& s);
+// Only reads the file (for a check): nothing is written, whatever it finds.
+[[nodiscard]] FileRead readRemindersFile(Files& files, State& s);
 
 }  // namespace telomira

@@ -65,6 +65,10 @@ FileOutcome loadSettings(Files& files, State& s) {
     return outcome.problem;
 }
 
+FileRead readSettingsFile(Files& files, State& s) {
+    return readDataFile(files, s, settingsFileName, [&](ItemReader& reader) { readSettingItems(s, reader); });
+}
+
 FileOutcome saveSettings(Files& files, const State& s) {
     return replaceDataFile(files, s, settingsFileName, settingsFileText(s));
 }

@@ -18,6 +18,8 @@ std::string settingsFileText(const State& s);
 // file was missing (a first start); a file that could not be read leaves
 // the clean-exit mark at its default 0, so a power failure is paged.
 [[nodiscard]] FileOutcome loadSettings(Files& files, State& s);
+// Only reads the file (for a check): nothing is written, whatever it finds.
+[[nodiscard]] FileRead readSettingsFile(Files& files, State& s);
 // Replaces the file with the ten lines; a write failure leaves the state
 // intact and comes back as the problem to show.
 [[nodiscard]] FileOutcome saveSettings(Files& files, const State& s);

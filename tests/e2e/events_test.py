@@ -116,9 +116,11 @@ class Events(unittest.TestCase):
                               "name": "O'BRIEN, $(touch pwned)", "dialled": "5551234",
                               "result": "Call Sent Successfully"})
 
-            # What waited, and that nothing does any more.
+            # Nothing from the last run at the start, what waited, and that
+            # nothing does any more.
             waiting = [e for e in all_events_of(s) if e["event"] == "pages-waiting"]
-            self.assertEqual([(e["waiting"], e.get("dialled")) for e in waiting], [(1, "5551234"), (0, None)])
+            self.assertEqual([(e["waiting"], e.get("dialled")) for e in waiting],
+                             [(0, None), (1, "5551234"), (0, None)])
             self.assertFalse(os.path.exists(s.path("env-pages-waiting.txt")), "no command for pages-waiting")
 
             s.wait_for_file("env-page-sent.txt")

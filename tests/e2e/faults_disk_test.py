@@ -1,14 +1,16 @@
 """The real program when its files cannot be written: a read-only directory
 (made immutable with chattr, since root writes through permission bits), a
-full disk (a small tmpfs holding the call log) and a file-size limit
-(ulimit -f). The failure is shown in the log panel, the settings in memory
-stay as they are, nothing loops, and the log records that waited are
-written, in order, once space is back.
+full disk (a small tmpfs holding the call log, or the whole data
+directory) and a file-size limit (ulimit -f). The failure is shown in the
+log panel, the settings in memory stay as they are, nothing loops, the log
+records that waited are written, in order, once space is back, and
+`telomira --status` still shows the page that waits.
 A facility the machine lacks (chattr, mount) skips its test with a note."""
 
 import errno
 import os
 import shlex
+import subprocess
 import sys
 import unittest
 
@@ -73,14 +75,7 @@ def full_disk(t):
 
 def fill_and_free(t, s, disk):
     filler = os.path.join(disk, "filler")
-    fd = os.open(filler, os.O_WRONLY | os.O_CREAT)
-    try:
-        while True:
-            os.write(fd, b"\0" * 4096)
-    except OSError as problem:
-        t.assertEqual(problem.errno, errno.ENOSPC)
-    finally:
-        os.close(fd)
+    fill_up(t, filler)
     s.wait_until_initialised(0)
     s.keys("F5")
     s.wait_for_text("Simulation Completed", timeout=40)
@@ -100,6 +95,54 @@ def fill_and_free(t, s, disk):
     lines = s.file_lines("disk/TL_LOG.DAT")
     for number, line in enumerate(lines, 1):
         t.assertRegex(line, rf"^\d\d-\d\d-\d{{4}}\t {number} \t\d\d:\d\d\t \d \tSimulation Completed     $")
+
+
+def full_data_directory(t):
+    """With the data directory full, a call's page waits in memory (its
+    pending file cannot be written) and the status still shows it."""
+    settings = fs.settings_lines({2: '"30","0","1","2"', 10: "6,2,1,4"})
+
+    def on_small_disk(command):
+        return "sh -c " + shlex.quote("mkdir data && mount -t tmpfs -o size=64k tmpfs data && "
+                                      "mv TL_STNGS.dat TL_NMBRS.DAT data/ && " + command)
+    with fs.FaultSession(args=["FAST", "--dir", "data"], files=fs.data_files(settings), command=on_small_disk) as s:
+        disk = s.path("data")
+        try:
+            s.wait_until(lambda: os.path.ismount(disk) or s.program_ended(), 10, "the small disk")
+            if not os.path.ismount(disk):
+                t.skipTest("cannot mount a small tmpfs here")
+            s.wait_until_initialised(0)
+            fill_up(t, os.path.join(disk, "filler"))
+            s.modem_command("ring 2")
+            s.wait_for_flat_text("Cannot write .telomira.pending: No space left on device")
+            # Within the second the status file is written at most once in.
+            seen = {}
+
+            def shown():
+                done = subprocess.run([s.telomira_path, "--status", "--dir", disk], stdout=subprocess.PIPE,
+                                      timeout=20)
+                seen.update(dict(line.split(": ", 1) for line in done.stdout.decode().splitlines()), status=done.returncode)
+                return seen.get("pages waiting", "none") != "none"
+            s.wait_until(shown, 5, "the page in the status")
+            t.assertRegex(seen["pages waiting"], rf"^1: call 1, to dial {fs.NUMBER}, waiting to dial, due ")
+            t.assertRegex(seen["last call"], r"^\S+ call 1, 2 rings$")
+            t.assertEqual(seen["status"], 0)
+        finally:
+            s.kill_program(9)
+            s.wait_for_exit()
+            if not fs.run_quietly("umount", disk):
+                fs.run_quietly("umount", "-l", disk)
+
+
+def fill_up(t, filler):
+    fd = os.open(filler, os.O_WRONLY | os.O_CREAT)
+    try:
+        while True:
+            os.write(fd, b"\0" * 4096)
+    except OSError as problem:
+        t.assertEqual(problem.errno, errno.ENOSPC)
+    finally:
+        os.close(fd)
 
 
 def file_size_limit(t):
@@ -134,13 +177,16 @@ class WritesRefused(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.runs = fs.SideBySide({"read-only directory": read_only_directory, "full disk": full_disk,
-                                  "file-size limit": file_size_limit})
+                                  "full data directory": full_data_directory, "file-size limit": file_size_limit})
 
     def test_a_settings_save_that_fails_keeps_the_settings_in_memory(self):
         self.runs.outcome("read-only directory")
 
     def test_the_log_records_wait_until_space_is_back(self):
         self.runs.outcome("full disk")
+
+    def test_a_full_data_directory_never_hides_a_waiting_page_from_the_status(self):
+        self.runs.outcome("full data directory")
 
     def test_writes_beyond_the_limit_fail_like_a_full_disk(self):
         self.runs.outcome("file-size limit")

@@ -89,7 +89,9 @@ class ReadingStorm(unittest.TestCase):
             s.wait_for_exit(timeout=30)
             problem = told()[0]
             self.assertTrue(problem.startswith("Callers file line 1: "), problem)
-            self.assertEqual(told(), [problem, f"{rules} rules in force", problem, f"{rules + 1} rules in force"])
+            refused = "; 1 line refused, the first: " + problem.removeprefix("Callers file ")
+            self.assertEqual(told(), [problem, f"{rules} rules in force{refused}", problem,
+                                      f"{rules + 1} rules in force{refused}"])
             self.assertEqual(s.file_text("hooks.txt").split().count("callers-file"), 4)
             results = s.file_text("results.txt")
             self.assertIn('Callers file line 1: "blok ]0;owned " is not ignore, pickup, page or always\n', results)

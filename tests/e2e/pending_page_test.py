@@ -1,10 +1,13 @@
 """A page waiting in the begin-dial delay survives a SIGKILL of the real
 program (as it survives a power cut): the next start finds it in
 .telomira.pending, sends it once more as " *Again*" with its own call
-number once the rest of its delay has passed, and empties the file."""
+number once the rest of its delay has passed, and empties the file.
+`telomira --status` shows the page waiting from the start of the new run,
+and the last run's call until this run has one."""
 
 import os
 import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -38,6 +41,22 @@ class PendingPage(unittest.TestCase):
                           "killed before its dial")
             mark = s.mark()
             s.relaunch()
+            # Before its dial: the page and the call of the last run.
+            def status():
+                done = subprocess.run([harness.Session.telomira_path, "--status", "--dir", s.dir], timeout=20,
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+                return dict(line.split(": ", 1) for line in done.stdout.decode().splitlines())
+            # Never "none": "not read yet" until the file is read, then the page.
+            seen = []
+            def told():
+                seen.append(status())
+                return seen[-1].get("pid") == str(s.program_pid) and seen[-1]["pages waiting"].startswith("1:")
+            s.wait_until(told, 20, "the new run's status")
+            t.assertNotIn("none", [lines.get("pages waiting") for lines in seen if lines.get("pid") == str(s.program_pid)])
+            lines = seen[-1]
+            t.assertEqual([line for line in s.received_since(mark) if line.startswith("ATDT")], [], "not dialled yet")
+            t.assertRegex(lines["pages waiting"], rf"^1: call 1, to dial {fs.NUMBER}, \S.*, due \S+$")
+            t.assertRegex(lines["last call"], r"^\S+ call 1, 2 rings \(last run\)$")
             dial = s.wait_for_line_since(mark, "ATDT" + fs.NUMBER, timeout=DELAY_SECONDS + 30)
             # Not before the rest of the delay, counted from the call (the
             # file's moments are whole seconds).

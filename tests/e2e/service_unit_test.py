@@ -2,8 +2,10 @@
 without systemd. ExecStartPre and ExecStart bring the program up in a
 detached tmux session at 80x25 on the unit's own tmux socket under
 XDG_RUNTIME_DIR, with its files in ~/NAME and the options of its options
-file and --syslog; ExecStart lasts as long as the program and ends with its
-exit status, what the program said on stderr on its own stderr. ExecStop presses F10 and
+file and --syslog-ident NAME; ExecStart lasts as long as the program and ends with its
+exit status, what the program said on stderr on its own stderr. systemd's
+NOTIFY_SOCKET reaches the program through the script and tmux: READY=1
+once it watches the line (Type=notify). ExecStop presses F10 and
 returns only once ExecStart has ended, a normal exit with the clean-exit
 mark; while the system shuts down it leaves the program running for the
 SIGTERM that follows. A tmux server already running cannot hand the program
@@ -165,14 +167,17 @@ class ServiceUnit(unittest.TestCase):
         _, err = process.communicate(timeout=timeout)
         return process.returncode, (err or b"").decode(errors="replace")
 
-    def system_log(self):
-        """The messages that reached the test's system log socket so far."""
+    def system_log(self, with_ident=False):
+        """The messages that reached the test's system log socket so far
+        (with the ident before each, "telomira: started ...")."""
         messages = []
         while True:
             try:
-                messages.append(self.syslog.recv(4096).decode().split("]: ", 1)[1])
+                datagram = self.syslog.recv(4096).decode()
             except BlockingIOError:
                 return messages
+            head, message = datagram.split("]: ", 1)
+            messages.append(f"{head.rsplit(' ', 1)[1].split('[')[0]}: {message}" if with_ident else message)
 
     def tmux(self, *args):
         done = subprocess.run(["tmux", *self.server, *args], env=self.environment,
@@ -228,7 +233,18 @@ class ServiceUnit(unittest.TestCase):
             "# the second line's modem and options\n"
             f"TELOMIRA_COM2={self.modem.link}\n"
             "TELOMIRA_OPTIONS=--events 'the events.jsonl' --page-caller-id\n"))
+        # The service manager's notify socket, as systemd hands it to the unit.
+        notify_path = os.path.join(self.top, "notify")
+        notify = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.addCleanup(notify.close)
+        notify.bind(notify_path)
+        notify.settimeout(20)
+        self.environment.update(NOTIFY_SOCKET=notify_path, WATCHDOG_USEC="60000000")
         main, program = self.start_service()
+        told = []
+        while "READY=1" not in told:
+            told += notify.recv(4096).decode().splitlines()
+        self.assertIn("STATUS=watching", told)
         self.assertEqual(self.data, os.path.join(self.home, "telomira-line2"))
         with open(f"/proc/{program}/cmdline", "rb") as f:
             words = f.read().decode().split("\0")[1:-1]
@@ -248,10 +264,11 @@ class ServiceUnit(unittest.TestCase):
         harness.wait_until(lambda: not self.running(server), 10, "the tmux server to end")
         self.assertFalse(os.path.exists(self.server[1]), "the unit's tmux socket is left")
         self.assertTrue(self.settings_line_6().endswith(",1"), self.settings_line_6())
-        # The unit's --syslog: the program's own lines in the system log.
-        log = self.system_log()
-        self.assertEqual(log[0], f"started in {os.path.realpath(self.data)}, modem on {self.modem.link}")
-        self.assertEqual(log[-1], "ended: exit status 0")
+        # The unit's --syslog-ident: the program's own lines in the system
+        # log, under the line's own name.
+        log = self.system_log(with_ident=True)
+        self.assertEqual(log[0], f"telomira-line2: started in {os.path.realpath(self.data)}, modem on {self.modem.link}")
+        self.assertEqual(log[-1], "telomira-line2: ended: exit status 0")
 
     def test_stop_after_a_run_that_ended_by_itself_succeeds_quietly(self):
         self.load_unit()

@@ -65,6 +65,7 @@ class SystemLog(unittest.TestCase):
             s.modem_command("lose")
             off_line = s.wait_for_line("modem off line: Modem failure: ")
             self.assertTrue(off_line.startswith("<28>"), off_line)
+            self.assertTrue(s.wait_for_line("not watching the line: off line: ").startswith("<28>"), "a warning")
             s.modem_command("back")
             s.wait_for_line("modem back on line$", timeout=60)
 
@@ -72,7 +73,12 @@ class SystemLog(unittest.TestCase):
             self.assertEqual(s.wait_for_exit_status(), 0)
             s.wait_for_line("ended: exit status 0$")
             messages = [line.split("]: ", 1)[1] for line in s.take_lines()]
-            self.assertEqual(len(messages), 4, messages)
+            # The outage is also the line not watched, and watched again.
+            self.assertEqual(len(messages), 6, messages)
+            self.assertTrue(messages[2].startswith("not watching the line: off line: Modem failure: "), messages)
+            self.assertEqual(messages[3], "modem back on line")
+            self.assertRegex(messages[4], r"^watching the line again, after \d+ seconds?$")
+            self.assertEqual(messages[5], "ended: exit status 0")
 
     def test_a_start_refused_before_the_run_says_why(self):
         with SyslogSession(args=("FAST", "--syslog", "--dir", "no-such-directory"), files=data_files()) as s:

@@ -56,8 +56,10 @@ def main():
                              (system_unit, "telomira", "%S/telomira")):
         text = read(path, problems)
         start = [line for line in text.splitlines() if line.startswith("ExecStart=")]
-        if start != [f"ExecStart='{script}' start {name} {data} --syslog"] or "@TELOMIRA" in text:
+        if start != [f"ExecStart='{script}' start {name} {data} --syslog-ident {name}"] or "@TELOMIRA" in text:
             problems.append(f"{path} does not run the installed script for {name}: {start}")
+        if not {"Type=notify", "NotifyAccess=all", "WatchdogSec=3min"} <= set(text.splitlines()):
+            problems.append(f"{path} is not told by the program when it watches the line, nor watched")
     if not {"User=telomira", "SupplementaryGroups=dialout"} <= set(read(system_unit, problems).splitlines()):
         problems.append(f"{system_unit} does not run as the user telomira in the group dialout")
     configuration = os.path.join(prefix, "share", "telomira", "logrotate.conf")

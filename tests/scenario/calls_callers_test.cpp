@@ -71,7 +71,11 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
     EXPECT_TRUE(hasEvent(
         *this,
         R"("event":"callers-file","result":"Callers file line 3: \"unknownx\" is not digits with * and ?, private, outofarea or unknown"})"));
-    EXPECT_TRUE(hasEvent(*this, R"("event":"callers-file","result":"3 rules in force"})"));
+    // The summary says how many lines were refused, and the first.
+    EXPECT_TRUE(hasEvent(
+        *this,
+        R"("event":"callers-file","result":"3 rules in force; 1 line refused, the first: line 3: \"unknownx\" is not digits with * and ?, private, outofarea or unknown"})"))
+        << events(*this);
 }
 
 // A pick-up caller is taken as the pick-up mode takes its pick-up calls,

@@ -237,15 +237,23 @@ TEST(CallEvents, TheModemOffLineAndBackAreEventsOnce) {
     rig.sim.waiter.at(rig.at(13, 4, 0), [&] { rig.sim.serial.deviceLost = false; });
     rig.runUntil(13, 6);
     const std::vector<std::string> events = eventsWithoutTime(rig);
+    // Each outage leaves the line unwatched for its length: watch-stopped
+    // with the state, watch-resumed when it is watched again.
+    const std::string cause = events.size() > 5 ? events[5] : "(missing)";
+    EXPECT_TRUE(cause.starts_with(R"({"event":"modem-offline","result":"Modem failure: )"))
+        << "the cause of the second outage";
+    const std::string lost = cause.substr(cause.find(":\"Modem") + 2);
     EXPECT_EQ(events, (std::vector<std::string>{
                           R"({"event":"started"})",
                           R"({"event":"modem-offline"})",
+                          R"({"event":"watch-stopped","result":"off line"})",
                           R"({"event":"modem-back"})",
-                          events.size() > 3 ? events[3] : "(missing)",
+                          R"({"event":"watch-resumed"})",
+                          cause,
+                          R"({"event":"watch-stopped","result":"off line: )" + lost,
                           R"({"event":"modem-back"})",
+                          R"({"event":"watch-resumed"})",
                       }));
-    EXPECT_TRUE(events.size() > 3 && events[3].starts_with(R"({"event":"modem-offline","result":"Modem failure: )"))
-        << "the cause of the second outage";
 }
 
 TEST(CallEvents, CommandsThatHangAreEndedAfterAMinuteAndNotedOnceWhileThePagingGoesOn) {

@@ -352,6 +352,8 @@ TEST(Restart, WhatWaitsIsAnEventWhenItChanges) {
     EXPECT_EQ(
         waiting,
         (std::vector<std::string>{
+            // The start tells what waits from the last run: nothing.
+            R"("event":"pages-waiting","waiting":0})",
             R"("event":"pages-waiting","call":1,"rings":2,"dialled":"111 222","result":"waiting to dial, due 2026-03-05T13:03:09+00:00","waiting":1})",
             R"("event":"pages-waiting","call":1,"rings":2,"dialled":"222","result":"waiting for the next number, due 2026-03-05T13:03:21+00:00","waiting":1})",
             R"("event":"pages-waiting","waiting":0})",

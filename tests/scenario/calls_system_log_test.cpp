@@ -1,6 +1,8 @@
 // The system log (--syslog) through the whole program: the lines a run
 // writes, their weight, the started line that waits for the modem's device,
-// the limit under a fault that repeats, and a log that cannot be reached.
+// the limits under a fault that repeats and under many calls, the warning
+// said again while the line is not watched, the ident, and a log that
+// cannot be reached.
 #include <string>
 #include <vector>
 
@@ -36,13 +38,22 @@ TEST(SystemLog, ARunWritesItsLifeAsADaemonDoesAndNothingElse) {
     rig.sim.waiter.at(rig.at(13, 21, 0), [&] { rig.sim.serial.deviceLost = false; });
     rig.runUntil(13, 25);
     const std::vector<std::string> lines = texts(rig.sim.systemLog);
-    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "started in /sim, modem on " + rig.sim.serial.devicePath);
-    EXPECT_EQ(lines[1], "page to 111 given up (call 1): Giving Up after 3 retries");
-    EXPECT_TRUE(lines[2].starts_with("modem off line: Modem failure: ")) << lines[2];
-    EXPECT_EQ(lines[3], "modem back on line");
-    EXPECT_EQ(levels(rig.sim.systemLog),
-              (std::vector<LogLevel>{LogLevel::info, LogLevel::error, LogLevel::warning, LogLevel::info}));
+    const std::string lost = "serial device " + rig.sim.serial.devicePath + " was lost: Input/output error";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "started in /sim, modem on " + rig.sim.serial.devicePath,
+                         "call 1, 2 rings",
+                         "page to 111 for call 1 failed: Phone is Busy: Will Retry",
+                         "page to 111 for call 1 failed: Phone is Busy: Will Retry",
+                         "page to 111 for call 1 failed: Phone is Busy: Will Retry",
+                         "page to 111 for call 1 given up: Giving Up after 3 retries",
+                         "modem off line: Modem failure: " + lost,
+                         "not watching the line: off line: Modem failure: " + lost,
+                         "modem back on line",
+                         "watching the line again, after 1 minute",
+                     }));
+    using L = LogLevel;
+    EXPECT_EQ(levels(rig.sim.systemLog), (std::vector<LogLevel>{L::info, L::info, L::warning, L::warning, L::warning,
+                                                                L::error, L::warning, L::warning, L::info, L::info}));
     // The events file and the event command stay off.
     EXPECT_TRUE(rig.sim.eventsFile.files.empty());
     EXPECT_TRUE(rig.sim.processes.commands.empty());
@@ -80,18 +91,67 @@ TEST(SystemLog, AFaultThatRepeatsWritesAFewLinesAMinuteAndTheEndAlways) {
         emitEvent(p, plainEvent(EventName::modemOffline, "Modem failure: serial device lost"));
         emitEvent(p, plainEvent(EventName::modemBack));
     }
-    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::linesPerMinute);
+    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::faultLinesPerMinute);
     sim.clock.advanceTo(p.nowMs() + 59'000);
     emitEvent(p, plainEvent(EventName::modemBack));
-    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::linesPerMinute);
+    EXPECT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::faultLinesPerMinute);
     sim.clock.advanceTo(p.nowMs() + 1'000);
     emitEvent(p, plainEvent(EventName::modemBack));
-    ASSERT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::linesPerMinute + 1);
-    EXPECT_EQ(sim.systemLog.lines.back().text, "modem back on line (56 lines left out before this)");
+    ASSERT_EQ(sim.systemLog.lines.size(), SystemLogOutlet::faultLinesPerMinute + 1);
+    // Each outage and return is also the watch stopped and resumed.
+    EXPECT_EQ(sim.systemLog.lines.back().text, "modem back on line (116 lines left out before this)");
     for (int i = 0; i < 10; ++i) emitEvent(p, plainEvent(EventName::modemBack));
     emitEvent(p, plainEvent(EventName::ended, "exit status 0"));
     EXPECT_EQ(sim.systemLog.lines.back().text, "ended: exit status 0 (6 lines left out before this)");
     EXPECT_EQ(sim.systemLog.lines.back().level, LogLevel::info);
+}
+
+TEST(SystemLog, ALineNotWatchedIsAWarningSaidAgainEveryHalfHourUnderItsOwnIdent) {
+    SimPlatform sim;
+    sim.waiter.endMs = noDeadline;
+    Station station(sim.platform);
+    Program& p = station.program;
+    p.options.systemLog = true;
+    p.options.systemLogIdent = "telomira-office";
+    const std::int64_t start = p.nowMs();
+    emitEvent(p, plainEvent(EventName::started));
+    emitEvent(p, plainEvent(EventName::modemNotResponding, "serial device /dev/ttyS1: No such file or directory"));
+    p.waitUntil(start + 65 * 60'000);
+    emitEvent(p, plainEvent(EventName::watching));
+    const std::string why = "modem not responding: serial device /dev/ttyS1: No such file or directory";
+    EXPECT_EQ(texts(sim.systemLog), (std::vector<std::string>{
+                                        "started in /sim, modem not open (/dev/ttyS1)",
+                                        "not watching the line: " + why,
+                                        "still not watching the line, for 30 minutes: " + why,
+                                        "still not watching the line, for 60 minutes: " + why,
+                                        "watching the line again, after 65 minutes",
+                                    }));
+    EXPECT_EQ(levels(sim.systemLog), (std::vector<LogLevel>{LogLevel::info, LogLevel::warning, LogLevel::warning,
+                                                            LogLevel::warning, LogLevel::info}));
+    EXPECT_EQ(sim.systemLog.ident, "telomira-office");
+    p.waitUntil(start + 120 * 60'000);
+    EXPECT_EQ(sim.systemLog.lines.size(), 5u) << "nothing more once it is watched";
+}
+
+TEST(SystemLog, CallsAndPagesHaveABudgetOfTheirOwn) {
+    SimPlatform sim;
+    Program p(sim.platform);
+    p.options.systemLog = true;
+    Event call = plainEvent(EventName::call);
+    call.rings = 1;
+    for (long i = 1; i <= 15; ++i) {
+        call.callNumber = i;
+        emitEvent(p, call);
+    }
+    emitEvent(p, plainEvent(EventName::modemOffline, "cause"));
+    const std::vector<std::string> lines = texts(sim.systemLog);
+    ASSERT_EQ(lines.size(), SystemLogOutlet::callLinesPerMinute + 2);
+    EXPECT_EQ(lines[SystemLogOutlet::callLinesPerMinute - 1], "call 10, 1 ring");
+    EXPECT_EQ(lines[SystemLogOutlet::callLinesPerMinute], "modem off line: cause")
+        << "a storm of calls keeps no fault out";
+    sim.clock.advanceTo(p.nowMs() + 60'000);
+    emitEvent(p, call);
+    EXPECT_EQ(sim.systemLog.lines.back().text, "call 15, 1 ring (5 lines left out before this)");
 }
 
 TEST(SystemLog, ALogThatCannotBeReachedIsNotedOnceUntilALineGetsThrough) {

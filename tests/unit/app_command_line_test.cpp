@@ -136,7 +136,8 @@ TEST(CommandLine, HelpListsWhatTheReaderTakes) {
         EXPECT_TRUE(readCommandLine(arguments).options.has_value()) << text;
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"--callers", "--dir", "--events", "--on-event", "--page-caller-id",
-                                                "--syslog", "--status", "--help", "--version"}));
+                                                "--syslog", "--syslog-ident", "--status", "--test-page", "--check",
+                                                "--help", "--version"}));
     EXPECT_NE(help.find("\n  FAST "), std::string::npos) << help;
     EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
     EXPECT_EQ(help.rfind(usageText().substr(0, usageText().find('\n') + 1), 0), 0u) << help;

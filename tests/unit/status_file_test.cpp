@@ -115,6 +115,8 @@ struct StatusWrites : ::testing::Test {
     Program p{sim.platform};
     std::int64_t start = 0;
 
+    int writes() const { return sim.files.replaceCount + sim.files.viewWriteCount; }
+
     void SetUp() override {
         sim.waiter.endMs = sim.clock.monotonicMs() + 3'600'000;
         sim.platform.processId = 4242;
@@ -130,33 +132,33 @@ struct StatusWrites : ::testing::Test {
 
 TEST_F(StatusWrites, ChangesWithinASecondWaitForItsEndAndAreWrittenOnce) {
     emitEvent(p, plainEvent(EventName::started));
-    EXPECT_EQ(sim.files.replaceCount, 1) << "the first change is written at once";
+    EXPECT_EQ(writes(), 1) << "the first change is written at once";
     EXPECT_EQ(valueOf("\n" + file(), "pid"), "4242");
     emitAt(200, plainEvent(EventName::watching));
     emitAt(400, callAt("", EventName::call, 1, 2));
     lookAt(999, [this] {
-        EXPECT_EQ(sim.files.replaceCount, 1);
+        EXPECT_EQ(writes(), 1);
         EXPECT_EQ(valueOf(file(), "state"), "starting");
     });
     lookAt(1001, [this] {
-        EXPECT_EQ(sim.files.replaceCount, 2) << "both changes in one write";
+        EXPECT_EQ(writes(), 2) << "both changes in one write";
         EXPECT_EQ(valueOf(file(), "state"), "watching");
         EXPECT_NE(valueOf(file(), "last call"), "none");
     });
     const std::uint64_t waitsBefore = sim.waiter.waits;
     p.waitUntil(start + 60'000);
-    EXPECT_EQ(sim.files.replaceCount, 2) << "nothing new, nothing written";
+    EXPECT_EQ(writes(), 2) << "nothing new, nothing written";
     // Woken for the events, the write and the end of the wait; never spun.
     EXPECT_LE(sim.waiter.waits - waitsBefore, 8u);
 
     // A change a moment after a write waits; the end comes at once and
     // takes the waiting change with it.
     emitEvent(p, plainEvent(EventName::modemOffline, "cause"));
-    EXPECT_EQ(sim.files.replaceCount, 3);
+    EXPECT_EQ(writes(), 3);
     emitEvent(p, plainEvent(EventName::modemBack));
-    EXPECT_EQ(sim.files.replaceCount, 3);
+    EXPECT_EQ(writes(), 3);
     emitEvent(p, plainEvent(EventName::ended, "exit status 0"));
-    EXPECT_EQ(sim.files.replaceCount, 4);
+    EXPECT_EQ(writes(), 4);
     EXPECT_TRUE(valueOf(file(), "state").starts_with("ended ")) << file();
 }
 
@@ -171,6 +173,43 @@ TEST_F(StatusWrites, AWriteThatFailsIsDroppedWithoutANoticeAndTheNextChangeTries
     emitEvent(p, plainEvent(EventName::watching));
     EXPECT_EQ(valueOf(file(), "state"), "watching");
     EXPECT_NE(valueOf(file(), "last call"), "none") << "what was missed is in the next write";
+}
+
+TEST_F(StatusWrites, AFullDiskStillTakesItAndTheRunBeforesCallShowsUntilThisRunHasOne) {
+    sim.files.put(statusFileName, "pid: 17\nstate: watching\nlast call: " + t1 +
+                                      " call 1, 4 rings\nlast page: none\nupdated: " + t1 + "\n");
+    sim.files.failWrites = true;
+    emitEvent(p, plainEvent(EventName::started));
+    EXPECT_EQ(valueOf("\n" + file(), "pid"), "4242");
+    EXPECT_EQ(valueOf(file(), "last call"), t1 + " call 1, 4 rings (last run)");
+    EXPECT_EQ(valueOf(file(), "last page"), "none");
+    EXPECT_EQ(valueOf(file(), "pages waiting"), "not read yet (starting)") << "never none before it is known";
+    Event waiting = pageAt(t1, EventName::pagesWaiting, 1, "5550100", "waiting to dial, due " + t2);
+    waiting.waiting = 1;
+    emitAt(1'500, waiting);
+    emitAt(3'000, callAt(t2, EventName::call, 1, 2));
+    p.waitUntil(start + 5'000);
+    EXPECT_EQ(valueOf(file(), "pages waiting"), "1: call 1, to dial 5550100, waiting to dial, due " + t2);
+    EXPECT_EQ(valueOf(file(), "last call"), t2 + " call 1, 2 rings");
+}
+
+TEST_F(StatusWrites, TheHeartbeatIsRenewedFromTheWaitAsOftenAsTheWatchdogAsks) {
+    for (const auto& [watchdogMs, periodMs] : {std::pair<std::int64_t, std::int64_t>{0, 60'000}, {10'000, 5'000}}) {
+        SimPlatform other;
+        other.serviceManager.isPresent = watchdogMs > 0;
+        other.serviceManager.watchdogIntervalMs = watchdogMs;
+        other.waiter.endMs = noDeadline;
+        Program q(other.platform);
+        const std::int64_t from = q.nowMs();
+        emitEvent(q, plainEvent(EventName::started));
+        q.waitUntil(from + 3 * periodMs + 1);
+        EXPECT_EQ(other.heartbeat.periodMs, periodMs);
+        EXPECT_EQ(other.heartbeat.beatsMs,
+                  (std::vector<std::int64_t>{from, from + periodMs, from + 2 * periodMs, from + 3 * periodMs}));
+        EXPECT_EQ(valueOf(other.files.content(statusFileName).value_or(""), "heartbeat"), "/run/sim/heartbeat");
+        emitEvent(q, plainEvent(EventName::ended, "exit status 0"));
+        EXPECT_TRUE(other.heartbeat.ended);
+    }
 }
 
 TEST(StatusFile, ShowsThePagesWaitingUntilNoneWaits) {
@@ -204,37 +243,82 @@ TEST(StatusFile, ShowsWhatTheCallersFileDecidedAndItsRules) {
     EXPECT_EQ(valueOf(text, "last call"), t2 + " call 3, 2 rings, caller 8005551234, ignore (rule 1)");
 }
 
-TEST(StatusReport, TheLockSaysWhetherOneRunsAndTheFileWhatItDoes) {
+TEST(StatusReport, TheLockTheFileAndTheHeartbeatSayWhetherTheLineIsWatched) {
     const std::string dir = "/home/me/telomira";
-    const std::string working = "pid: 4242\nsince: " + t1 + "\nstate: watching\nlast call: none\n" +
-                                "last page: " + t2 + " call 3, 111: Call Sent Successfully\nupdated: " + t2 + "\n";
-    const std::string ended = "pid: 4242\nsince: " + t1 + "\nstate: ended " + t2 +
-                              ": exit status 0\nlast call: none\nlast page: none\nupdated: " + t2 + "\n";
+    const std::string head = "pid: 4242\nsince: " + t1 + "\n";
+    const std::string tail = "last call: none\nlast page: " + t2 +
+                             " call 3, 111: Call Sent Successfully\npages waiting: none\ncallers: none\n";
+    const auto file = [&](const std::string& state, const std::string& watched) {
+        return head + "state: " + state + "\nwatched: " + watched + "\n" + tail + "heartbeat: /run/hb\nupdated: " + t2 +
+               "\n";
+    };
+    const std::string working = file("watching", "yes");
+    const std::string ended = file("ended " + t2 + ": exit status 0", "no (ended)");
+    const std::string dialog = file("modem not responding: no answer to ATV0", "no since " + t2);
+    const HeartbeatLook fresh{2'000, 60'000, ""}, stale{181'000, 60'000, ""}, unreadable{0, 0, "Permission denied"};
+    const std::string freshLine = "heartbeat: 2 s ago (renewed every 60 s)\n";
     struct Case {
         const char* what;
         bool running;
         std::optional<std::string> file;
+        HeartbeatLook heartbeat;
         int exitStatus;
         std::string text;
     };
     const Case cases[] = {
-        {"running", true, working, 0, "running: yes\ndirectory: " + dir + "\n" + working},
-        {"running, no file", true, std::nullopt, 0,
+        {"watching", true, working, fresh, 0,
+         "running: yes\ndirectory: " + dir + "\n" + head + "state: watching\nwatched: yes\n" + tail + freshLine +
+             "updated: " + t2 + "\n"},
+        {"a dialog waits", true, dialog, fresh, 1,
+         "running: yes\ndirectory: " + dir + "\n" + head + "state: modem not responding: no answer to ATV0\n" +
+             "watched: no since " + t2 + "\n" + tail + freshLine + "updated: " + t2 + "\n"},
+        {"stopped or frozen", true, working, stale, 1,
+         "running: yes\ndirectory: " + dir + "\n" + head + "state: watching\nwatched: no (no sign of life)\n" + tail +
+             "heartbeat: 181 s ago (renewed every 60 s): the program does not go round its wait (stopped or "
+             "frozen)\nupdated: " +
+             t2 + "\n"},
+        {"a heartbeat this user cannot read", true, working, unreadable, 4,
+         "running: yes\ndirectory: " + dir + "\n" + head +
+             "state: watching\nwatched: unknown (its heartbeat cannot be read)\n" + tail +
+             "heartbeat: cannot be read (Permission denied): /run/hb\nupdated: " + t2 + "\n"},
+        {"running, no file", true, std::nullopt, fresh, 4,
          "running: yes\ndirectory: " + dir + "\nstate: unknown (no status file)\n"},
-        {"never ran", false, std::nullopt, 3, "running: no\ndirectory: " + dir + "\n"},
-        {"ended by itself", false, ended, 3, "running: no\ndirectory: " + dir + "\n" + ended},
-        {"killed", false, working, 3,
-         "running: no\ndirectory: " + dir + "\npid: 4242\nsince: " + t1 +
-             "\nstate: stopped without ending (killed, or the machine stopped); it was watching at " + t2 +
-             "\nlast call: none\nlast page: " + t2 + " call 3, 111: Call Sent Successfully\nupdated: " + t2 + "\n"},
-        {"not a status file", false, "garbage\n", 3, "running: no\ndirectory: " + dir + "\n"},
+        {"never ran", false, std::nullopt, fresh, 3, "running: no\ndirectory: " + dir + "\n"},
+        {"ended by itself", false, ended, fresh, 3,
+         "running: no\ndirectory: " + dir + "\n" + head + "state: ended " + t2 + ": exit status 0\n" + tail +
+             "updated: " + t2 + "\n"},
+        {"killed", false, working, stale, 3,
+         "running: no\ndirectory: " + dir + "\n" + head +
+             "state: stopped without ending (killed, or the machine stopped); it was watching at " + t2 + "\n" + tail +
+             "updated: " + t2 + "\n"},
+        {"not a status file", false, "garbage\n", fresh, 3, "running: no\ndirectory: " + dir + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const StatusReport report = statusReport(dir, c.running, c.file);
+        StatusFacts facts{dir, c.running, "", c.file, "", [&](const std::string& path) {
+                              EXPECT_EQ(path, "/run/hb");
+                              return c.heartbeat;
+                          }};
+        const StatusReport report = statusReport(facts);
         EXPECT_EQ(report.exitStatus, c.exitStatus);
         EXPECT_EQ(report.text, c.text);
     }
+    // What cannot be told is said so, with exit status 4 when not even the
+    // lock can be asked.
+    StatusFacts unreadableFile{dir, true, "", std::nullopt, "cannot read .telomira.status: Permission denied", {}};
+    EXPECT_EQ(statusReport(unreadableFile).exitStatus, 4);
+    EXPECT_EQ(statusReport(unreadableFile).text, "running: yes\ndirectory: " + dir +
+                                                     "\nstate: unknown (cannot read .telomira.status: Permission "
+                                                     "denied)\n");
+    StatusFacts noLock{dir, false, "cannot read ./.telomira.lock nor the system's table of locks", working, "", {}};
+    const StatusReport unknown = statusReport(noLock);
+    EXPECT_EQ(unknown.exitStatus, 4);
+    EXPECT_EQ(unknown.text, "running: unknown\ndirectory: " + dir +
+                                "\nstate: unknown (cannot read ./.telomira.lock nor the system's table of locks)\n");
+    // A file caught half written is read again.
+    EXPECT_TRUE(wholeStatusFile(working));
+    EXPECT_FALSE(wholeStatusFile(working + "last call: none\n"));
+    EXPECT_FALSE(wholeStatusFile(working.substr(0, working.size() - 10)));
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/linux/data_directory.h"
+#include "platform/linux/private_directory.h"
 #include "platform/linux/real_files.h"
 #include "platform/platform_error.h"
 
@@ -23,16 +24,6 @@ constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
 
 [[noreturn]] void refuse(const std::string& path, const std::string& reason, int error = 0) {
     throw PlatformError("cannot lock " + path + ": " + reason, error, reason);
-}
-
-// Read and write for the owner; for the group and for others only where a
-// new data file would let them write.
-mode_t lockFileMode() {
-    const mode_t data = defaultFileMode();
-    mode_t mode = ownerOnly;
-    if ((data & S_IWGRP) != 0) mode |= S_IRGRP | S_IWGRP;
-    if ((data & S_IWOTH) != 0) mode |= S_IROTH | S_IWOTH;
-    return mode;
 }
 
 struct flock wholeFile(short type) {
@@ -67,30 +58,21 @@ int holdLock(int fd, const std::string& path, mode_t mode, const std::string& di
 
 // The user's private place for the locks of directories that cannot hold
 // their own.
-std::string privateLockDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/telomira-locks";
-    return "/tmp/telomira-locks-" + std::to_string(::geteuid());
-}
-
-// A directory of this user's that no one else may enter.
-bool isPrivate(const std::string& directory) {
-    struct stat info {};
-    return ::lstat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
+constexpr const char* lockPlaceName = "telomira-locks";
+constexpr const char* lockPlaceFallback = "/tmp";
 
 std::string privateLockName(const std::string& place, const struct stat& directory) {
     return place + "/" + std::to_string(directory.st_dev) + "-" + std::to_string(directory.st_ino) + ".lock";
 }
 
 // Asked of the system's table of locks when the lock file may not be read:
-// a write lock on its inode.
-bool writeLockListed(const struct stat& file) {
+// a write lock on its inode. Nothing when the table cannot be read.
+std::optional<bool> writeLockListed(const struct stat& file) {
     char inode[64];
     std::snprintf(inode, sizeof inode, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
                   static_cast<unsigned long>(file.st_ino));
     std::ifstream locks("/proc/locks");
+    if (!locks) return std::nullopt;
     std::string line;
     while (std::getline(locks, line)) {
         // "1: OFDLCK ADVISORY WRITE -1 fe:00:1234 0 EOF"; a waiter has "->".
@@ -104,15 +86,26 @@ bool writeLockListed(const struct stat& file) {
     return false;
 }
 
-bool lockHeld(const std::string& path) {
+// Whether the lock file at path is held; a problem when that cannot be told.
+LockLook lookAtLockFile(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return {false, "cannot look at " + path + ": " + std::strerror(errno)};
+    }
+    if (!S_ISREG(info.st_mode)) return {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return writeLockListed(info);
+    if (fd < 0) {
+        const std::optional<bool> listed = writeLockListed(info);
+        if (!listed) return {false, "cannot read " + path + " nor the system's table of locks"};
+        return {*listed, ""};
+    }
     struct flock lock = wholeFile(F_WRLCK);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    const bool asked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0;
+    const int error = errno;
     ::close(fd);
-    return held;
+    if (!asked) return {false, "cannot ask the lock of " + path + ": " + std::strerror(error)};
+    return {lock.l_type != F_UNLCK, ""};
 }
 
 }  // namespace
@@ -120,7 +113,7 @@ bool lockHeld(const std::string& path) {
 int lockDataDirectory() {
     const std::string directory = currentDirectory();
     const std::string named = directory + "/" + instanceLockFileName;
-    const mode_t mode = lockFileMode();
+    const mode_t mode = dataWritersMode();
     int fd = openLockFile(instanceLockFileName, mode);
     if (fd >= 0) return holdLock(fd, named, mode, directory);
     const int error = errno;
@@ -133,21 +126,31 @@ int lockDataDirectory() {
     // The directory cannot hold the lock file: the user's private place does.
     struct stat here {};
     if (::stat(".", &here) != 0) refuse(named, std::strerror(errno), errno);
-    const std::string place = privateLockDirectory();
-    ::mkdir(place.c_str(), S_IRWXU);
-    if (!isPrivate(place)) refuse(named, "the directory is read-only and " + place + " is not this user's alone");
+    const std::string place = makePrivateDirectory(lockPlaceName, lockPlaceFallback);
+    if (place.empty())
+        refuse(named, "the directory is read-only and " + privateDirectoryPath(lockPlaceName, lockPlaceFallback) +
+                          " is not this user's alone");
     const std::string path = privateLockName(place, here);
     fd = openLockFile(path, ownerOnly);
     if (fd < 0) refuse(path, std::strerror(errno), errno);
     return holdLock(fd, path, ownerOnly, directory);
 }
 
-bool directoryLockedByAnother(const std::string& path) {
+LockLook lookAtDirectoryLock(const std::string& path) {
     struct stat directory {};
-    if (::stat(path.c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) return false;
-    if (lockHeld(path + "/" + instanceLockFileName)) return true;
-    const std::string place = privateLockDirectory();
-    return isPrivate(place) && lockHeld(privateLockName(place, directory));
+    if (::stat(path.c_str(), &directory) != 0) return {false, "cannot look at " + path + ": " + std::strerror(errno)};
+    if (!S_ISDIR(directory.st_mode)) return {false, path + " is not a directory"};
+    const LockLook own = lookAtLockFile(path + "/" + instanceLockFileName);
+    if (own.held || !own.problem.empty()) return own;
+    // A directory that can be entered but not read may hide a lock: "none
+    // runs" is said only of one that can be looked at.
+    if (::access(path.c_str(), R_OK) != 0)
+        return {false, std::string("the directory cannot be read: ") + std::strerror(errno)};
+    const std::string place = privateDirectoryPath(lockPlaceName, lockPlaceFallback);
+    if (!isPrivateDirectory(place)) return {};
+    return lookAtLockFile(privateLockName(place, directory));
 }
+
+bool directoryLockedByAnother(const std::string& path) { return lookAtDirectoryLock(path).held; }
 
 }  // namespace telomira

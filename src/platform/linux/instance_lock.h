@@ -33,4 +33,12 @@ int lockDataDirectory();
 // directory cannot be looked at.
 bool directoryLockedByAnother(const std::string& path);
 
+// The same, and why it cannot be told when it cannot (the directory or its
+// lock file cannot be looked at): then `held` is false and `problem` says.
+struct LockLook {
+    bool held = false;
+    std::string problem;
+};
+LockLook lookAtDirectoryLock(const std::string& path);
+
 }  // namespace telomira

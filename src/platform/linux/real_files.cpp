@@ -153,6 +153,14 @@ mode_t defaultFileMode() {
     return 0666 & ~mask;
 }
 
+mode_t dataWritersMode() {
+    const mode_t data = defaultFileMode();
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if ((data & S_IWGRP) != 0) mode |= S_IRGRP | S_IWGRP;
+    if ((data & S_IWOTH) != 0) mode |= S_IROTH | S_IWOTH;
+    return mode;
+}
+
 RealFiles::~RealFiles() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -210,9 +218,13 @@ void removeStaleTemporaries(const PathParts& parts) {
 
 namespace {
 
+// Whether a replace waits for the disk: a file that a power cut must not
+// lose (the data files, the pending pages), or one only looked at.
+enum class Durable { yes, no };
+
 // Writes the content to a temporary file beside the path, with the mode,
 // and renames it over the path: a link there is replaced itself.
-void replaceAt(const std::string& path, std::string_view content, mode_t mode) {
+void replaceAt(const std::string& path, std::string_view content, mode_t mode, Durable durable = Durable::yes) {
     PathParts parts = splitPath(path);
     std::string temporary = parts.directory + "." + parts.base + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -220,14 +232,14 @@ void replaceAt(const std::string& path, std::string_view content, mode_t mode) {
 
     int error = ::fchmod(file.fd, mode) == 0 ? 0 : errno;
     if (error == 0) error = writeAll(file.fd, content);
-    if (error == 0 && ::fsync(file.fd) != 0) error = errno;
+    if (error == 0 && durable == Durable::yes && ::fsync(file.fd) != 0) error = errno;
     if (error == 0) error = file.closeNow();
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         failOn("write", path, error);
     }
-    syncDirectory(parts.directory);
+    if (durable == Durable::yes) syncDirectory(parts.directory);
     removeStaleTemporaries(parts);
 }
 
@@ -241,16 +253,53 @@ void RealFiles::replaceFile(const std::string& name, std::string_view content) {
     replaceAt(path, content, newFileMode(path));
 }
 
-void RealFiles::replaceOwnFile(const std::string& name, std::string_view content) {
-    // A link planted under the name is not followed: it is replaced by the
-    // file, and what it pointed to is left alone. Whatever mode the file
-    // had, no other user may write the new one.
-    const std::string path = systemPath(name);
-    constexpr mode_t othersWrite = S_IWGRP | S_IWOTH;
+namespace {
+
+constexpr mode_t othersWrite = S_IWGRP | S_IWOTH;
+
+// A link planted under the name is not followed: it is replaced by the
+// file, and what it pointed to is left alone. Whatever mode the file had,
+// no other user may write the new one.
+void replaceOwn(const std::string& path, std::string_view content, Durable durable) {
     struct stat info {};
     const bool regular = ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     if (regular || !S_ISLNK(info.st_mode)) refuseUnwritable(path);
-    replaceAt(path, content, (regular ? info.st_mode & 07777 : defaultFileMode()) & ~othersWrite);
+    replaceAt(path, content, (regular ? info.st_mode & 07777 : defaultFileMode()) & ~othersWrite, durable);
+}
+
+// Writes the content over the file in place: true when done, false when
+// the file is not one to write so (missing, a link, not a regular file of
+// this user's with one name, which another hand may have linked in).
+bool writeInPlace(const std::string& path, std::string_view content) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) return false;
+    if ((info.st_mode & othersWrite) != 0) ::fchmod(file.fd, info.st_mode & 07777 & ~othersWrite);
+    int error = 0;
+    for (std::size_t done = 0; error == 0 && done < content.size();) {
+        const ssize_t n = ::pwrite(file.fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ::ftruncate(file.fd, static_cast<off_t>(content.size())) != 0) error = errno;
+    if (error == 0) error = file.closeNow();
+    if (error != 0) failOn("write", path, error);
+    return true;
+}
+
+}  // namespace
+
+void RealFiles::replaceOwnFile(const std::string& name, std::string_view content) {
+    replaceOwn(systemPath(name), content, Durable::yes);
+}
+
+void RealFiles::writeOwnView(const std::string& name, std::string_view content) {
+    const std::string path = systemPath(name);
+    if (!writeInPlace(path, content)) replaceOwn(path, content, Durable::no);
 }
 
 void RealFiles::appendFile(const std::string& name, std::string_view content) {

@@ -2,8 +2,9 @@
 // current directory unless it holds a directory part; it is converted from
 // code page 437 and matched without regard to case component by component
 // (platform/linux/real_paths.h), and a new file gets the spelling asked
-// for. A replace goes through a temporary file beside the file it replaces
-// and a rename, so a power failure leaves the old or the new content (a
+// for. A replace goes through a temporary file beside the file it replaces,
+// a flush to disk and a rename, so a power failure leaves the old or the
+// new content (a
 // data file behind a link is replaced where the link leads; a file of the
 // program's own never through one); an append is written whole or not at
 // all. Only regular files are read or
@@ -33,6 +34,7 @@ public:
     std::optional<FileStamp> modifiedStamp(const std::string& name) override;
     void replaceFile(const std::string& name, std::string_view content) override;
     void replaceOwnFile(const std::string& name, std::string_view content) override;
+    void writeOwnView(const std::string& name, std::string_view content) override;
     void appendFile(const std::string& name, std::string_view content) override;
     // Only a user who could change the data files can keep it out; a
     // read-only directory is locked too. Only a file system without locks
@@ -45,5 +47,9 @@ private:
 
 // The mode a new data file gets: what the umask leaves of 0666.
 mode_t defaultFileMode();
+// Read and write for the owner; for the group and for others only where a
+// new data file would let them write: the mode of what only a user who
+// could change the data files may use (the lock, the request socket).
+mode_t dataWritersMode();
 
 }  // namespace telomira

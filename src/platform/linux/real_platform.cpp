@@ -6,8 +6,11 @@
 #include "platform/linux/real_clock.h"
 #include "platform/linux/real_events_file.h"
 #include "platform/linux/real_files.h"
+#include "platform/linux/real_heartbeat.h"
 #include "platform/linux/real_keys.h"
 #include "platform/linux/real_processes.h"
+#include "platform/linux/real_requests.h"
+#include "platform/linux/real_service_manager.h"
 #include "platform/linux/real_serial.h"
 #include "platform/linux/real_signals.h"
 #include "platform/linux/real_system_log.h"
@@ -24,7 +27,8 @@ namespace telomira {
 // is given back and before the directory lock is let go.
 struct RealPlatform::Parts {
     Parts(std::string commandLine, const MakeWaiter& makeWaiter)
-        : waiter(makeWaiter ? makeWaiter(signals) : std::make_unique<RealWaiter>(signals, terminal, serial, processes, clock)),
+        : waiter(makeWaiter ? makeWaiter(signals)
+                            : std::make_unique<RealWaiter>(signals, terminal, serial, processes, requests, clock)),
           platform{.display = terminal,
                    .keys = keys,
                    .serial = serial,
@@ -34,6 +38,9 @@ struct RealPlatform::Parts {
                    .processes = processes,
                    .eventsFile = eventsFile,
                    .systemLog = systemLog,
+                   .serviceManager = serviceManager,
+                   .heartbeat = heartbeat,
+                   .requests = requests,
                    .commandLine = std::move(commandLine),
                    .directory = currentDirectory(),
                    .processId = static_cast<long>(::getpid())} {}
@@ -47,6 +54,9 @@ struct RealPlatform::Parts {
     RealProcesses processes;
     RealEventsFile eventsFile;
     RealSystemLog systemLog;
+    RealServiceManager serviceManager;
+    RealHeartbeat heartbeat;
+    RealRequests requests;
     std::unique_ptr<Waiter> waiter;
     Platform platform;
 };

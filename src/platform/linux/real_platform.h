@@ -1,6 +1,7 @@
 // The real platform on Linux: the terminal through ncursesw, the serial
 // device through termios, the monotonic and local clocks, files in the
-// current directory, the signals that end the program and the system log.
+// current directory, the signals that end the program, the system log, the
+// service manager, the heartbeat and the request socket.
 #pragma once
 
 #include <functional>

@@ -47,6 +47,14 @@ std::string serialOpenReason(int errorNumber) {
     return std::strerror(errorNumber);
 }
 
+std::string serialDeviceProblem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (!S_ISCHR(info.st_mode)) return "not a terminal device";
+    if (::access(path.c_str(), R_OK | W_OK) != 0) return serialOpenReason(errno);
+    return {};
+}
+
 std::string serialDevicePath(int port) {
     std::string variable = "TELOMIRA_COM" + std::to_string(port);
     const char* chosen = std::getenv(variable.c_str());

@@ -31,6 +31,11 @@ std::string serialDevicePath(int port);
 // is a usual one (the dialout group for a port the user may not open).
 std::string serialOpenReason(int errorNumber);
 
+// Why the device at the path could not be opened as the modem, without
+// opening it (a program may be using it): "" when it is a terminal device
+// this user may read and write.
+std::string serialDeviceProblem(const std::string& path);
+
 class RealSerialDevice : public SerialDevice {
 public:
     // The clock times a send that the device does not take; the USB

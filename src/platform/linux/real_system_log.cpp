@@ -30,19 +30,20 @@ int severityOf(LogLevel level) {
 
 }  // namespace
 
-std::string systemLogDatagram(LogLevel level, std::string_view line, long processId, long secondsSinceEpoch) {
+std::string systemLogDatagram(LogLevel level, std::string_view ident, std::string_view line, long processId,
+                              long secondsSinceEpoch) {
     const std::time_t when = secondsSinceEpoch;
     std::tm local{};
     ::localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%b %e %H:%M:%S", &local);
     std::string datagram = "<" + std::to_string(LOG_DAEMON | severityOf(level)) + ">" + stamp;
-    datagram += " telomira[" + std::to_string(processId) + "]: ";
+    datagram += " " + std::string(ident) + "[" + std::to_string(processId) + "]: ";
     datagram += line;
     return datagram;
 }
 
-RealSystemLog::RealSystemLog() {
+RealSystemLog::RealSystemLog(std::string ident) : ident_(std::move(ident)) {
     const char* path = std::getenv(systemLogSocketVariable);
     path_ = path && *path ? path : "/dev/log";
 }
@@ -71,7 +72,7 @@ void RealSystemLog::disconnect() {
 
 void RealSystemLog::write(LogLevel level, std::string_view line) {
     connect();
-    const std::string datagram = systemLogDatagram(level, line, ::getpid(), std::time(nullptr));
+    const std::string datagram = systemLogDatagram(level, ident_, line, ::getpid(), std::time(nullptr));
     if (::send(fd_, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL) >= 0) return;
     const int error = errno;
     // The log is busy: the line is dropped rather than waited for.

@@ -6,21 +6,24 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
 namespace telomira {
 
 inline constexpr const char* systemLogSocketVariable = "TELOMIRA_SYSLOG_SOCKET";
+inline constexpr const char* defaultSystemLogIdent = "telomira";
 
 class RealSystemLog : public SystemLog {
 public:
-    RealSystemLog();
+    explicit RealSystemLog(std::string ident = defaultSystemLogIdent);
     ~RealSystemLog() override;
     RealSystemLog(const RealSystemLog&) = delete;
     RealSystemLog& operator=(const RealSystemLog&) = delete;
 
     void write(LogLevel level, std::string_view line) override;
+    void setIdent(std::string ident) override { ident_ = std::move(ident); }
 
 private:
     // Connects when not connected; throws PlatformError when it cannot.
@@ -28,11 +31,13 @@ private:
     void disconnect();
 
     std::string path_;
+    std::string ident_;
     int fd_ = -1;
 };
 
 // "<30>Dec 21 09:05:07 telomira[1234]: line": the datagram for the line,
 // facility daemon, at the time given.
-std::string systemLogDatagram(LogLevel level, std::string_view line, long processId, long secondsSinceEpoch);
+std::string systemLogDatagram(LogLevel level, std::string_view ident, std::string_view line, long processId,
+                              long secondsSinceEpoch);
 
 }  // namespace telomira

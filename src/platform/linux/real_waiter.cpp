@@ -12,6 +12,7 @@
 
 #include "platform/platform_error.h"
 #include "platform/linux/real_processes.h"
+#include "platform/linux/real_requests.h"
 #include "platform/linux/real_serial.h"
 #include "platform/linux/real_signals.h"
 #include "platform/linux/real_terminal.h"
@@ -41,6 +42,8 @@ void RealWaiter::waitForInput(std::int64_t deadlineMs, KeyWatch keys) {
         // every wait at once. The program learns of the failure from its
         // next read.
         if (serial_.pollFd() >= 0) watched.push_back({serial_.pollFd(), POLLIN, 0});
+        // A request (or a connection that comes with one) is input.
+        for (int fd : requests_.pollFds()) watched.push_back({fd, POLLIN, 0});
         const std::size_t outputAt = watched.size();
         const bool output = terminal_.outputWaiting();
         if (output) watched.push_back({terminal_.outputFd(), POLLOUT, 0});

@@ -1,6 +1,6 @@
 // The one place the real program blocks: poll() on the terminal, the serial
-// port (while open), the signals' self-pipe and the output of the event
-// commands, up to the next deadline. The commands' output and a terminal
+// port (while open), the signals' self-pipe, the output of the event
+// commands and the request socket, up to the next deadline. The commands' output and a terminal
 // that can take more of its picture are served here without ending the
 // wait; so is the look at a command group that outlives its shell.
 #pragma once
@@ -13,12 +13,18 @@ class RealSignals;
 class RealTerminal;
 class RealSerialDevice;
 class RealProcesses;
+class RealRequests;
 
 class RealWaiter : public Waiter {
 public:
     RealWaiter(RealSignals& signals, RealTerminal& terminal, RealSerialDevice& serial, RealProcesses& processes,
-               const Clock& clock)
-        : signals_(signals), terminal_(terminal), serial_(serial), processes_(processes), clock_(clock) {}
+               const RealRequests& requests, const Clock& clock)
+        : signals_(signals),
+          terminal_(terminal),
+          serial_(serial),
+          processes_(processes),
+          requests_(requests),
+          clock_(clock) {}
     void waitForInput(std::int64_t deadlineMs, KeyWatch keys) override;
     int stopSignal() const override;
     bool takeRereadRequest() override;
@@ -28,6 +34,7 @@ private:
     RealTerminal& terminal_;
     RealSerialDevice& serial_;
     RealProcesses& processes_;
+    const RealRequests& requests_;
     const Clock& clock_;
 };
 
