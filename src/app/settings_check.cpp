@@ -28,8 +28,10 @@ constexpr Long sampleRings = 4;
 
 class CheckReport {
 public:
+    // Blank-padded fields (an empty name, empty digits) leave no blanks at
+    // the end of a line.
     void line(const std::string& key, const std::string& cp437Value) {
-        result.text += key + ": " + printableText(cp437TextToUtf8(cp437Value)) + "\n";
+        result.text += key + ": " + trimRight(printableText(cp437TextToUtf8(cp437Value))) + "\n";
     }
     void problem(const std::string& what) { result.problems.push_back(printableText(cp437TextToUtf8(what))); }
     SettingsCheck result;
@@ -82,9 +84,10 @@ void reportNumbers(CheckReport& report, const State& s) {
     for (std::size_t i = 1; i <= 5; ++i) {
         if (s.phoneNumbers[i][0].empty() && !isOn(s.numberSelected[i])) continue;
         selected += isOn(s.numberSelected[i]) ? 1 : 0;
+        const std::string name = trimRight(s.phoneNumbers[i][1]);
         report.line("number " + std::to_string(i),
                     std::string(isOn(s.numberSelected[i]) ? "selected " : "not selected ") + s.phoneNumbers[i][0] +
-                        ", " + s.phoneNumbers[i][1]);
+                        (name.empty() ? "" : ", " + name));
     }
     report.line("numbers selected", std::to_string(selected));
     if (selected == 0) report.problem("no phone number is selected: a call would not be paged");

@@ -168,7 +168,7 @@ class LineWatched(unittest.TestCase):
             self.assertIn("running: yes", lines)
             self.assertIn(f"device: {s.link}", lines)
             self.assertIn("set-up line: " + s.wait_for_line_since(0, "ATV0E0"), lines, "what the modem got")
-            self.assertIn(f"number 1: selected {fs.NUMBER}, Pat", [line.rstrip() for line in lines])
+            self.assertIn(f"number 1: selected {fs.NUMBER}, Pat", lines, "no blanks at the end of a line")
             self.assertTrue(any(line.startswith("dial line (call 1 at ") and line.endswith(f": ATDT{fs.NUMBER};")
                                 for line in lines), out)
             self.assertEqual(before, {name: os.stat(s.path(name)).st_mtime_ns for name in before})
