@@ -171,6 +171,15 @@ void hangUpOnCaller(Line& line) {
                                  " was ignored, not hung up on");
 }
 
+// A hangup rule that could tell only once the count was over (one ring
+// without caller ID) finds the caller gone: there is no call to answer, and
+// the line is not taken; the call is ignored.
+CallerAction actionTaken(const Line& line, CallerAction action) {
+    const bool rangOut =
+        action == CallerAction::hangUp && !hangUpRuleDecides(line, Rings{line.s.ringCount, line.s.callerId});
+    return rangOut ? CallerAction::ignore : action;
+}
+
 // A call a rule keeps from being paged. When an earlier call of the cycle
 // waits to be paged, its page goes on in an entry of its own, with that
 // call's time and caller, at the time it was to go out.
@@ -210,11 +219,11 @@ CallStep processNextCall(Line& line) {
     }
     const bool paged = pickUpTests || rule->action == CallerAction::pageAlways;
     if (paged) s.totalRings += s.ringCount;
-    const bool hangUp = rule && rule->action == CallerAction::hangUp;
-    appendStatus(s, std::string(8, ' ') + (hangUp ? hangingUp : waitingToDial));
+    const CallerAction action = paged ? CallerAction::page : actionTaken(line, rule->action);
+    appendStatus(s, std::string(8, ' ') + (action == CallerAction::hangUp ? hangingUp : waitingToDial));
     appendToLog(line.log, callLogPrefix(line.log, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
-    if (!paged) return closeDecidedCall(line, rule->action, earlier);
+    if (!paged) return closeDecidedCall(line, action, earlier);
     if (pickUpTests) {
         if (auto next = pickUpByCount(line)) return *next;
     }

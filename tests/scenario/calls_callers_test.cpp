@@ -190,6 +190,22 @@ TEST(CallersScenario, AHangUpCallerIsAnsweredWhileItRingsAndDroppedAtOnce) {
     }
 }
 
+// A call without caller ID that stops after one ring could be told only
+// once its rings were over: the caller has gone, the line is not taken,
+// and the call is ignored (its decision still the hangup rule's).
+TEST(CallersScenario, AHangUpCallerThatRangOutBeforeTheRuleCouldTellIsIgnored) {
+    CallRig rig;
+    useCallers(rig, "hangup unknown\n");
+    rig.writeFiles({1});
+    rig.modem.ring(1, rig.at(13, 1, 10));
+    rig.runUntil(13, 4);
+    EXPECT_EQ(rig.receivedAt("ATH1"), -1) << "the line is not taken";
+    EXPECT_TRUE(rig.dialogue().empty()) << "no page";
+    EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 1, "Caller Ignored"));
+    EXPECT_EQ(rig.entries().front(), entry(1, "13:01", afterRings(1, callerIgnored)));
+    EXPECT_TRUE(hasEvent(rig, R"("event":"call","call":1,"rings":1,"decision":"hangup","rule":1})")) << events(rig);
+}
+
 // An ignored or hung-up call gathered into a cycle: the earlier call's
 // page goes on as it would have, its delay not moved by the hang-up.
 TEST(CallersScenario, ACallDecidedInACycleLeavesThePageToThePagedCall) {
