@@ -225,9 +225,32 @@ std::string HayesModem::randomBytes(std::size_t count) {
 // ---- scripting ------------------------------------------------------------
 
 void HayesModem::ring(int count, std::int64_t startMs, const std::string& callerId, CallerIdAt at) {
-    if (count > 0 && !callerId.empty())
-        sendCallerId(callerId, at == CallerIdAt::first ? startMs : startMs + timing_.ringIntervalMs / 3);
-    for (int k = 0; k < count; ++k) schedule(startMs + k * timing_.ringIntervalMs, Event{Event::Kind::ring, 2, {}});
+    if (count <= 0) return;
+    incoming_.push_back({startMs, startMs + (count - 1) * timing_.ringIntervalMs});
+    const int call = static_cast<int>(incoming_.size());
+    if (!callerId.empty())
+        schedule(at == CallerIdAt::first ? startMs : startMs + timing_.ringIntervalMs / 3,
+                 Event{Event::Kind::callerId, call, callerId});
+    for (int k = 0; k < count; ++k) schedule(startMs + k * timing_.ringIntervalMs, Event{Event::Kind::ring, call, {}});
+}
+
+void HayesModem::answerRingingCall(std::int64_t t) {
+    // The caller rings on until an interval after its last ring.
+    const auto ringing = std::find_if(incoming_.begin(), incoming_.end(), [&](const IncomingCall& call) {
+        return call.answeredMs < 0 && call.firstMs <= t && t < call.lastRingMs + timing_.ringIntervalMs;
+    });
+    if (ringing == incoming_.end()) return;
+    ringing->answeredMs = t;
+    const int call = static_cast<int>(ringing - incoming_.begin()) + 1;
+    std::erase_if(events_, [call](const auto& entry) {
+        const Event& event = entry.second;
+        return (event.kind == Event::Kind::ring || event.kind == Event::Kind::callerId) && event.code == call;
+    });
+}
+
+void HayesModem::endAnsweredCall(std::int64_t t) {
+    for (IncomingCall& call : incoming_)
+        if (call.answeredMs >= 0 && call.endedMs < 0) call.endedMs = t;
 }
 
 void HayesModem::sendCallerId(const std::string& callerId, std::int64_t atMs) {
@@ -291,6 +314,7 @@ void HayesModem::dataTerminalReady(bool on, std::int64_t nowMs) {
 
 void HayesModem::endCall(std::int64_t t) {
     const bool wasUp = carrier_ || online_;
+    endAnsweredCall(t);
     online_ = carrier_ = deafInCall_ = false;
     offHook_ = false;
     attempt_.reset();
@@ -307,6 +331,7 @@ void HayesModem::powerCycle(std::int64_t nowMs) {
     if (dial_) dialRecords_[dial_->record].endedMs = nowMs;
     dial_.reset();
     attempt_.reset();
+    endAnsweredCall(nowMs);
     offHook_ = online_ = carrier_ = deafInCall_ = babbling_ = inputOverflow_ = false;
     input_.clear();
     line_.clear();
@@ -458,11 +483,16 @@ void HayesModem::executeLine(std::int64_t t) {
 
 bool HayesModem::executeCommand(char command, std::int64_t t) {
     switch (command) {
-    case 'E': case 'V': case 'Q': case 'X': case 'M': case 'L': case 'Z': case 'B':
+    case 'E': case 'V': case 'Q': case 'X': case 'M': case 'L': case 'B':
+        return setValue(command, readNumber(0));
+    case 'Z':
+        endAnsweredCall(t);
         return setValue(command, readNumber(0));
     case 'H': {
         const bool wasOffHook = offHook_;
         if (!setValue(command, readNumber(0))) return false;
+        if (!wasOffHook && offHook_) answerRingingCall(t);
+        if (!offHook_) endAnsweredCall(t);
         // NO CARRIER for the call comes first, the line's OK after it.
         if (wasOffHook && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
         if (wasOffHook && !offHook_ && lateNoCarrierMs_ >= 0) scheduleResult(t + std::exchange(lateNoCarrierMs_, -1), 3);

@@ -98,6 +98,17 @@ struct DialRecord {
     std::int64_t endedMs = -1;  // when the attempt ended (dialled, stopped or cut off)
 };
 
+// A call that rang the modem, as its caller lived it: from its first ring
+// (or its caller-ID block sent first) to its last, then answered when the
+// modem went off hook while it rang (ATH1), and ended when it went back on
+// hook. A call answered rings no more.
+struct IncomingCall {
+    std::int64_t firstMs;
+    std::int64_t lastRingMs;
+    std::int64_t answeredMs = -1;
+    std::int64_t endedMs = -1;
+};
+
 struct ReceivedLine {
     std::int64_t ms;    // when its carriage return arrived
     std::string text;   // the line as received, without the carriage return
@@ -116,8 +127,9 @@ public:
     std::int64_t nextOutputMs() const override;
 
     // Scripting.
-    // count RINGs, the first at startMs, then one every ringIntervalMs. A ring
-    // due while the modem is off-hook is not heard (the caller gets a busy line).
+    // count RINGs, the first at startMs, then one every ringIntervalMs: one
+    // incoming call. A ring due while the modem is off-hook is not heard (the
+    // caller gets a busy line); going off hook while the call rings answers it.
     // A caller-ID block (the text of its lines) comes a third of the interval
     // after the first ring, in the silence before the second, or (first) right
     // before the first ring, as a V.253 modem sends it.
@@ -204,6 +216,8 @@ public:
     const std::vector<std::int64_t>& ringsHandedOver() const { return ringsHanded_; }
     // The same for the caller-ID blocks.
     const std::vector<std::int64_t>& callerIdsHandedOver() const { return callerIdsHanded_; }
+    // The calls rung by ring(), in order.
+    const std::vector<IncomingCall>& incomingCalls() const { return incoming_; }
     int ringsSent() const { return ringsSent_; }
     int ringsMissed() const { return ringsMissed_; }
     bool offHook() const { return offHook_; }
@@ -230,7 +244,9 @@ public:
 private:
     struct Event {
         // farEnd: text of the far end; farEndHangUp: the far end ends the
-        // call; both carry the number of their call in code.
+        // call; both carry the number of their call in code. A ring and a
+        // caller-ID block carry the number of their incoming call (from 1;
+        // 0 for a block on its own).
         enum class Kind { result, info, ring, callerId, raw, deviceLost, escape, farEnd, farEndHangUp };
         Kind kind;
         int code = 0;
@@ -264,6 +280,10 @@ private:
     void farEndEvent(const Event& event, std::int64_t atMs);
     // The call ends: on hook, no carrier, NO CARRIER when a call was up.
     void endCall(std::int64_t t);
+    // Off hook while a call rings: it is answered, its rings to come go.
+    void answerRingingCall(std::int64_t t);
+    // On hook: the call answered, if one is, ends.
+    void endAnsweredCall(std::int64_t t);
     bool refusedByStrictRules(const std::string& dialString, bool toCommandMode) const;
     void endOfLine(std::int64_t nowMs);
     void abortDial(std::int64_t nowMs);
@@ -343,6 +363,7 @@ private:
     std::vector<std::string> dialLines_;
     std::vector<DialRecord> dialRecords_;
     std::vector<std::int64_t> ringsReady_, ringsHanded_, callerIdsReady_, callerIdsHanded_;
+    std::vector<IncomingCall> incoming_;
     int ringsSent_ = 0, ringsMissed_ = 0;
 };
 

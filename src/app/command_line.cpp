@@ -25,10 +25,11 @@ constexpr OptionRow optionTable[] = {
      "rules by caller ID, one a line, first match wins: ignore\n"
      "PATTERN (no page), pickup PATTERN (the user's pick-up\n"
      "call), page PATTERN (paged as usual, by the pick-up mode),\n"
-     "always PATTERN (paged, whatever the rings); a pattern is\n"
-     "digits with * and ?, or private, outofarea, unknown.\n"
-     "Read at start and when it changed (looked at once a\n"
-     "minute and on SIGUSR1); see telomira(1)",
+     "always PATTERN (paged, whatever the rings), hangup PATTERN\n"
+     "(the call answered and dropped at once, no page); a\n"
+     "pattern is digits with * and ?, or private, outofarea,\n"
+     "unknown. Read at start and when it changed (looked at\n"
+     "once a minute and on SIGUSR1); see telomira(1)",
      &CommandLine::callersFile},
     {"--dir", "", "DIR",
      "keep the settings, numbers and reminders files, and a call\n"

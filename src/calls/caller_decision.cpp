@@ -5,12 +5,26 @@
 #include "calls/line.h"
 
 namespace telomira {
+namespace {
 
-std::optional<CallerRule> callerRuleFor(const Line& line) {
+std::optional<CallerRule> ruleFor(const Line& line, const CallerId& caller) {
     if (line.options.callersFile.empty() || line.s.simulateRequest > 0) return std::nullopt;
-    const CallerRule* rule = matchingRule(line.callerRules.rules, line.s.callerId);
+    const CallerRule* rule = matchingRule(line.callerRules.rules, caller);
     if (rule == nullptr) return std::nullopt;
     return *rule;
+}
+
+}  // namespace
+
+std::optional<CallerRule> callerRuleFor(const Line& line) { return ruleFor(line, line.s.callerId); }
+
+bool hangUpRuleDecides(const Line& line, const Rings& rings) {
+    const CallerId& caller = rings.callerId;
+    const bool known =
+        !caller.number.empty() || caller.numberUnavailable != CallerId::Unavailable::no || rings.count >= 2;
+    if (!known) return false;
+    const std::optional<CallerRule> rule = ruleFor(line, caller);
+    return rule && rule->action == CallerAction::hangUp;
 }
 
 void addDecision(const Line& line, Event& event, const std::optional<CallerRule>& rule) {

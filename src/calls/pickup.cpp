@@ -1,6 +1,7 @@
 // Ring counting, the pick-up rules and the begin-dial delay during which
 // further calls join the cycle.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ constexpr std::int64_t msPerSecond = 1000;
 constexpr std::int64_t simulatedCallSeconds = 3;
 const std::string waitingToDial = "Waiting to Dial          ";
 const std::string callerIgnored = "Caller Ignored           ";
+const std::string hangingUp = "Hanging Up on Caller     ";
+const std::string callerHungUpOn = "Caller Hung Up On        ";
 // In the ring count column of the entry that goes on with the page of a
 // cycle after a later call of it was decided by its caller.
 const std::string pageLabel = " *Page* ";
@@ -39,17 +42,18 @@ struct PagedCall {
 
 std::int64_t secondsFromNow(Line& line, std::int64_t seconds) { return line.nowMs() + seconds * msPerSecond; }
 
-// The modem counts the call's rings; the state keeps them, where the dial
-// cycle, the log and the events read them. Also when the modem fails part
-// way: the off-line report gives the rings counted so far.
-void takeRings(Line& line) {
+// The modem counts the call's rings (until `enough` holds, when given); the
+// state keeps them, where the dial cycle, the log and the events read them.
+// Also when the modem fails part way: the off-line report gives the rings
+// counted so far.
+void takeRings(Line& line, const std::function<bool(const Rings&)>& enough = {}) {
     State& s = line.s;
     const auto keep = [&s](const Rings& rings) {
         s.ringCount = rings.count;
         s.callerId = rings.callerId;
     };
     try {
-        keep(line.modem.countRings());
+        keep(line.modem.countRings(enough));
     } catch (...) {
         keep(line.modem.ringsSoFar());
         throw;
@@ -85,7 +89,8 @@ void countCallRings(Line& line) {
         s.deadline = secondsFromNow(line, simulatedCallSeconds);
     } else {
         appendStatus(s, "Checking");
-        takeRings(line);
+        // A caller a hangup rule names is answered while it still rings.
+        takeRings(line, [&line](const Rings& rings) { return hangUpRuleDecides(line, rings); });
     }
     cutStatus(s, 10);
     appendStatus(s, ringCountColumn(s.ringCount));
@@ -151,6 +156,30 @@ void closeAsPickUp(Line& line) {
     if (assume && s.pickUpsToIgnore > 0) s.pickUpsToIgnore -= 1;
 }
 
+// A caller a hangup rule names: its call answered and dropped. A modem that
+// did not take the line leaves the call ringing, not paged: ignored, and
+// said. The hang-up's pause takes the deadline register; the begin-dial
+// delay of a cycle the call joined keeps its end.
+void hangUpOnCaller(Line& line) {
+    State& s = line.s;
+    const std::int64_t delayEnd = s.deadline;
+    const bool answered = line.modem.answerAndHangUp();
+    s.deadline = delayEnd;
+    closeEntry(line, answered ? callerHungUpOn : callerIgnored, false);
+    if (!answered)
+        addIndentedNotice(s, "The modem did not take the line off hook (ATH1): call " + std::to_string(s.callCount) +
+                                 " was ignored, not hung up on");
+}
+
+// A hangup rule that could tell only once the count was over (one ring
+// without caller ID) finds the caller gone: there is no call to answer, and
+// the line is not taken; the call is ignored.
+CallerAction actionTaken(const Line& line, CallerAction action) {
+    const bool rangOut =
+        action == CallerAction::hangUp && !hangUpRuleDecides(line, Rings{line.s.ringCount, line.s.callerId});
+    return rangOut ? CallerAction::ignore : action;
+}
+
 // A call a rule keeps from being paged. When an earlier call of the cycle
 // waits to be paged, its page goes on in an entry of its own, with that
 // call's time and caller, at the time it was to go out.
@@ -158,6 +187,8 @@ CallStep closeDecidedCall(Line& line, CallerAction action, const PagedCall& earl
     State& s = line.s;
     if (action == CallerAction::ignore)
         closeEntry(line, callerIgnored, false);
+    else if (action == CallerAction::hangUp)
+        hangUpOnCaller(line);
     else
         closeAsPickUp(line);
     if (s.totalRings == 0) return CallStep::done;
@@ -188,10 +219,11 @@ CallStep processNextCall(Line& line) {
     }
     const bool paged = pickUpTests || rule->action == CallerAction::pageAlways;
     if (paged) s.totalRings += s.ringCount;
-    appendStatus(s, std::string(8, ' ') + waitingToDial);
+    const CallerAction action = paged ? CallerAction::page : actionTaken(line, rule->action);
+    appendStatus(s, std::string(8, ' ') + (action == CallerAction::hangUp ? hangingUp : waitingToDial));
     appendToLog(line.log, callLogPrefix(line.log, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
-    if (!paged) return closeDecidedCall(line, rule->action, earlier);
+    if (!paged) return closeDecidedCall(line, action, earlier);
     if (pickUpTests) {
         if (auto next = pickUpByCount(line)) return *next;
     }

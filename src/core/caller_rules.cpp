@@ -28,6 +28,7 @@ std::string_view callerActionText(CallerAction action) {
     case CallerAction::pickUp: return "pickup";
     case CallerAction::page: return "page";
     case CallerAction::pageAlways: return "always";
+    case CallerAction::hangUp: return "hangup";
     }
     return "page";
 }

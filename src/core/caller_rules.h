@@ -21,10 +21,11 @@ enum class CallerAction {
     pickUp,      // the user's own pick-up call
     page,        // paged as usual: the pick-up mode in force still applies
     pageAlways,  // paged whatever the pick-up mode and the rings
+    hangUp,      // the line taken and dropped, no page: it ends "Caller Hung Up On"
 };
 
-// "ignore", "pickup", "page", "always": the words of the file and of the
-// events.
+// "ignore", "pickup", "page", "always", "hangup": the words of the file and
+// of the events.
 std::string_view callerActionText(CallerAction action);
 
 struct CallerRule {

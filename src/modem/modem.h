@@ -149,8 +149,10 @@ public:
     // not restart the window, so a modem sending them without end cannot
     // hold the count, and each overwrites what an earlier one said, so they
     // take no room. Any other item is a modem failure; ringsSoFar then says
-    // what was counted before it.
-    Rings countRings();
+    // what was counted before it. With `enough`, asked after every item of
+    // the call, the count ends as soon as it holds, once the items already
+    // received are taken: the call is still ringing.
+    Rings countRings(const std::function<bool(const Rings&)>& enough = {});
     const Rings& ringsSoFar() const { return rings_; }
     // When the item waiting next came, or now when none waits: a call rung
     // while a menu was open was first seen then.
@@ -172,6 +174,14 @@ public:
     // confirm is a ModemFailure, so nothing is sent to it while it may be in
     // a call.
     void confirmOnHook();
+    // Answers the call that is ringing and drops it: "ATH1" takes the line
+    // off hook, which answers it; a moment later the hang-up of
+    // hangUpModem, confirmed as confirmOnHook confirms it. The call's RINGs
+    // and caller-ID lines that come before ATH1 is answered are passed
+    // over; a call that rings after the hang-up is kept for the ring
+    // counter. True when the modem took the line (ATH1 answered OK); a
+    // modem that refused it or did not answer is hung up all the same.
+    bool answerAndHangUp();
     // Before a dial and at the loop start: confirmOnHook, then the set-up
     // lines again when DTR was dropped or they were put off.
     void makeModemReady(ModemReports& reports);
@@ -235,6 +245,7 @@ private:
     Heard escape();
     bool athConfirms(std::optional<bool> carrierBefore);
     bool hangUpRound();
+    bool takeLineOffHook();
     bool dropDtr();
     bool putOnHook();
     // init_string.cpp

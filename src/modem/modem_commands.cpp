@@ -296,18 +296,22 @@ void Modem::modemPause() {
     waits_.waitUntil(s_.deadline);
 }
 
-Rings Modem::countRings() {
+Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
     State& s = s_;
     rings_ = {};
     armed_ = ErrorWindow::modemOffline;
     s.pickUpDeadline = nowMs() + ringWindowMs;
+    // Once enough is known, the items already received are still the
+    // call's (the rest of a caller-ID block, the RING sent with it); none
+    // is waited for.
+    bool stopping = false;
     // The window is measured between the times the items came, not when
     // they are read: rings that waited behind an open menu are still this
     // call's, and one that came after the window closed is the next call's.
     for (;;) {
         const std::optional<std::int64_t> came = modemInputWaiting() ? nextArrivalMs() : std::nullopt;
         if (!came) {
-            if (nowMs() >= s.pickUpDeadline) return rings_;
+            if (stopping || nowMs() >= s.pickUpDeadline) return rings_;
             waits_.waitStep(s.pickUpDeadline);
             continue;
         }
@@ -319,6 +323,10 @@ Rings Modem::countRings() {
             s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
         } else if (!takeCallerIdLine(wasHeld)) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
+        }
+        if (!stopping && enough && enough(rings_)) {
+            stopping = true;
+            serial_.pump(nowMs());  // what the device holds already came too
         }
     }
 }

@@ -5,7 +5,10 @@
 // reports it, the carrier (DCD) falling. A modem that does not confirm
 // gets the escape once more, then DTR dropped for a moment (a modem at
 // &D2 hangs up on that) and the set-up lines again before the next dial;
-// until it confirms, no dial line and no set-up line goes out.
+// until it confirms, no dial line and no set-up line goes out. A ringing
+// call is answered to be dropped with ATH1, not ATA: ATA starts a data
+// connection's handshake, which a modem without one (iaxmodem) never ends,
+// and in which ATH goes to the caller as data.
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -28,6 +31,9 @@ constexpr std::int64_t escapeAnswerMs = 2000;
 constexpr std::int64_t hangUpAnswerMs = 5000;
 // How long after the answer to a hang-up more results of it may come.
 constexpr std::int64_t hangUpSettleMs = 300;
+// A call answered to be dropped is held this long before the hang-up, so
+// that the caller's end sees it answered.
+constexpr std::int64_t answeredHoldMs = 2000;
 // DTR is held down this long, then the modem is given this long to hang up.
 constexpr std::int64_t dtrDownMs = 1000;
 constexpr std::int64_t afterDtrMs = 2000;
@@ -161,6 +167,27 @@ bool Modem::hangUpModem() {
 void Modem::confirmOnHook() {
     if (line_ != ModemLine::onHook && !hangUpModem())
         throw ModemFailure("the modem did not confirm that it hung up", EBUSY);
+}
+
+// ATH1 and its answer. The call rings on until the modem has taken the
+// line, so a RING or caller-ID line read meanwhile is the call's, not the
+// answer.
+bool Modem::takeLineOffHook() {
+    s_.modemCommand = "ATH1";
+    writeModemLine("ATH1");
+    line_ = ModemLine::offHookCommand;  // whatever it answers, it is hung up
+    const std::int64_t limitMs = nowMs() + hangUpAnswerMs;
+    while (readModemReplyIfAny(limitMs))
+        if (isOk(s_.modemLine) || isCommandAnswer(s_.modemLine)) return isOk(s_.modemLine);
+    replyOverdue_ = true;  // its answer may still come: read out before ATH
+    return false;
+}
+
+bool Modem::answerAndHangUp() {
+    const bool offHook = takeLineOffHook();
+    if (offHook) waits_.waitUntil(nowMs() + answeredHoldMs);
+    confirmOnHook();
+    return offHook;
 }
 
 void Modem::makeModemReady(ModemReports& reports) {

@@ -34,8 +34,8 @@ std::pair<std::string, std::string> wordAndRest(std::string_view line) {
 }
 
 std::optional<CallerAction> actionNamed(std::string_view word) {
-    for (CallerAction action :
-         {CallerAction::ignore, CallerAction::pickUp, CallerAction::page, CallerAction::pageAlways})
+    for (CallerAction action : {CallerAction::ignore, CallerAction::pickUp, CallerAction::page,
+                                CallerAction::pageAlways, CallerAction::hangUp})
         if (word == callerActionText(action)) return action;
     return std::nullopt;
 }
@@ -57,7 +57,7 @@ std::optional<std::string> patternOf(const std::string& word) {
 // or "" when it makes a rule.
 std::string ruleOf(const std::string& word, const std::string& rest, CallerRule& rule) {
     const auto action = actionNamed(word);
-    if (!action) return "\"" + word + "\" is not ignore, pickup, page or always";
+    if (!action) return "\"" + word + "\" is not ignore, pickup, page, always or hangup";
     if (rest.empty()) return "no pattern after \"" + word + "\"";
     const auto pattern = patternOf(rest);
     if (!pattern) return "\"" + rest + "\" is not digits with * and ?, private, outofarea or unknown";

@@ -1,8 +1,8 @@
 // The callers file of --callers: one rule a line, "ACTION PATTERN", where
-// ACTION is ignore, pickup, page or always and the pattern is the rest of
-// the line without its blanks ("pickup (555) 987-6543"); '#' starts a
-// comment, blank lines are passed over, words are read without regard to
-// case. A line that cannot be read is reported with its number and the rest
+// ACTION is ignore, pickup, page, always or hangup and the pattern is the
+// rest of the line without its blanks ("pickup (555) 987-6543"); '#'
+// starts a comment, blank lines are passed over, words are read without
+// regard to case. A line that cannot be read is reported with its number and the rest
 // of the file still applies.
 // Reading reports what it found; the caller decides what the user sees.
 #pragma once

@@ -1,7 +1,8 @@
 """The real program with --callers on a line with caller ID: an ignored
 caller ends "Caller Ignored" and is not paged, the user's own phone is the
 pick-up call (its number written with blanks), an unlisted caller is paged
-as before, its event saying no rule decided it; a bad line is told
+as before, its event saying no rule decided it, a caller a hangup rule
+names is answered (ATH1) and hung up on (ATH); a bad line is told
 and the rest applies; SIGUSR1 has the file read again and leaves the
 program running."""
 
@@ -21,7 +22,8 @@ ARGS = ("FAST", "--callers", "callers.txt", "--events", "events.jsonl")
 
 def files():
     found = data_files()
-    found["callers.txt"] = "ignore 800*      # toll free\npickup (555) 9876  # my mobile\nblok 900*\n"
+    found["callers.txt"] = ("ignore 800*      # toll free\npickup (555) 9876  # my mobile\nblok 900*\n"
+                            "hangup 900*\n")
     return found
 
 
@@ -34,7 +36,7 @@ class Callers(unittest.TestCase):
 
     def test_each_caller_gets_its_rule_and_sigusr1_rereads_the_file(self):
         with harness.Session(args=ARGS, files=files()) as s:
-            s.wait_for_text('Callers file line 3: "blok" is not ignore, pickup, page or always')
+            s.wait_for_text('Callers file line 3: "blok" is not ignore, pickup, page, always or hangup')
             s.wait_for_text("Waiting")
             s.wait_for_modem_line("ATV0E0")
 
@@ -50,8 +52,16 @@ class Callers(unittest.TestCase):
             dial = self.dial_lines(s)
             self.assertEqual(len(dial), 1, dial)
             self.assertRegex(dial[0], r"<- ATDT5551234@2\*\d\d:\d\d\*2#;H0$")
+
+            s.modem_command("ring 4 cid 9005550000 SALES")
+            screen = s.wait_for_text("Caller Hung Up On", timeout=40)
+            self.assertRegex(screen, r"\n +3 +\d?\d:\d\d [AP]M +1 +Caller Hung Up On +9005550000")
+            # The entry is closed once the hang-up is confirmed.
+            sent = [line.split("<- ", 1)[1] for line in s.file_text("modem.log").splitlines() if "<- " in line]
+            self.assertEqual(sent[-2:], ["ATH1", "ATH"])
             calls = [(e["caller"], e.get("decision"), e.get("rule")) for e in self.events(s, "call")]
-            self.assertEqual(calls, [("8005550000", "ignore", 1), ("5559876", "pickup", 2), ("5551234", "unmatched", None)])
+            self.assertEqual(calls, [("8005550000", "ignore", 1), ("5559876", "pickup", 2),
+                                     ("5551234", "unmatched", None), ("9005550000", "hangup", 4)])
 
             # A new file by rename, then SIGUSR1: read at once, the program runs on.
             with open(s.path("callers.new"), "w") as f:
@@ -62,9 +72,9 @@ class Callers(unittest.TestCase):
                          15, "the file read again")
             self.assertFalse(s.program_ended())
             s.modem_command("ring 2 cid 5551234 SMITH, JOHN")
-            s.wait_until(lambda: len(self.events(s, "call")) == 4, 40, "the fourth call")
-            s.wait_until(lambda: re.search(r"\n +3 +\d?\d:\d\d [AP]M +2 +Caller Ignored +5551234", s.screen()),
-                         40, "the fourth call ignored")
+            s.wait_until(lambda: len(self.events(s, "call")) == 5, 40, "the fifth call")
+            s.wait_until(lambda: re.search(r"\n +4 +\d?\d:\d\d [AP]M +2 +Caller Ignored +5551234", s.screen()),
+                         40, "the fifth call ignored")
             self.assertEqual(len(self.dial_lines(s)), 1)
             self.assertEqual(self.events(s, "call")[-1].get("decision"), "ignore")
 

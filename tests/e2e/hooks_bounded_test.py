@@ -94,7 +94,7 @@ class ReadingStorm(unittest.TestCase):
                                       f"{rules + 1} rules in force{refused}"])
             self.assertEqual(s.file_text("hooks.txt").split().count("callers-file"), 4)
             results = s.file_text("results.txt")
-            self.assertIn('Callers file line 1: "blok ]0;owned " is not ignore, pickup, page or always\n', results)
+            self.assertIn('Callers file line 1: "blok ]0;owned " is not ignore, pickup, page, always or hangup\n', results)
             self.assertIsNone(re.search(r"[\x00-\x09\x0b-\x1f\x7f-\x9f]", results), repr(results))
 
     @staticmethod

@@ -13,8 +13,6 @@ import time
 
 import iax2_caller as iax
 
-ANSWER = 4  # control frame: the call is answered
-
 
 class Iax2Answerer(iax.Iax2Caller):
     def __init__(self, log, hold_seconds):
@@ -46,7 +44,7 @@ class Iax2Answerer(iax.Iax2Caller):
         self.called.append(dict(iax.elements(data[12:])).get(iax.CALLED_NUMBER, b"").decode("latin-1"))
         self.send(iax.IAX, iax.ACCEPT, iax.element(iax.FORMAT, struct.pack(">I", iax.SLINEAR)))
         if len(self.called) == 1:
-            self.send(iax.CONTROL, ANSWER)
+            self.send(iax.CONTROL, iax.ANSWER)
             self.answered_at = time.monotonic()
             self.timer = threading.Timer(self.hold_seconds, self.hang_up_held)
             self.timer.start()

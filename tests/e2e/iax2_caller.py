@@ -2,7 +2,8 @@
 to a software modem (iaxmodem) over UDP on the loopback address, with the
 calling number and name in the NEW frame, so that the modem rings and sends
 its caller-ID block. It acknowledges every full frame the modem sends,
-answers PING and LAGRQ, never answers the call and hangs up when told to.
+answers PING and LAGRQ, never answers the call and hangs up when told to;
+it sees the modem answer the call (ANSWER) and end it (HANGUP).
 Every frame in either direction is logged (type, subclass, information
 elements), so a test can show what the real peer did.
 
@@ -16,14 +17,15 @@ import time
 # Frame types and subclasses.
 VOICE, CONTROL, IAX = 2, 4, 6
 NEW, PING, PONG, ACK, HANGUP, REJECT, ACCEPT, AUTHREQ, INVAL, LAGRQ, LAGRP = 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12
-RINGING = 3
+RINGING, ANSWER = 3, 4  # control frames: the called end rings, it answered
 # Information elements.
 CALLED_NUMBER, CALLING_NUMBER, CALLING_NAME, CAPABILITY, FORMAT, VERSION, CAUSE = 1, 2, 4, 8, 9, 11, 22
 SLINEAR, ULAW, ALAW = 0x40, 0x04, 0x08
 
 NAMES = {(IAX, NEW): "NEW", (IAX, PING): "PING", (IAX, PONG): "PONG", (IAX, ACK): "ACK", (IAX, HANGUP): "HANGUP",
          (IAX, REJECT): "REJECT", (IAX, ACCEPT): "ACCEPT", (IAX, AUTHREQ): "AUTHREQ", (IAX, INVAL): "INVAL",
-         (IAX, LAGRQ): "LAGRQ", (IAX, LAGRP): "LAGRP", (CONTROL, RINGING): "RINGING", (CONTROL, 1): "CONTROL HANGUP"}
+         (IAX, LAGRQ): "LAGRQ", (IAX, LAGRP): "LAGRP", (CONTROL, RINGING): "RINGING", (CONTROL, ANSWER): "ANSWER",
+         (CONTROL, 1): "CONTROL HANGUP"}
 
 
 def element(kind, data):
@@ -55,6 +57,7 @@ class Iax2Caller:
         self.in_seq = 0
         self.started = time.monotonic()
         self.received = []  # names of the full frames received
+        self.received_at = []  # and when each came (time.monotonic)
         self.lock = threading.Lock()
         self.stopping = False
         self.thread = threading.Thread(target=self.serve, daemon=True)
@@ -110,6 +113,7 @@ class Iax2Caller:
         if name != "VOICE" or name not in self.received:
             self.log(f"iax <- {name} {describe(data[12:]) if kind == IAX else ''}".rstrip())
         self.received.append(name)
+        self.received_at.append(time.monotonic())
         if (kind, subclass) == (IAX, ACK):
             return
         with self.lock:

@@ -7,10 +7,13 @@ rings, the caller (its number, or its name when no number came) stands
 beside its entry, a number goes into the page (--page-caller-id) and the
 call event carries the number as `caller` and the name as UTF-8, whether it
 came as Latin-1 (a telephone network) or as UTF-8 (a VoIP network); no
-off-line recovery.
+off-line recovery. A caller a hangup rule of --callers names sees its call
+answered (ATH1) as soon as its number came, held a moment and ended (ATH):
+no page, "Caller Hung Up On".
 
 Skipped (status 77) where iaxmodem is not installed or does not start."""
 
+import json
 import os
 import re
 import sys
@@ -26,6 +29,11 @@ NAME = "M\u00dcLLER Jos\u00e9"
 RINGS = 3
 # No retries: without a pager service the page ends at once.
 SETTINGS = {9: "0,30,2,11"}
+
+
+def program_lines(session):
+    """The lines the program sent to the modem, in order."""
+    return [text for tag, text in session.modem_log() if tag == "<-"]
 
 
 def sent_items(session):
@@ -94,6 +102,45 @@ class IaxModemCallerId(unittest.TestCase):
             self.assertNotIn("off line", s.screen())
             self.assertEqual(sum(line.startswith("ATV0E0") for line in s.received_lines()), 1,
                              "the modem was initialised again")
+
+    def test_a_caller_a_hangup_rule_names_sees_its_call_answered_and_ended(self):
+        files = fs.data_files(fs.settings_lines(SETTINGS))
+        files["callers.txt"] = "hangup 555*\n"
+        args = ("FAST", "--callers", "callers.txt", "--events", "events.jsonl")
+        with iax.IaxSession(args=args, files=files) as s:
+            s.wait_until_initialised(0)
+            self.assertEqual(s.tap.query("AT+VCID=1"), ["0"])
+            mark = len(program_lines(s))
+            caller = iax2_caller.Iax2Caller(s.port, lambda text: s.tap.entry("**", text), "5559876", b"SALES")
+            try:
+                caller.call()
+                caller.wait_for("ANSWER", 20)
+                caller.wait_for("HANGUP", 20)
+                screen = s.wait_for_text("Caller Hung Up On", timeout=30)
+            finally:
+                if "HANGUP" not in caller.received:
+                    caller.hang_up()
+                caller.close()
+
+            # The caller's side: answered, held a moment, ended by the modem.
+            answered = caller.received_at[caller.received.index("ANSWER")]
+            ended = caller.received_at[caller.received.index("HANGUP")]
+            self.assertGreaterEqual(ended - answered, 1.9)
+            # The program's side: ATH1, then ATH, each answered OK; no page.
+            self.assertEqual(program_lines(s)[mark:], ["ATH1", "ATH"])
+            self.assertEqual(iax.items(s.reply_to(re.compile("^ATH1$"))), ["0"])
+            self.assertEqual(iax.items(s.reply_to(re.compile("^ATH$"))), ["0"])
+            # The RING iaxmodem sends with its block is counted when it came with it.
+            self.assertRegex(screen, r"\n +1 +\d?\d:\d\d [AP]M +[01] +Caller Hung Up On +5559876")
+            log = s.file_text("TL_LOG.DAT").splitlines()
+            self.assertEqual(len(log), 1, log)
+            self.assertRegex(log[0], r"\t 1 \t\d\d:\d\d\t [01] \tCaller Hung Up On$")
+            with open(s.path("events.jsonl"), encoding="utf-8") as f:
+                calls = [json.loads(line) for line in f if '"event":"call"' in line]
+            self.assertEqual([(c["caller"], c["name"], c["decision"], c["rule"]) for c in calls],
+                             [("5559876", "SALES", "hangup", 1)])
+            s.wait_until(lambda: s.last_entry().endswith("Waiting"), 30, "the next Waiting entry")
+            self.assertNotIn("off line", s.screen())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 // The callers file through the whole program: an ignored caller, a pick-up
 // caller and an unlisted one as the modem's caller-ID rings bring them; a
-// cycle that gathered an ignored call still pages for its paged one; the
+// caller hung up on while its call still rings, as soon as the rule can
+// tell; a cycle that gathered an ignored or hung-up call still pages for
+// its paged one; the
 // file read again when it changed or when asked (only what changed, at a
 // bounded rate, told once), a bad line told and the rest applied, a
 // missing file leaving every call to the pick-up rules.
@@ -16,6 +18,7 @@ namespace {
 const std::string callersFile = "callers.txt";
 const std::string eventsFile = "events.jsonl";
 const std::string callerIgnored = "Caller Ignored           ";
+const std::string hungUpOn = "Caller Hung Up On        ";
 
 void useCallers(CallRig& rig, const std::string& text) {
     rig.program.options.callersFile = callersFile;
@@ -102,6 +105,10 @@ TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
         {"toll saver: pending, counted", 3, 0, "pickup 5551234\n", 5, "Pick Up Call Pending", 3},
         {"toll saver, the catch-all page rule: pending by its 2 rings", 3, 0, "page *\n", 2, "Pick Up Call Pending", 3},
         {"toll saver, an always rule: paged despite 2 rings", 3, 0, "always 555*\npage *\n", 2, sentOk, 3},
+        {"pick-up code, one ring, a hangup rule: hung up on, no call-back window, counted", 2, 0,
+         "hangup 5551234\npage *\n", 1, "Caller Hung Up On", 3},
+        {"toll saver, a hangup rule: hung up on, not pending, counted", 3, 0, "hangup 5551234\n", 1,
+         "Caller Hung Up On", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,30 +125,128 @@ TEST(CallersScenario, ARuleDecidesAsThePickUpModeTakesItsPickUpCalls) {
         const std::string second = CallRig::callLine(2, "13:05", c.rings, c.result);
         EXPECT_NE(log.find(second), std::string::npos) << log;
         EXPECT_TRUE(log.ends_with(CallRig::callLine(c.nextCall, "13:09", 4, sentOk))) << log;
-        EXPECT_EQ(rig.dialogue().size(), c.result == sentOk ? 6u : 4u);
+        // Two pages and their ATH, a third page's, or the hang-up's ATH.
+        const std::size_t lines = c.result == sentOk ? 6u : c.result == "Caller Hung Up On" ? 5u : 4u;
+        EXPECT_EQ(rig.dialogue().size(), lines);
         EXPECT_EQ(rig.program.s.callCount, c.nextCall);
     }
 }
 
-TEST_F(CallScenario, AnIgnoredCallGatheredIntoACycleLeavesThePageToThePagedCall) {
-    useCallers(*this, "ignore 800*\n");
-    writeFiles({1});
-    ringFrom(*this, 4, 13, 1, 10, "5551234");
-    ringFrom(*this, 3, 13, 2, 0, "8005550000");
-    runUntil(13, 6);
-    // The page carries the paged call's time and rings (the call number is
-    // the count of calls, as in every gathered cycle) and goes out when that
-    // call's delay ends: its last ring at 13:01:28, the window, 105 seconds.
-    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:01*4#;H0", "ATH"}));
-    EXPECT_EQ(receivedAt("ATDT"), at(13, 1, 28) + 8000 + 105000);
-    const std::vector<std::string> shown = entries();
-    ASSERT_GE(shown.size(), 4u);
-    EXPECT_EQ(shown[0], entry(1, "13:01", afterRings(4, "Processing Another Call")));
-    EXPECT_EQ(shown[1].substr(0, entry(2, "13:02", afterRings(3, callerIgnored)).size()),
-              entry(2, "13:02", afterRings(3, callerIgnored)));
-    EXPECT_EQ(shown[2], labelledEntry(2, "13:02", 3, " *Page* ", sentOk));
-    EXPECT_EQ(log(), callLine(1, "13:01", 4, "Processing Another Call") + callLine(2, "13:02", 3, "Caller Ignored") +
-                         callPrefix(printForm(2), "13:02", " *Page* ") + sentOk + "\r\n");
+// A caller a hangup rule names is answered (ATH1) while its call still
+// rings, as soon as the rule can tell: at its number or withheld mark (the
+// rest of the block and a RING sent with it still taken), at the second
+// ring when no caller ID came at all. The line is held a moment, hung up
+// (ATH answered), and the call ends "Caller Hung Up On", counted, no page.
+TEST(CallersScenario, AHangUpCallerIsAnsweredWhileItRingsAndDroppedAtOnce) {
+    CallerIdBlock named = CallerIdBlock::of("0305", "1301", "9005550000", "ACME SALES");
+    CallerIdBlock voiceModem = named;
+    voiceModem.voiceModemShape = true;
+    struct Case {
+        const char* what;
+        std::string block;  // none: no caller ID
+        HayesModem::CallerIdAt at;
+        long rings;
+        int answeredAfterSeconds;  // from the first ring
+        const char* fields;        // of the call event, from "rings"
+    };
+    using At = HayesModem::CallerIdAt;
+    const Case cases[] = {
+        {"the number between the first and second ring", named.text(), At::afterFirstRing, 1, 2,
+         R"("rings":1,"caller":"9005550000","name":"ACME SALES","decision":"hangup","rule":2})"},
+        {"the block before the first RING, as iaxmodem sends it", voiceModem.text(), At::first, 1, 0,
+         R"("rings":1,"caller":"9005550000","name":"ACME SALES","decision":"hangup","rule":2})"},
+        {"a withheld number", CallerIdBlock::withheld("P").text(), At::afterFirstRing, 1, 2,
+         R"("rings":1,"caller":"Private","decision":"hangup","rule":3})"},
+        {"no caller ID at all: known at the second ring", "", At::afterFirstRing, 2, 6,
+         R"("rings":2,"decision":"hangup","rule":4})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallRig rig;
+        useCallers(rig, "page 555*\nhangup 900*\nhangup private\nhangup unknown\n");
+        rig.writeFiles({1});
+        const std::int64_t firstRingMs = rig.at(13, 1, 10);
+        rig.modem.ring(6, firstRingMs, c.block, c.at);
+        const std::int64_t answeredMs = firstRingMs + c.answeredAfterSeconds * 1000;
+        std::string whileHangingUp;
+        rig.sim.waiter.at(answeredMs + 1000, [&] { whileHangingUp = rig.entries().back(); });
+        rig.runUntil(13, 4);
+
+        EXPECT_EQ(rig.receivedAt("ATH1"), answeredMs);
+        const std::int64_t onHookMs = rig.receivedAt("ATH", 2);
+        ASSERT_EQ(rig.modem.receivedLines().back().text, "ATH") << "nothing after the hang-up";
+        EXPECT_GE(onHookMs - answeredMs, 2000) << "held a moment";
+        EXPECT_EQ(whileHangingUp, entry(1, "13:01", afterRings(c.rings, "Hanging Up on Caller     ")));
+        // The caller's side: answered, then ended; it rang no more.
+        ASSERT_EQ(rig.modem.incomingCalls().size(), 1u);
+        EXPECT_EQ(rig.modem.incomingCalls()[0].answeredMs, answeredMs);
+        EXPECT_EQ(rig.modem.incomingCalls()[0].endedMs, onHookMs);
+        EXPECT_EQ(rig.modem.ringsSent(), c.rings);
+        EXPECT_FALSE(rig.modem.offHook());
+
+        EXPECT_EQ(rig.dialogue(), std::vector<std::string>{"ATH"}) << "no page";
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", c.rings, "Caller Hung Up On"));
+        const std::vector<std::string> shown = rig.entries();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], entry(1, "13:01", afterRings(c.rings, hungUpOn)));
+        EXPECT_EQ(shown[1], entry(2, "13:04", waitingTail)) << "the call stays counted";
+        EXPECT_TRUE(hasEvent(rig, std::string(R"("event":"call","call":1,)") + c.fields)) << events(rig);
+    }
+}
+
+// A call without caller ID that stops after one ring could be told only
+// once its rings were over: the caller has gone, the line is not taken,
+// and the call is ignored (its decision still the hangup rule's).
+TEST(CallersScenario, AHangUpCallerThatRangOutBeforeTheRuleCouldTellIsIgnored) {
+    CallRig rig;
+    useCallers(rig, "hangup unknown\n");
+    rig.writeFiles({1});
+    rig.modem.ring(1, rig.at(13, 1, 10));
+    rig.runUntil(13, 4);
+    EXPECT_EQ(rig.receivedAt("ATH1"), -1) << "the line is not taken";
+    EXPECT_TRUE(rig.dialogue().empty()) << "no page";
+    EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 1, "Caller Ignored"));
+    EXPECT_EQ(rig.entries().front(), entry(1, "13:01", afterRings(1, callerIgnored)));
+    EXPECT_TRUE(hasEvent(rig, R"("event":"call","call":1,"rings":1,"decision":"hangup","rule":1})")) << events(rig);
+}
+
+// An ignored or hung-up call gathered into a cycle: the earlier call's
+// page goes on as it would have, its delay not moved by the hang-up.
+TEST(CallersScenario, ACallDecidedInACycleLeavesThePageToThePagedCall) {
+    struct Case {
+        const char* rules;
+        long rings;  // counted for the decided call
+        std::string result;
+        std::vector<std::string> dialogue;
+    };
+    const Case cases[] = {
+        {"ignore 800*\n", 3, callerIgnored, {"ATDT111@2*13:01*4#;H0", "ATH"}},
+        {"hangup 800*\n", 1, hungUpOn, {"ATH", "ATDT111@2*13:01*4#;H0", "ATH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules);
+        CallRig rig;
+        useCallers(rig, c.rules);
+        rig.writeFiles({1});
+        ringFrom(rig, 4, 13, 1, 10, "5551234");
+        ringFrom(rig, 3, 13, 2, 0, "8005550000");
+        rig.runUntil(13, 6);
+        // The page carries the paged call's time and rings (the call number
+        // is the count of calls, as in every gathered cycle) and goes out
+        // when that call's delay ends: its last ring at 13:01:28, the
+        // window, 105 seconds.
+        EXPECT_EQ(rig.dialogue(), c.dialogue);
+        EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 28) + 8000 + 105000);
+        const std::vector<std::string> shown = rig.entries();
+        ASSERT_GE(shown.size(), 4u);
+        EXPECT_EQ(shown[0], entry(1, "13:01", afterRings(4, "Processing Another Call")));
+        const std::string decided = entry(2, "13:02", afterRings(c.rings, c.result));
+        EXPECT_EQ(shown[1].substr(0, decided.size()), decided);
+        EXPECT_EQ(shown[2], labelledEntry(2, "13:02", c.rings, " *Page* ", sentOk));
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 4, "Processing Another Call") +
+                                 CallRig::callLine(2, "13:02", c.rings, trimRight(c.result)) +
+                                 CallRig::callPrefix(printForm(2), "13:02", " *Page* ") + sentOk + "\r\n");
+    }
 }
 
 TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLeavesNoRule) {

@@ -5,7 +5,8 @@
 // only after the reply limit. Nothing but the escape and ATH goes into a
 // call: no dial line, no set-up line; a result of the call never answers a
 // later command; where the hang-up cannot be confirmed the status panel
-// says so and the page goes out once the modem is on hook.
+// says so and the page goes out once the modem is on hook. A ringing call
+// answered to be dropped is hung up whatever the modem answered.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -199,6 +200,50 @@ TEST_F(CallScenario, SetUpLinesAskedForDuringADialGoAfterItsHangUp) {
     EXPECT_LT(receivedAt("ATDT"), at(13, 3, 12));
     EXPECT_GT(receivedAt("ATV0E0", 2), receivedAt("ATH")) << "the set-up after the hang-up";
     EXPECT_EQ(log(), callLine(1, "13:01", 2, sentOk));
+}
+
+}  // namespace
+}  // namespace telomira::callstest
+
+namespace telomira::callstest {
+namespace {
+
+// A ringing call answered to be dropped: only a command answer answers
+// ATH1 (the call's RING and caller-ID lines before it are passed over); a
+// line taken is held a moment, then ATH, answered; a modem that refused
+// ATH1 or did not answer it is hung up all the same and said not to have
+// taken the line. A call that rings after the hang-up is kept for the count.
+struct AnswerAndHangUp : modemtest::OpenChannel {};
+
+TEST_F(AnswerAndHangUp, OnlyTheAnswerToAth1CountsAndTheLineIsHungUpWhateverItWas) {
+    struct Case {
+        const char* what;
+        std::string ath1Answer;  // "": none
+        bool offHook;
+        std::int64_t heldAtLeastMs;  // from ATH1 to ATH
+    };
+    const Case cases[] = {
+        {"taken: OK after the call's RING and the rest of its block", "2\r\r\nNAME=X\r\n0\r", true, 2100},
+        {"refused: ERROR", "4\r", false, 100},
+        {"no answer: its late answer waited for before ATH", "", false, 5000 + 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.lines.clear();
+        peer.writes.clear();
+        peer.onLine = [&](const std::string& sent, std::int64_t t) {
+            if (sent == "ATH1" && !c.ath1Answer.empty()) peer.sendAt(t + 100, c.ath1Answer);
+            if (sent != "ATH") return;
+            peer.sendAt(t + 100, "0\r");
+            peer.sendAt(t + 1500, "2\r");  // the next call
+        };
+        EXPECT_EQ(modem.answerAndHangUp(), c.offHook);
+        EXPECT_EQ(modem.line(), ModemLine::onHook);
+        EXPECT_EQ(peer.lines, (std::vector<std::string>{"ATH1", "ATH"}));
+        ASSERT_EQ(peer.writes.size(), 2u);
+        EXPECT_GE(peer.writes[1].ms - peer.writes[0].ms, c.heldAtLeastMs);
+        EXPECT_EQ(modem.countRings().count, 1) << "the next call's RING was kept";
+    }
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST(CallerRules, PatternsMatchTheWholeCleanedNumber) {
 TEST(CallerRules, TheFirstMatchingRuleDecidesAndWordsNameCallersWithoutANumber) {
     const std::vector<CallerRule> rules = {
         {CallerAction::pickUp, "5551234", 3}, {CallerAction::ignore, "800*", 4}, {CallerAction::ignore, "private", 6},
-        {CallerAction::page, "unknown", 7},    {CallerAction::page, "*", 9},      {CallerAction::ignore, "555*", 10},
+        {CallerAction::hangUp, "900*", 7},    {CallerAction::hangUp, "outofarea", 8},
+        {CallerAction::page, "unknown", 9},    {CallerAction::page, "*", 11},      {CallerAction::ignore, "555*", 12},
     };
     auto caller = [](std::string number, Unavailable why = Unavailable::no, std::string name = {}) {
         CallerId id;
@@ -67,12 +68,13 @@ TEST(CallerRules, TheFirstMatchingRuleDecidesAndWordsNameCallersWithoutANumber) 
     const Case cases[] = {
         {"the user's mobile", caller("5551234"), 3},
         {"toll free", caller("1-800-555-0000"), 4},
-        {"another number: the catch-all before the later rule", caller("5559999"), 9},
+        {"a premium-rate number: hung up on", caller("+1 900 555 0000"), 7},
+        {"another number: the catch-all before the later rule", caller("5559999"), 11},
         {"withheld", caller("", Unavailable::privateCaller), 6},
-        {"out of area: no rule names it", caller("", Unavailable::outOfArea), 0},
-        {"no caller ID at all", caller(""), 7},
+        {"out of area: hung up on by its word", caller("", Unavailable::outOfArea), 8},
+        {"no caller ID at all", caller(""), 9},
         {"a name without a number: no pattern names it", caller("", Unavailable::no, "DOE JANE"), 0},
-        {"a withheld name without a number: no caller ID", caller("", Unavailable::no, ""), 7},
+        {"a withheld name without a number: no caller ID", caller("", Unavailable::no, ""), 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

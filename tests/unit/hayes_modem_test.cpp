@@ -226,6 +226,47 @@ TEST(HayesModem, HangUpCancelsRingsToCome) {
     EXPECT_EQ(line.modem.ringsSent(), 1);
 }
 
+// What the caller lives: its call answered by ATH1 while it rings, ended
+// by ATH0 (or ATZ); a call that has stopped ringing is not answered.
+TEST(HayesModem, GoingOffHookWhileACallRingsAnswersItAndOnHookEndsIt) {
+    Line line;
+    line.initialise();
+    const std::string block = CallerIdBlock::of("1220", "1310", "5551234").text();
+    line.modem.ring(4, 5000, block);
+    EXPECT_EQ(line.said(8000), "2\r" + block);
+    const std::int64_t offHookMs = line.now;
+    line.send("ATH1\r");
+    EXPECT_EQ(line.said(30'000), "0\r") << "the call rings no more";
+    line.send("ATH0\r");
+    EXPECT_EQ(line.said(1000), "0\r");
+    ASSERT_EQ(line.modem.incomingCalls().size(), 1u);
+    const IncomingCall& answered = line.modem.incomingCalls()[0];
+    EXPECT_EQ(answered.firstMs, 5000);
+    EXPECT_EQ(answered.lastRingMs, 5000 + 3 * 6000);
+    EXPECT_EQ(answered.answeredMs, offHookMs);
+    EXPECT_EQ(answered.endedMs, offHookMs + 30'000);
+    EXPECT_EQ(line.modem.ringsSent(), 1);
+
+    // Rung out: the caller has gone an interval after its last ring.
+    line.modem.ring(1, line.now);
+    line.said(6000);
+    line.send("ATH1\r");
+    line.said(1000);
+    line.send("ATZ\r");
+    line.said(1000);
+    EXPECT_EQ(line.modem.incomingCalls()[1].answeredMs, -1);
+    // Answered at its last moment, ended by ATZ.
+    line.modem.ring(2, line.now);
+    line.said(6000 + 5999);
+    const std::int64_t answeredMs = line.now;
+    line.send("ATH1\r");
+    line.said(1000);
+    line.send("ATZ\r");
+    line.said(1000);
+    EXPECT_EQ(line.modem.incomingCalls()[2].answeredMs, answeredMs);
+    EXPECT_EQ(line.modem.incomingCalls()[2].endedMs, answeredMs + 1000);
+}
+
 TEST(HayesModem, SendsCallerIdBetweenTheFirstAndTheSecondRing) {
     Line line;
     line.initialise();
