@@ -133,15 +133,14 @@ void pageAgain(Line& line) {
 void pageFromLastRun(Line& line) {
     State& s = line.s;
     if (s.pagesFromLastRun.empty()) return;
-    const WaitingPage waiting = s.pagesFromLastRun.front();
-    s.pagesFromLastRun.erase(s.pagesFromLastRun.begin());
+    const WaitingPage waiting = takeLastRunPageDue(line);
     s.pageAfterFault = waiting.page;
     // What the file says a reminder's digits were never reaches the modem:
     // it gets the digits that reminder has now.
     if (waiting.page.reminderToSend > 0)
         s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
-    s.cyclePageSinceSeconds = waiting.callAtSeconds;
-    const bool tooOld = epochSecondsOf(line.clock.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
+    s.cyclePageSinceMs = waiting.callAtMs.value_or(State::ageUnknownMs);
+    const bool tooOld = waiting.callAtMs && line.nowMs() - *waiting.callAtMs > lastRunPageLimitMs;
     restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
     // A modem fault in this attempt still leaves it one more attempt.
     if (!tooOld) return runCallCycle(line, CallStep::dialPage);

@@ -43,13 +43,17 @@ struct NumberToDial {
 };
 
 // A page that waits to be sent or is being sent, as the pending file keeps
-// it so that a restart does not lose it. Moments are wall-clock seconds
-// since 1970 UTC: the monotonic clock starts anew with the process.
+// it so that a restart does not lose it. Its moments are on this run's
+// monotonic clock (the pending file turns them into wall-clock moments and
+// the next run back into its own).
 struct WaitingPage {
     PageAfterFault page;
-    std::int64_t callAtSeconds = 0;  // when the call came (or the reminder fell due)
-    std::int64_t dueAtSeconds = 0;   // when it is to be dialled: the end of its delay or retry wait
-    std::string attempt;             // what the cycle was doing: "waiting to dial", "dialling" ...
+    // When the call came (or the reminder fell due); nothing when that
+    // cannot be known (a page from an earlier run whose clocks make no
+    // sense together).
+    std::optional<std::int64_t> callAtMs;
+    std::int64_t dueMs = 0;  // when it is to be dialled: the end of its delay or retry wait
+    std::string attempt;     // what the cycle was doing: "waiting to dial", "dialling" ...
     Int retriesLeft = 0;
     std::vector<NumberToDial> toDial;  // the first is page.currentNumber
 };
@@ -206,9 +210,11 @@ struct State {
     std::string pendingFileText;
     bool pendingFileWritable = true;
     bool pendingWriteFailureNoted = false;
-    // When the cycle's page began to wait (wall-clock seconds), 0 while the
-    // cycle has none; kept for the page sent once more after a fault.
-    std::int64_t cyclePageSinceSeconds = 0;
+    // When the cycle's page began to wait (monotonic), nothing while the
+    // cycle has none; kept for the page sent once more after a fault. A page
+    // from the last run whose age cannot be known keeps ageUnknownMs.
+    std::optional<std::int64_t> cyclePageSinceMs;
+    static constexpr std::int64_t ageUnknownMs = INT64_MIN;
     // What the last pages-waiting event said, so that only a change is told.
     std::string pagesWaitingReported;
     std::string modemCommand;
