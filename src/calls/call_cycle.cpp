@@ -69,6 +69,17 @@ bool restoreKeptPage(Line& line, const std::string& stateText) {
     return true;
 }
 
+// The dial cycle of a page from the last run put back by restoreKeptPage.
+// The page keeps its own call number; the run's own counting goes on from
+// where it was, with the calls that joined the cycle (after a start, the
+// next call is the first; after a modem fault the recovery starts it anew).
+void runLastRunPageCycle(Line& line, Long runsCallCount) {
+    State& s = line.s;
+    const Long pageCallCount = s.callCount;
+    runCallCycle(line, CallStep::dialPage);
+    s.callCount = runsCallCount + (s.callCount - pageCallCount);
+}
+
 // A reminder's digits (6: the power-failure page's) as the settings and
 // the reminders hold them now: the private code when it is on, the
 // reminder's message, "#" when the reminders end with one.
@@ -127,6 +138,7 @@ void sendReminder(Line& line) {
 }
 
 void pageAgain(Line& line) {
+    // The run's calls go on from the call paged again.
     if (restoreKeptPage(line, againStateText)) runCallCycle(line, CallStep::dialPage, true);
 }
 
@@ -141,14 +153,16 @@ void pageFromLastRun(Line& line) {
         s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
     s.cyclePageSinceMs = waiting.callAtMs.value_or(State::ageUnknownMs);
     const bool tooOld = waiting.callAtMs && line.nowMs() - *waiting.callAtMs > lastRunPageLimitMs;
+    const Long runsCallCount = s.callCount;
     restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
     // A modem fault in this attempt still leaves it one more attempt.
-    if (!tooOld) return runCallCycle(line, CallStep::dialPage);
+    if (!tooOld) return runLastRunPageCycle(line, runsCallCount);
     cutStatus(s, tooOldText.size());
     appendStatus(s, tooOldText + s.lineBreak);
     appendToLog(line.log, tooOldText, true);
     line.events.emit(pageGivenUpEvent(line, "", tooOldText));
     recordNoCyclePage(line);
+    s.callCount = runsCallCount;
 }
 
 }  // namespace telomira

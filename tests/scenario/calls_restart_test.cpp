@@ -446,6 +446,35 @@ TEST(Restart, EachPageFromTheLastRunKeepsItsOwnDueTime) {
     EXPECT_LT(b, rig.at(13, 4, 32));
 }
 
+// A page from the last run keeps its own call number; the run counts its
+// own calls from 1, as on any start: in toll saver mode the first call
+// after the start is paged whatever its rings, the second of 2 rings is a
+// pick-up call.
+TEST(Restart, ThePageFromTheLastRunKeepsItsNumberAndTheRunCountsFromOne) {
+    Restart rig;
+    rig.config.pickUpMode = 3;
+    rig.writeFiles({1});
+    WaitingPage w;
+    w.page.callCount = 7;
+    w.page.callTime = "12:58";
+    w.page.totalRings = w.page.ringCount = 3;
+    w.page.currentNumber = 1;
+    w.callAtMs = rig.sim.clock.monotonicMs() - 60'000;
+    w.dueMs = rig.sim.clock.monotonicMs() + 45'000;
+    w.attempt = "waiting to dial";
+    w.toDial = {{1, "111"}};
+    const ClockReading now = readClocks(rig.sim.clock);
+    rig.sim.files.put(pendingFileName, pendingFileText(pendingPagesText({w}, now), now));
+    rig.ringAt(2, 13, 2);
+    rig.ringAt(2, 13, 8);
+    rig.runUntil(13, 14);
+    EXPECT_EQ(rig.dialogue(),
+              (std::vector<std::string>{"ATDT111@7*12:58*3#;H0", "ATH", "ATDT111@1*13:02*2#;H0", "ATH"}));
+    EXPECT_TRUE(rig.log().ends_with(CallRig::againLine(7, "13:00", sentOk) + CallRig::callLine(1, "13:02", 2, sentOk) +
+                                    CallRig::callLine(2, "13:08", 2, "Pick Up Call Pending")))
+        << rig.log();
+}
+
 TEST(Restart, ADamagedOrUnreadablePendingFileIsNamedAndLeftAsItIs) {
     const std::string damaged = "telomira pending pages 1\npage\ncall three\n";
     const struct {
