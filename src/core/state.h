@@ -158,6 +158,14 @@ struct State {
     Long powerFailChecked = 0;
     Long reminderToSend = 0;
     std::string reminderLabel;
+    // The reminders' look at the wall clock (calls/reminders.cpp): the
+    // minutes up to reminderLookedMinute (local minutes since 1970) were
+    // looked at; the clocks at the last look tell a step of the wall clock
+    // from time passing; the minute each reminder last went out for.
+    std::optional<std::int64_t> reminderLookedMinute;
+    std::int64_t reminderLookWallMs = 0;
+    std::int64_t reminderLookMonotonicMs = 0;
+    std::array<std::int64_t, 6> reminderSentMinute{INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     std::string statusLine;
     // Texts shown beside entries, right of their columns (the caller of a
     // call); `entry` counts the entries of statusLine from the first one of
