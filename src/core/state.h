@@ -186,6 +186,8 @@ struct State {
     Int callNumberIndent = 5;
     std::string callTime;
     Long ringCount = 0;
+    // The program stood still while they came: their times are unknown.
+    bool ringTimesUnknown = false;
     Long totalRings = 0;
     // What the caller-ID block of the call whose rings are counted said;
     // emptied when the counting of a call starts, and for a simulated call.

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::int64_t pauseMs = 2000;
 constexpr std::int64_t ringWindowMs = 8000;
+// What comes this soon after the program ran again was taken in by then.
+constexpr std::int64_t standStillTakeInMs = 1000;
 // After a command whose reply limit passed, the next waits until the modem
 // has been quiet this long (at most settleLimitMs), reading out what comes.
 constexpr std::int64_t settleQuietMs = 2000;
@@ -296,6 +298,12 @@ void Modem::modemPause() {
     waits_.waitUntil(s_.deadline);
 }
 
+bool Modem::takenInAfterStandStill(std::int64_t cameMs) const {
+    const std::optional<StandStill>& still = waits_.lastStandStill();
+    return still && still->untilMs - still->sinceMs > ringWindowMs && cameMs >= still->untilMs &&
+           cameMs <= still->untilMs + standStillTakeInMs;
+}
+
 Rings Modem::countRings() {
     State& s = s_;
     rings_ = {};
@@ -311,7 +319,10 @@ Rings Modem::countRings() {
             waits_.waitStep(s.pickUpDeadline);
             continue;
         }
-        if (*came >= s.pickUpDeadline) return rings_;
+        const bool timeUnknown = takenInAfterStandStill(*came);
+        if (*came >= s.pickUpDeadline && !(timeUnknown && waits_.lastStandStill()->sinceMs < s.pickUpDeadline))
+            return rings_;
+        rings_.timesUnknown = rings_.timesUnknown || timeUnknown;
         const bool wasHeld = held_.has_value();
         s.modemLine = readRawItem();
         if (numericValue(s.modemLine) == 2) {
