@@ -15,7 +15,7 @@ namespace {
 // How long a trapped key waits behind keystrokes that nobody reads.
 constexpr std::int64_t heldKeyPatienceMs = 100;
 // A wait that ends later than this past its time: the program stood still.
-constexpr std::int64_t standStillMs = 1000;
+constexpr std::int64_t standStillMs = 250;
 
 }  // namespace
 

@@ -10,9 +10,9 @@
 namespace telomira {
 
 // A time the program did not run (it was stopped, or the machine could not
-// run it): a wait that ended more than a second later than it was to. What
-// was taken in when it ended may have come at any time since the wait
-// began.
+// run it): a wait that ended more than a quarter of a second later than it
+// was to. What was taken in when it ended may have come at any time since
+// the wait began.
 struct StandStill {
     std::int64_t sinceMs = 0;
     std::int64_t untilMs = 0;

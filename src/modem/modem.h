@@ -56,8 +56,8 @@ enum class ModemLine {
 struct Rings {
     Long count = 0;
     CallerId callerId;
-    // The program stood still longer than the ring window while they came:
-    // when each came, and so which call each was of, is not known.
+    // The program stood still while they came: when each came, and so
+    // which call each was of, is not known.
     bool timesUnknown = false;
 };
 
@@ -153,8 +153,8 @@ public:
     // hold the count, and each overwrites what an earlier one said, so they
     // take no room. Any other item is a modem failure; ringsSoFar then says
     // what was counted before it. Items taken in when the program ran again
-    // after standing still longer than the window may have come at any time
-    // in it: they are this call's, and its rings' times are unknown.
+    // after standing still since before the window's end may have come
+    // within it: they are this call's, and its rings' times are unknown.
     Rings countRings();
     const Rings& ringsSoFar() const { return rings_; }
     // When the item waiting next came, or now when none waits: a call rung
@@ -233,8 +233,8 @@ private:
     void keepReply(std::string raw);
     std::optional<std::int64_t> nextArrivalMs();
     // An item taken in when the program ran again after standing still
-    // longer than the ring window: it may have come at any time in it.
-    bool takenInAfterStandStill(std::int64_t cameMs) const;
+    // since before the end of the ring window: it may have come within it.
+    bool takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs) const;
     bool readReplyOrKeepCall(std::int64_t deadlineMs);
     void settleLateReplies();
     // modem_hang_up.cpp

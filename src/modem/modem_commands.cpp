@@ -298,9 +298,9 @@ void Modem::modemPause() {
     waits_.waitUntil(s_.deadline);
 }
 
-bool Modem::takenInAfterStandStill(std::int64_t cameMs) const {
+bool Modem::takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs) const {
     const std::optional<StandStill>& still = waits_.lastStandStill();
-    return still && still->untilMs - still->sinceMs > ringWindowMs && cameMs >= still->untilMs &&
+    return still && still->sinceMs < windowEndMs && cameMs >= still->untilMs &&
            cameMs <= still->untilMs + standStillTakeInMs;
 }
 
@@ -319,9 +319,8 @@ Rings Modem::countRings() {
             waits_.waitStep(s.pickUpDeadline);
             continue;
         }
-        const bool timeUnknown = takenInAfterStandStill(*came);
-        if (*came >= s.pickUpDeadline && !(timeUnknown && waits_.lastStandStill()->sinceMs < s.pickUpDeadline))
-            return rings_;
+        const bool timeUnknown = takenInAfterStandStill(*came, s.pickUpDeadline);
+        if (*came >= s.pickUpDeadline && !timeUnknown) return rings_;
         rings_.timesUnknown = rings_.timesUnknown || timeUnknown;
         const bool wasHeld = held_.has_value();
         s.modemLine = readRawItem();
