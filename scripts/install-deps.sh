@@ -7,13 +7,13 @@
 #
 # Besides the build tools, the tests need GoogleTest, tmux and python3 (the
 # end-to-end tests), clang (the fuzzing), iaxmodem (a software modem whose
-# AT interpreter one end-to-end test talks to) and logrotate (the rotation
-# of contrib/ is run).
+# AT interpreter one end-to-end test talks to), logrotate (the rotation
+# of contrib/ is run) and libfaketime (a wall clock that starts in 1970).
 set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev)
 case "${1:-}" in
   --build) ;;
-  "") packages+=(clang libclang-rt-dev libgtest-dev tmux python3 iaxmodem logrotate) ;;
+  "") packages+=(clang libclang-rt-dev libgtest-dev tmux python3 iaxmodem logrotate libfaketime) ;;
   *) echo "usage: install-deps.sh [--build]" >&2; exit 2 ;;
 esac
 needed=()
