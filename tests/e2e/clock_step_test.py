@@ -20,7 +20,7 @@ import harness  # noqa: E402
 FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 DELAY_SECONDS = 20
 SETTINGS = fs.settings_lines({2: f'"{DELAY_SECONDS}","0","1","2"', 10: "6,2,1,4"})
-PENDING = ".telomira.pending"
+PENDING = fs.PENDING
 
 
 class WallClockIn1970:
@@ -44,10 +44,7 @@ class ClockStep(unittest.TestCase):
     def test_a_page_rung_in_1970_is_sent_after_the_clock_was_set_right(self):
         clock = WallClockIn1970()
         with fs.FaultSession(files=fs.data_files(SETTINGS), command=clock) as s:
-            s.wait_until_initialised(0)
-            s.modem_command("ring 2")
-            s.wait_until(lambda: "attempt waiting to dial" in s.file_text(PENDING), 30, "the page in the pending file")
-            counted = time.monotonic()
+            counted = fs.ring_until_page_waits(s)
             t = self
             t.assertIn("\nwritten 1970-01-01T", s.file_text(PENDING))
 
