@@ -69,7 +69,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
     if (heldKey_) wakeMs = std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs);
     const std::int64_t sinceMs = nowMs();
     platform.waiter.waitForInput(wakeMs, heldKey_ ? KeyWatch::ignore : KeyWatch::watch);
-    if (nowMs() > std::max(wakeMs, sinceMs) + standStillMs) standStill_ = StandStill{sinceMs, nowMs()};
+    if (nowMs() - std::max(wakeMs, sinceMs) > standStillMs) standStill_ = StandStill{sinceMs, nowMs()};
     pumpInput();
     serviceOutlets(*this);
     if (keyTraps.serviceTraps()) return;
