@@ -129,6 +129,16 @@ TEST(CallReminderLooks, EachReminderGoesOnceWhenTheProgramLooksAgain) {
     }
 }
 
+// A reminder set to a later time after it went out goes at that time too.
+TEST_F(CallScenario, AReminderSetToALaterTimeGoesAgain) {
+    setReminder(config, 1, " 1:03 PM", "11");
+    writeFiles({1});
+    probeAt(13, 5, 0, [&] { program.s.reminderTimes[1] = " 1:07 PM"; });
+    runUntil(13, 9);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@11#;H0", "ATH", "ATDT111@11#;H0", "ATH"}));
+    EXPECT_EQ(receivedAt("ATDT", 2), at(13, 7, 0));
+}
+
 // Power failure: a run that did not end through F10 leaves the clean-exit
 // mark at 0, and the next run pages; F10 writes 1, and the next run clears
 // it without paging. A signal (a shutdown, a reboot, a closed terminal) is
