@@ -270,16 +270,20 @@ TEST(CallsBehindAStop, ArePagedNeverTakenForAPickUpCall) {
     struct Case {
         const char* what;
         Long pickUpMode;
-        int rings;        // from 13:04:00, 6 s apart
-        int stopSeconds;  // from 13:04:02
+        int rings;        // 6 s apart from 13:04:00, or 13:04:10
+        bool ringsLater;  // the program stops while it waits for a call
+        int stopSeconds;  // from 13:04:02, or 13:04:05
         std::string page;
         bool notice;
     };
     const Case cases[] = {
-        {"the pick-up code: the later RINGs are no call-back", 2, 5, 30, "ATDT111@2*13:04*5#;H0", true},
-        {"toll saver: a short call is no pick-up call", 3, 2, 30, "ATDT111@2*13:04*2#;H0", true},
-        {"a stop shorter than the ring window", 2, 5, 7, "ATDT111@2*13:04*5#;H0", true},
-        {"nothing rang in the stop", 2, 1, 30, "ATDT111@2*13:04*1#;H0", false},
+        {"the pick-up code: the later RINGs are no call-back", 2, 5, false, 30, "ATDT111@2*13:04*5#;H0", true},
+        {"toll saver: a short call is no pick-up call", 3, 2, false, 30, "ATDT111@2*13:04*2#;H0", true},
+        {"a stop shorter than the ring window", 2, 5, false, 7, "ATDT111@2*13:04*5#;H0", true},
+        {"nothing rang in the stop", 2, 1, false, 30, "ATDT111@2*13:04*1#;H0", false},
+        // The wait for a call ends at the next minute, long after the stop:
+        // the RINGs read together tell it.
+        {"toll saver: stopped before the first ring", 3, 2, true, 20, "ATDT111@2*13:04*2#;H0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,8 +292,8 @@ TEST(CallsBehindAStop, ArePagedNeverTakenForAPickUpCall) {
         rig.writeFiles({1});
         // The first call of a run is paged in toll saver mode whatever its rings.
         rig.ringAt(4, 13, 0, 10);
-        rig.ringAt(c.rings, 13, 4, 0);
-        const std::int64_t stopAt = rig.at(13, 4, 2), stopEnd = stopAt + c.stopSeconds * 1000LL;
+        rig.ringAt(c.rings, 13, 4, c.ringsLater ? 10 : 0);
+        const std::int64_t stopAt = rig.at(13, 4, c.ringsLater ? 5 : 2), stopEnd = stopAt + c.stopSeconds * 1000LL;
         rig.sim.waiter.at(stopAt, [&rig, stopEnd] { rig.sim.waiter.advanceTo(stopEnd); });
         rig.runUntil(13, 9);
         EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:00*4#;H0", "ATH", c.page, "ATH"}));
