@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "calls/call_events.h"
 #include "calls/call_steps.h"
@@ -72,11 +73,17 @@ bool restoreKeptPage(Line& line, const std::string& stateText) {
 // The dial cycle of a page from the last run put back by restoreKeptPage.
 // The page keeps its own call number; the run's own counting goes on from
 // where it was, with the calls that joined the cycle (after a start, the
-// next call is the first; after a modem fault the recovery starts it anew).
-void runLastRunPageCycle(Line& line, Long runsCallCount) {
+// next call is the first; after a modem fault the recovery starts it anew,
+// and the page kept for once more is still the last run's).
+void runLastRunPageCycle(Line& line, Long runsCallCount, bool secondAttempt) {
     State& s = line.s;
     const Long pageCallCount = s.callCount;
-    runCallCycle(line, CallStep::dialPage);
+    try {
+        runCallCycle(line, CallStep::dialPage, secondAttempt);
+    } catch (...) {
+        s.keptPageFromLastRun = s.pageAfterFault.has_value();
+        throw;
+    }
     s.callCount = runsCallCount + (s.callCount - pageCallCount);
 }
 
@@ -138,8 +145,13 @@ void sendReminder(Line& line) {
 }
 
 void pageAgain(Line& line) {
+    State& s = line.s;
+    const bool fromLastRun = std::exchange(s.keptPageFromLastRun, false);
+    const Long runsCallCount = s.callCount;
+    if (!restoreKeptPage(line, againStateText)) return;
+    if (fromLastRun) return runLastRunPageCycle(line, runsCallCount, true);
     // The run's calls go on from the call paged again.
-    if (restoreKeptPage(line, againStateText)) runCallCycle(line, CallStep::dialPage, true);
+    runCallCycle(line, CallStep::dialPage, true);
 }
 
 void pageFromLastRun(Line& line) {
@@ -156,7 +168,7 @@ void pageFromLastRun(Line& line) {
     const Long runsCallCount = s.callCount;
     restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
     // A modem fault in this attempt still leaves it one more attempt.
-    if (!tooOld) return runLastRunPageCycle(line, runsCallCount);
+    if (!tooOld) return runLastRunPageCycle(line, runsCallCount, false);
     cutStatus(s, tooOldText.size());
     appendStatus(s, tooOldText + s.lineBreak);
     appendToLog(line.log, tooOldText, true);

@@ -146,7 +146,8 @@ void reportPagesWaiting(Line& line, const std::vector<WaitingPage>& pages) {
         for (const NumberToDial& number : first.toDial)
             event.dialled += (event.dialled.empty() ? "" : " ") + number.number;
         const ClockReading now = readClocks(line.clock);
-        event.result = first.attempt + ", due " + isoTime(localTimeAt(now.wallSecondsAt(first.dueMs), now.utcOffsetSeconds));
+        event.result =
+            first.attempt + ", due " + isoTime(localTimeAt(now.wallSecondsAt(first.dueMs), now.utcOffsetSeconds));
     }
     // The attempt and its time change with every step; what waits does not.
     std::string said = std::to_string(*event.waiting) + "|" + event.dialled;

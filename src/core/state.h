@@ -210,8 +210,11 @@ struct State {
     // Why the last attempt failed, when that is not a result code of the
     // modem's (a dial line refused, a number never dialled); else empty.
     std::string dialFailureText;
-    // The page to send once more after the off-line recovery, if any.
+    // The page to send once more after the off-line recovery, if any, and
+    // whether it is one from the last run (the run's calls are counted
+    // apart from it).
     std::optional<PageAfterFault> pageAfterFault;
+    bool keptPageFromLastRun = false;
     // The pages the pending file held at start-up, oldest first, each sent
     // once more when it is due; the pending file's text as last written
     // (what the file holds while pendingFileWritable), and whether a failed

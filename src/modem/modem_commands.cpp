@@ -329,7 +329,8 @@ Rings Modem::countRings() {
         if (numericValue(s.modemLine) == 2) {
             // A line rings seconds apart: RINGs taken in together were not
             // read as they came (the program stood still in a long wait).
-            if (rings_.count > 0 && *came - (s.pickUpDeadline - ringWindowMs) < ringsApartMs) rings_.timesUnknown = true;
+            if (rings_.count > 0 && *came - (s.pickUpDeadline - ringWindowMs) < ringsApartMs)
+                rings_.timesUnknown = true;
             ++rings_.count;
             s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
         } else if (!takeCallerIdLine(wasHeld)) {

@@ -86,10 +86,10 @@ TEST(CallReminderLooks, EachReminderGoesOnceWhenTheProgramLooksAgain) {
     struct Case {
         const char* what;
         std::vector<Step> steps;
-        std::pair<int, int> menu;               // F2, ESC (seconds from 13:00), or none
-        bool ring;                              // a call at 13:01:10, dialled about 13:03:10
-        std::vector<std::string> dialogue;      // up to 13:12
-        int sentFrom, sentBy;                   // the reminder's dial, in seconds from 13:00
+        std::pair<int, int> menu;           // F2, ESC (seconds from 13:00), or none
+        bool ring;                          // a call at 13:01:10, dialled about 13:03:10
+        std::vector<std::string> dialogue;  // up to 13:12
+        int sentFrom, sentBy;               // the reminder's dial, in seconds from 13:00
     };
     const std::string reminder = "ATDT111@11#;H0", call = "ATDT111@1*13:01*2#;H0";
     const Case cases[] = {
@@ -99,13 +99,23 @@ TEST(CallReminderLooks, EachReminderGoesOnceWhenTheProgramLooksAgain) {
         {"set back 150 s after its minute", {{13, 3, 40, -150'000}}, {}, false, {reminder, "ATH"}, 180, 181},
         {"a step of 30 minutes over its minute", {{13, 2, 30, 30 * 60'000}}, {}, false, {reminder, "ATH"}, 150, 181},
         // The clock shows a day it has not shown: that day's goes too.
-        {"set back by a day after its minute", {{13, 3, 40, -24 * 3600'000LL}}, {}, false,
-         {reminder, "ATH", reminder, "ATH"}, 180, 181},
+        {"set back by a day after its minute",
+         {{13, 3, 40, -24 * 3600'000LL}},
+         {},
+         false,
+         {reminder, "ATH", reminder, "ATH"},
+         180,
+         181},
         // 13:12 on a day 90 days on: nothing for the minutes skipped.
         {"a step of 90 days over its minute", {{13, 2, 30, (90 * 24 * 60 + 10) * 60'000LL}}, {}, false, {}, -1, -1},
         // The same time of day 90 days on: that day's reminder.
-        {"a step of 90 days to before its minute", {{13, 2, 30, 90 * 24 * 3600'000LL}}, {}, false, {reminder, "ATH"},
-         180, 181},
+        {"a step of 90 days to before its minute",
+         {{13, 2, 30, 90 * 24 * 3600'000LL}},
+         {},
+         false,
+         {reminder, "ATH"},
+         180,
+         181},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

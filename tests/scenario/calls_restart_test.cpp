@@ -314,14 +314,14 @@ TEST(Restart, AStepOfTheClockNeitherDropsNorHoldsAPage) {
     constexpr std::int64_t dayMs = 24 * 3600'000LL;
     struct Case {
         const char* what;
-        bool callIn1970;               // the wall clock said 1970 when the call came
-        bool machineStarted;           // a power cut: the machine started again
-        std::int64_t stepMs;           // the wall clock stepped after the kill by this
-        bool to1970;                   // or set to 1970
-        std::int64_t restartAfterMs;   // from the kill
-        bool ownDue;                   // sent at the end of its delay (else at once)
+        bool callIn1970;              // the wall clock said 1970 when the call came
+        bool machineStarted;          // a power cut: the machine started again
+        std::int64_t stepMs;          // the wall clock stepped after the kill by this
+        bool to1970;                  // or set to 1970
+        std::int64_t restartAfterMs;  // from the kill
+        bool ownDue;                  // sent at the end of its delay (else at once)
         bool ageKnown;
-        bool sent;                     // else too old
+        bool sent;  // else too old
     };
     const Case cases[] = {
         {"rung in 1970, set right before the restart", true, false, 0, false, 30'000, true, true, true},
@@ -332,8 +332,8 @@ TEST(Restart, AStepOfTheClockNeitherDropsNorHoldsAPage) {
         {"the machine started again, a day and a minute later", false, true, 0, false, dayMs + 60'000, true, true,
          false},
         {"the machine started again in 1970", false, true, 0, true, 30'000, false, false, true},
-        {"the machine started again with the clock an hour behind", false, true, -3600'000, false, 30'000, false,
-         false, true},
+        {"the machine started again with the clock an hour behind", false, true, -3600'000, false, 30'000, false, false,
+         true},
         {"rung in 1970, the machine started again, the clock right", true, true, 0, false, 30'000, false, false, true},
     };
     for (const Case& c : cases) {
@@ -381,18 +381,24 @@ TEST(Restart, TimesInTheFileThatMakeNoSenseMakeThePageDueNow) {
         std::function<void(std::string&)> edit;
         bool ageKnown;
     } cases[] = {
-        {"a due time in 9999", [&](std::string& text) {
+        {"a due time in 9999",
+         [&](std::string& text) {
              const std::size_t due = text.find("\ndue ") + 1;
              text.replace(due, text.find('\n', due) - due, due9999);
-         }, true},
-        {"a call after the writing", [](std::string& text) {
+         },
+         true},
+        {"a call after the writing",
+         [](std::string& text) {
              const std::size_t at = text.find("\ncall-at ") + 1;
              text.replace(at, text.find('\n', at) - at, "call-at 2030-01-01T00:00:00+00:00");
-         }, false},
-        {"no moment of writing", [](std::string& text) {
+         },
+         false},
+        {"no moment of writing",
+         [](std::string& text) {
              const std::size_t at = text.find("written ");
              text.erase(at, text.find('\n', at) + 1 - at);
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,8 +422,8 @@ TEST(Restart, TimesInTheFileThatMakeNoSenseMakeThePageDueNow) {
         text += pendingPagesText({second}, now);
         rig.sim.files.put(pendingFileName, text);
         rig.runUntil(13, 4);
-        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@7*12:58*3#;H0", "ATH", "ATDT111@8*12:58*3#;H0",
-                                                            "ATH"}));
+        EXPECT_EQ(rig.dialogue(),
+                  (std::vector<std::string>{"ATDT111@7*12:58*3#;H0", "ATH", "ATDT111@8*12:58*3#;H0", "ATH"}));
         EXPECT_LT(rig.receivedAt("ATDT111@7"), rig.at(13, 0, 10)) << "due now";
         EXPECT_EQ(saysItsAgeIsUnknown(rig.entries()), !c.ageKnown);
     }
@@ -437,8 +443,7 @@ TEST(Restart, EachPageFromTheLastRunKeepsItsOwnDueTime) {
     const std::int64_t third = rig.at(13, 3, 5);
     rig.restartAt(third);
     rig.runSecondUntil(rig.at(13, 8));
-    EXPECT_EQ(rig.dialogueFrom(third),
-              (std::vector<std::string>{message, "ATH", "ATDT111@1*13:02*2#;H0", "ATH"}));
+    EXPECT_EQ(rig.dialogueFrom(third), (std::vector<std::string>{message, "ATH", "ATDT111@1*13:02*2#;H0", "ATH"}));
     const std::int64_t a = rig.firstDialFrom(third), b = rig.firstDialFrom(a + 1);
     EXPECT_GE(a, rig.at(13, 3, 9));
     EXPECT_LT(a, rig.at(13, 3, 12));
@@ -451,28 +456,35 @@ TEST(Restart, EachPageFromTheLastRunKeepsItsOwnDueTime) {
 // after the start is paged whatever its rings, the second of 2 rings is a
 // pick-up call.
 TEST(Restart, ThePageFromTheLastRunKeepsItsNumberAndTheRunCountsFromOne) {
-    Restart rig;
-    rig.config.pickUpMode = 3;
-    rig.writeFiles({1});
-    WaitingPage w;
-    w.page.callCount = 7;
-    w.page.callTime = "12:58";
-    w.page.totalRings = w.page.ringCount = 3;
-    w.page.currentNumber = 1;
-    w.callAtMs = rig.sim.clock.monotonicMs() - 60'000;
-    w.dueMs = rig.sim.clock.monotonicMs() + 45'000;
-    w.attempt = "waiting to dial";
-    w.toDial = {{1, "111"}};
-    const ClockReading now = readClocks(rig.sim.clock);
-    rig.sim.files.put(pendingFileName, pendingFileText(pendingPagesText({w}, now), now));
-    rig.ringAt(2, 13, 2);
-    rig.ringAt(2, 13, 8);
-    rig.runUntil(13, 14);
-    EXPECT_EQ(rig.dialogue(),
-              (std::vector<std::string>{"ATDT111@7*12:58*3#;H0", "ATH", "ATDT111@1*13:02*2#;H0", "ATH"}));
-    EXPECT_TRUE(rig.log().ends_with(CallRig::againLine(7, "13:00", sentOk) + CallRig::callLine(1, "13:02", 2, sentOk) +
-                                    CallRig::callLine(2, "13:08", 2, "Pick Up Call Pending")))
-        << rig.log();
+    for (const bool modemFault : {false, true}) {
+        SCOPED_TRACE(modemFault ? "its first attempt cut by a modem fault" : "sent at once");
+        Restart rig;
+        // A modem silent after the dial line: the page goes once more.
+        if (modemFault) rig.modem.queueDialOutcome(DialOutcome::silence());
+        rig.config.pickUpMode = 3;
+        rig.writeFiles({1});
+        WaitingPage w;
+        w.page.callCount = 7;
+        w.page.callTime = "12:58";
+        w.page.totalRings = w.page.ringCount = 3;
+        w.page.currentNumber = 1;
+        w.callAtMs = rig.sim.clock.monotonicMs() - 60'000;
+        w.dueMs = rig.sim.clock.monotonicMs() + 45'000;
+        w.attempt = "waiting to dial";
+        w.toDial = {{1, "111"}};
+        const ClockReading now = readClocks(rig.sim.clock);
+        rig.sim.files.put(pendingFileName, pendingFileText(pendingPagesText({w}, now), now));
+        rig.ringAt(2, 13, 6);
+        rig.ringAt(2, 13, 12);
+        rig.runUntil(13, 18);
+        std::vector<std::string> dialogue{"ATDT111@7*12:58*3#;H0", "ATH", "ATDT111@1*13:06*2#;H0", "ATH"};
+        if (modemFault) dialogue.insert(dialogue.begin(), "ATDT111@7*12:58*3#;H0");
+        EXPECT_EQ(rig.dialogue(), dialogue);
+        EXPECT_TRUE(rig.log().ends_with(CallRig::againLine(7, modemFault ? "13:02" : "13:00", sentOk) +
+                                        CallRig::callLine(1, "13:06", 2, sentOk) +
+                                        CallRig::callLine(2, "13:12", 2, "Pick Up Call Pending")))
+            << rig.log();
+    }
 }
 
 TEST(Restart, ADamagedOrUnreadablePendingFileIsNamedAndLeftAsItIs) {
