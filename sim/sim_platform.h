@@ -45,10 +45,21 @@ public:
     void stepWall(std::int64_t deltaMs) { wallOffsetMs_ += deltaMs; }
     // The wall clock now, in milliseconds since 1970 as shown in local time.
     std::int64_t wallMs() const { return nowMs_ + wallOffsetMs_; }
+    // The machine starts again (after a power cut): a boot of its own, its
+    // boot clock from 0.
+    void reboot() {
+        ++boots_;
+        bootStartMs_ = nowMs_;
+    }
+    BootClock bootClock() const override {
+        return {"sim-boot-" + std::to_string(boots_), nowMs_ - bootStartMs_};
+    }
 
 private:
     std::int64_t nowMs_ = 1'000'000;
     std::int64_t wallOffsetMs_ = 0;  // wall epoch ms = nowMs_ + wallOffsetMs_
+    int boots_ = 1;
+    std::int64_t bootStartMs_ = 0;
 };
 
 // Keys at virtual times; helpers give the key texts of the PC keyboard.

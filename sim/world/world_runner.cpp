@@ -455,6 +455,8 @@ WorldRecord Runner::run() {
             break;
         }
         sim_.waiter.advanceTo(restartMs);
+        // The machine itself started again; a kill or F10 leaves it running.
+        if (run.end == ProgramRun::End::powerCut) sim_.clock.reboot();
         if (std::exchange(boot1970_, false)) {
             // No clock of its own: the machine starts at the epoch.
             sim_.clock.stepWall(5 * secondMs - sim_.clock.wallMs());

@@ -95,11 +95,11 @@ void waitForEvent(Station& station) {
         const bool minuteChanged = shownClock(s) != s.clockText;
         if (minuteChanged) {
             showClock(s);
-            checkReminders(line);
             // Log records that could not be written try again once a minute.
             writeWaitingLogRecords(line.log);
         }
         if (checkPowerFailure(line)) carryOut(station, {.saveSettings = true});
+        checkReminders(line);
         watchCallersFile(station, minuteChanged);
         if (waitIsOver(line)) break;
         station.program.waitStep(std::min({nextMinuteMs(line), lastRunPageDueMs(line), callersReadDueMs(line)}));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "calls/call_events.h"
 #include "calls/call_steps.h"
@@ -69,6 +70,23 @@ bool restoreKeptPage(Line& line, const std::string& stateText) {
     return true;
 }
 
+// The dial cycle of a page from the last run put back by restoreKeptPage.
+// The page keeps its own call number; the run's own counting goes on from
+// where it was, with the calls that joined the cycle (after a start, the
+// next call is the first; after a modem fault the recovery starts it anew,
+// and the page kept for once more is still the last run's).
+void runLastRunPageCycle(Line& line, Long runsCallCount, bool secondAttempt) {
+    State& s = line.s;
+    const Long pageCallCount = s.callCount;
+    try {
+        runCallCycle(line, CallStep::dialPage, secondAttempt);
+    } catch (...) {
+        s.keptPageFromLastRun = s.pageAfterFault.has_value();
+        throw;
+    }
+    s.callCount = runsCallCount + (s.callCount - pageCallCount);
+}
+
 // A reminder's digits (6: the power-failure page's) as the settings and
 // the reminders hold them now: the private code when it is on, the
 // reminder's message, "#" when the reminders end with one.
@@ -127,29 +145,36 @@ void sendReminder(Line& line) {
 }
 
 void pageAgain(Line& line) {
-    if (restoreKeptPage(line, againStateText)) runCallCycle(line, CallStep::dialPage, true);
+    State& s = line.s;
+    const bool fromLastRun = std::exchange(s.keptPageFromLastRun, false);
+    const Long runsCallCount = s.callCount;
+    if (!restoreKeptPage(line, againStateText)) return;
+    if (fromLastRun) return runLastRunPageCycle(line, runsCallCount, true);
+    // The run's calls go on from the call paged again.
+    runCallCycle(line, CallStep::dialPage, true);
 }
 
 void pageFromLastRun(Line& line) {
     State& s = line.s;
     if (s.pagesFromLastRun.empty()) return;
-    const WaitingPage waiting = s.pagesFromLastRun.front();
-    s.pagesFromLastRun.erase(s.pagesFromLastRun.begin());
+    const WaitingPage waiting = takeLastRunPageDue(line);
     s.pageAfterFault = waiting.page;
     // What the file says a reminder's digits were never reaches the modem:
     // it gets the digits that reminder has now.
     if (waiting.page.reminderToSend > 0)
         s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
-    s.cyclePageSinceSeconds = waiting.callAtSeconds;
-    const bool tooOld = epochSecondsOf(line.clock.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
+    s.cyclePageSinceMs = waiting.callAtMs.value_or(State::ageUnknownMs);
+    const bool tooOld = waiting.callAtMs && line.nowMs() - *waiting.callAtMs > lastRunPageLimitMs;
+    const Long runsCallCount = s.callCount;
     restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
     // A modem fault in this attempt still leaves it one more attempt.
-    if (!tooOld) return runCallCycle(line, CallStep::dialPage);
+    if (!tooOld) return runLastRunPageCycle(line, runsCallCount, false);
     cutStatus(s, tooOldText.size());
     appendStatus(s, tooOldText + s.lineBreak);
     appendToLog(line.log, tooOldText, true);
     line.events.emit(pageGivenUpEvent(line, "", tooOldText));
     recordNoCyclePage(line);
+    s.callCount = runsCallCount;
 }
 
 }  // namespace telomira

@@ -29,6 +29,8 @@ const std::string waitingToDial = "Waiting to Dial          ";
 const std::string callerIgnored = "Caller Ignored           ";
 const std::string hangingUp = "Hanging Up on Caller     ";
 const std::string callerHungUpOn = "Caller Hung Up On        ";
+const std::string ringTimesUnknownNotice =
+    "The program stood still while the rings came: their times are unknown, so the call is paged";
 // In the ring count column of the entry that goes on with the page of a
 // cycle after a later call of it was decided by its caller.
 const std::string pageLabel = " *Page* ";
@@ -51,6 +53,7 @@ void takeRings(Line& line, const std::function<bool(const Rings&)>& enough = {})
     const auto keep = [&s](const Rings& rings) {
         s.ringCount = rings.count;
         s.callerId = rings.callerId;
+        s.ringTimesUnknown = rings.timesUnknown;
     };
     try {
         keep(line.modem.countRings(enough));
@@ -83,6 +86,7 @@ void countCallRings(Line& line) {
     cutStatus(s, 7);
     if (s.simulateRequest > 0) {
         s.callerId = {};  // a simulated call has no caller
+        s.ringTimesUnknown = false;
         appendStatus(s, "Testing ");
         line.waits.waitUntil(secondsFromNow(line, simulatedCallSeconds));
         s.ringCount = s.callCount + 1;
@@ -105,12 +109,16 @@ void countCallRings(Line& line) {
 // as any other.
 std::optional<CallStep> watchForPickUpCode(Line& line) {
     State& s = line.s;
-    s.pickUpDeadline = secondsFromNow(line, s.pickUpWindowSeconds);
+    // The window follows the end of the ring window, which the ring count
+    // left in pickUpDeadline: when the rings came, not when they were read.
+    s.pickUpDeadline += s.pickUpWindowSeconds * msPerSecond;
     const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
     appendStatus(s, watching);
     line.waits.waitUntil(s.pickUpDeadline);
     cutStatus(s, watching.size());
-    if (!line.modem.modemInputWaiting()) return std::nullopt;
+    // Only a ring that came within the window is the call-back, also when
+    // a menu held the wait past its end.
+    if (!line.modem.modemInputWaiting() || line.modem.waitingItemArrivalMs() >= s.pickUpDeadline) return std::nullopt;
 
     appendStatus(s, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     line.events.emit(callEvent(line, EventName::pickUp, "Pick Up Call Detected"));
@@ -214,7 +222,11 @@ CallStep processNextCall(Line& line) {
     addDecision(line, call, rule);
     line.events.emit(std::move(call));
     const bool pickUpTests = !rule || rule->action == CallerAction::page;
-    if (pickUpTests && s.ringCount == 1 && s.pickUpMode == PickUpMode::pickUpCode) {
+    // Rings whose times are unknown may be of more than one call: such a
+    // call is paged, never taken for a pick-up call by its rings.
+    const bool ringTests = pickUpTests && !s.ringTimesUnknown;
+    if (pickUpTests && s.ringTimesUnknown) addIndentedNotice(s, ringTimesUnknownNotice);
+    if (ringTests && s.ringCount == 1 && s.pickUpMode == PickUpMode::pickUpCode) {
         if (auto next = watchForPickUpCode(line)) return *next;
     }
     const bool paged = pickUpTests || rule->action == CallerAction::pageAlways;
@@ -224,7 +236,7 @@ CallStep processNextCall(Line& line) {
     appendToLog(line.log, callLogPrefix(line.log, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
     if (!paged) return closeDecidedCall(line, action, earlier);
-    if (pickUpTests) {
+    if (ringTests) {
         if (auto next = pickUpByCount(line)) return *next;
     }
     return CallStep::waitToDial;

@@ -5,7 +5,10 @@ namespace telomira {
 
 class Line;
 
-// Run by the monitoring wait when the shown minute changes.
+// Run by the monitoring wait on every pass: marks the reminder due whose
+// minute the wall clock passed since the last look, those that passed
+// during a call cycle or behind a menu included, and those a step of the
+// wall clock of less than an hour skipped; one at a time, each once.
 void checkReminders(Line& line);
 // Run by the monitoring wait on every pass; acts once per run. After a
 // clean exit it clears the mark and returns true: the settings must be

@@ -1,6 +1,8 @@
 #include "calls/waiting_pages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,14 +18,12 @@
 namespace telomira {
 namespace {
 
-std::int64_t wallNowSeconds(const Line& line) { return epochSecondsOf(line.clock.localTime()); }
+constexpr std::int64_t msPerSecond = 1000;
+// A wall clock before this has not been set: a machine without a clock of
+// its own starts in 1970 (2024-01-01 UTC).
+constexpr std::int64_t clockSetSinceSeconds = 1'704'067'200;
 
-// A monotonic deadline as a wall-clock second, rounded up so that a page
-// is never dialled early after a restart.
-std::int64_t wallSecondsAt(const Line& line, std::int64_t deadlineMs) {
-    const std::int64_t aheadMs = deadlineMs - line.nowMs();
-    return wallNowSeconds(line) + (aheadMs > 0 ? (aheadMs + 999) / 1000 : 0);
-}
+std::int64_t floorSeconds(std::int64_t ms) { return ms >= 0 ? ms / msPerSecond : (ms - 999) / msPerSecond; }
 
 bool selected(const State& s, Long entry) {
     return entry >= 1 && entry <= 5 && isOn(s.numberSelected[static_cast<std::size_t>(entry)]);
@@ -65,10 +65,56 @@ std::string_view attemptText(CallStep step) {
 
 // When the step dials: the end of the begin-dial delay or the retry wait
 // it is in, otherwise now.
-std::int64_t dueAtSeconds(const Line& line, CallStep step) {
-    if (step == CallStep::waitToDial) return wallSecondsAt(line, dialDelayEnd(line, true));
-    if (step == CallStep::waitToRedial) return wallSecondsAt(line, line.s.deadline);
-    return wallNowSeconds(line);
+std::int64_t dueOfStepMs(const Line& line, CallStep step) {
+    if (step == CallStep::waitToDial) return dialDelayEnd(line, true);
+    if (step == CallStep::waitToRedial) return line.s.deadline;
+    return line.nowMs();
+}
+
+// The longest the wait of a page doing `attempt` can last by the settings.
+std::int64_t longestWaitMs(const State& s, std::string_view attempt) {
+    if (attempt == attempt::waitingToDial) return std::int64_t{s.beginDialDelay} * msPerSecond;
+    if (attempt == attempt::waitingToRedial) return std::int64_t{s.retryIntervalSeconds} * msPerSecond;
+    return 0;
+}
+
+// How long ago the file was written: by the boot clock while the machine
+// has not started again (whatever the wall clock was set to), otherwise by
+// the wall clock where both readings of it can be true and it went on;
+// nothing where it cannot be told (a file that does not say, as one of an
+// earlier version).
+std::optional<std::int64_t> msSinceWritten(const PendingRead& read, const ClockReading& now) {
+    if (!read.writtenSeconds) return std::nullopt;
+    const BootClock& boot = now.boot;
+    if (read.writtenBoot && !boot.bootId.empty() && read.writtenBoot->bootId == boot.bootId &&
+        boot.sinceBootMs >= read.writtenBoot->sinceBootMs)
+        return boot.sinceBootMs - read.writtenBoot->sinceBootMs;
+    const std::int64_t nowSeconds = floorSeconds(now.wallMs);
+    const bool bothSet = *read.writtenSeconds >= clockSetSinceSeconds && nowSeconds >= clockSetSinceSeconds;
+    if (bothSet && nowSeconds >= *read.writtenSeconds) return (nowSeconds - *read.writtenSeconds) * msPerSecond;
+    return std::nullopt;
+}
+
+// A page of the file on this run's clock. What was left of its wait when the
+// file was written goes on from then, and its age is the age it had then
+// and the time since. Where the time since the writing is unknown, or the
+// page's times make no sense (a call after the writing, a due time beyond
+// what its wait can last), it is due now; its age is unknown where either
+// is.
+WaitingPage onThisRunsClock(const StoredPage& stored, const PendingRead& read, std::optional<std::int64_t> sinceMs,
+                            const Line& line) {
+    WaitingPage w = stored.page;
+    const std::int64_t now = line.nowMs();
+    w.dueMs = now;
+    if (!sinceMs) return w;
+    if (stored.callAtSeconds) {
+        if (*stored.callAtSeconds > *read.writtenSeconds) return w;
+        w.callAtMs = now - *sinceMs - (*read.writtenSeconds - *stored.callAtSeconds) * msPerSecond;
+    }
+    const std::int64_t leftMs = (stored.dueSeconds - *read.writtenSeconds) * msPerSecond;
+    if (leftMs > 0 && leftMs <= longestWaitMs(line.s, w.attempt) + msPerSecond)
+        w.dueMs = now + std::max<std::int64_t>(0, leftMs - *sinceMs);
+    return w;
 }
 
 std::string pageSubject(const WaitingPage& w) {
@@ -77,8 +123,8 @@ std::string pageSubject(const WaitingPage& w) {
     return "call " + std::to_string(w.page.callCount) + " (" + w.page.callTime + ")";
 }
 
-std::string clockOf(const Line& line, std::int64_t wallSeconds) {
-    const LocalTime t = localTimeAt(wallSeconds, line.clock.localTime().utcOffsetSeconds);
+std::string clockOf(const ClockReading& now, std::int64_t monotonicMs) {
+    const LocalTime t = localTimeAt(now.wallSecondsAt(monotonicMs), now.utcOffsetSeconds);
     char text[12];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
     return text;
@@ -99,8 +145,9 @@ void reportPagesWaiting(Line& line, const std::vector<WaitingPage>& pages) {
         }
         for (const NumberToDial& number : first.toDial)
             event.dialled += (event.dialled.empty() ? "" : " ") + number.number;
-        event.result = first.attempt + ", due " +
-                       isoTime(localTimeAt(first.dueAtSeconds, line.clock.localTime().utcOffsetSeconds));
+        const ClockReading now = readClocks(line.clock);
+        event.result =
+            first.attempt + ", due " + isoTime(localTimeAt(now.wallSecondsAt(first.dueMs), now.utcOffsetSeconds));
     }
     // The attempt and its time change with every step; what waits does not.
     std::string said = std::to_string(*event.waiting) + "|" + event.dialled;
@@ -115,9 +162,10 @@ void keepPages(Line& line, const std::vector<WaitingPage>& pages) {
     State& s = line.s;
     reportPagesWaiting(line, pages);
     if (!s.pendingFileWritable) return;
-    std::string text = pendingFileText(pages, line.clock.localTime().utcOffsetSeconds);
+    const ClockReading now = readClocks(line.clock);
+    std::string text = pendingPagesText(pages, now);
     if (text == s.pendingFileText) return;
-    if (FileOutcome problem = replacePendingFile(line.files, text)) {
+    if (FileOutcome problem = replacePendingFile(line.files, pendingFileText(text, now))) {
         if (s.pendingWriteFailureNoted) return;
         s.pendingWriteFailureNoted = true;
         addIndentedNotice(s, problem->message + ": a restart now would lose the page waiting");
@@ -137,11 +185,18 @@ FileOutcome loadPagesFromLastRun(Line& line) {
         reportPagesWaiting(line, {});
         return read.problem;
     }
-    s.pagesFromLastRun = std::move(read.pages);
-    s.pendingFileText = pendingFileText(s.pagesFromLastRun, line.clock.localTime().utcOffsetSeconds);
-    for (const WaitingPage& w : s.pagesFromLastRun)
-        addIndentedNotice(s,
-                          "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(line, w.dueAtSeconds));
+    const ClockReading now = readClocks(line.clock);
+    const std::optional<std::int64_t> sinceMs = msSinceWritten(read, now);
+    for (const StoredPage& stored : read.pages) {
+        WaitingPage w = onThisRunsClock(stored, read, sinceMs, line);
+        std::string notice = "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(now, w.dueMs);
+        if (!w.callAtMs) notice += "; its age cannot be told from the clock, so it is sent";
+        addIndentedNotice(s, notice);
+        s.pagesFromLastRun.push_back(std::move(w));
+    }
+    // What the file holds is written anew on this run's clock with the next
+    // change.
+    s.pendingFileText = pendingPagesText(s.pagesFromLastRun, now);
     // Told from the start, not only once a cycle records its own.
     reportPagesWaiting(line, s.pagesFromLastRun);
     return std::nullopt;
@@ -154,12 +209,12 @@ void recordCyclePage(Line& line, CallStep step) {
     const Long first = firstToDial(s, step);
     const bool nothingToDial = step == CallStep::hangUpAndNext && first == 0;
     if (step == CallStep::finishCycle || step == CallStep::done || nothingToDial) return recordNoCyclePage(line);
-    if (s.cyclePageSinceSeconds == 0) s.cyclePageSinceSeconds = wallNowSeconds(line);
+    if (!s.cyclePageSinceMs) s.cyclePageSinceMs = line.nowMs();
     WaitingPage w;
     w.page = keptPageOf(s);
     w.page.currentNumber = first;
-    w.callAtSeconds = s.cyclePageSinceSeconds;
-    w.dueAtSeconds = dueAtSeconds(line, step);
+    if (*s.cyclePageSinceMs != State::ageUnknownMs) w.callAtMs = s.cyclePageSinceMs;
+    w.dueMs = dueOfStepMs(line, step);
     w.attempt = attemptText(step);
     w.retriesLeft = s.retriesLeft;
     w.toDial = numbersFrom(s, first);
@@ -169,17 +224,34 @@ void recordCyclePage(Line& line, CallStep step) {
 }
 
 void recordNoCyclePage(Line& line) {
-    line.s.cyclePageSinceSeconds = 0;
+    line.s.cyclePageSinceMs.reset();
     keepPages(line, line.s.pagesFromLastRun);
 }
+
+namespace {
+
+// The page due first; of those due at once, the first in the file.
+template <class Pages>
+auto firstDue(Pages& pages) {
+    return std::min_element(pages.begin(), pages.end(),
+                            [](const WaitingPage& a, const WaitingPage& b) { return a.dueMs < b.dueMs; });
+}
+
+}  // namespace
 
 std::int64_t lastRunPageDueMs(const Line& line) {
     const State& s = line.s;
     if (s.pagesFromLastRun.empty()) return noDeadline;
     // The power-failure page, when it is on, is looked for first.
     if (s.powerFailChecked == 0 && isOn(s.powerFailEnabled())) return noDeadline;
-    const std::int64_t aheadSeconds = s.pagesFromLastRun.front().dueAtSeconds - wallNowSeconds(line);
-    return line.nowMs() + (aheadSeconds > 0 ? aheadSeconds * 1000 : 0);
+    return firstDue(line.s.pagesFromLastRun)->dueMs;
+}
+
+WaitingPage takeLastRunPageDue(Line& line) {
+    const auto due = firstDue(line.s.pagesFromLastRun);
+    WaitingPage page = std::move(*due);
+    line.s.pagesFromLastRun.erase(due);
+    return page;
 }
 
 }  // namespace telomira

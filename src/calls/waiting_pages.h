@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "calls/call_steps.h"
+#include "core/state.h"
 #include "store/data_file.h"
 
 namespace telomira {
@@ -20,12 +21,19 @@ class Line;
 
 // A page found at start-up older than this (from its call, or from when its
 // reminder fell due) is logged as not sent instead: a machine switched off
-// for a week does not page about last week.
-inline constexpr std::int64_t lastRunPageLimitSeconds = 24 * 3600;
+// for a week does not page about last week. A page whose age cannot be
+// known is sent.
+inline constexpr std::int64_t lastRunPageLimitMs = 24 * 3600 * 1000LL;
 
 // Start-up: takes the pages the file holds into pagesFromLastRun, with a
-// notice for each. A file that cannot be read or is damaged is left as it
-// is, and not written in this run; its problem comes back to be shown.
+// notice for each, their moments on this run's clock. How long ago the file
+// was written is told by the machine's boot clock when the machine has not
+// started again since, else by the wall clock where both readings of it can
+// be true; where it cannot be told, or a page's times make no sense against
+// the clock (a due time beyond what its wait can last, a call after the
+// writing), the page is due at once, and its age is unknown where it cannot
+// be known. A file that cannot be read or is damaged is left as it is, and
+// not written in this run; its problem comes back to be shown.
 [[nodiscard]] FileOutcome loadPagesFromLastRun(Line& line);
 
 // Before `step` of a cycle that has a page to send: records that page as
@@ -35,9 +43,11 @@ void recordCyclePage(Line& line, CallStep step);
 // the last run still wait.
 void recordNoCyclePage(Line& line);
 
-// When the first page from the last run is due, on the monotonic clock;
-// noDeadline while none waits or a power-failure page still has to be
-// looked for first.
+// When the first due of the pages from the last run is due, on the
+// monotonic clock; noDeadline while none waits or a power-failure page
+// still has to be looked for first.
 std::int64_t lastRunPageDueMs(const Line& line);
+// Takes that page off the pages from the last run (there must be one).
+WaitingPage takeLastRunPageDue(Line& line);
 
 }  // namespace telomira

@@ -14,6 +14,8 @@ namespace {
 
 // How long a trapped key waits behind keystrokes that nobody reads.
 constexpr std::int64_t heldKeyPatienceMs = 100;
+// A wait that ends later than this past its time: the program stood still.
+constexpr std::int64_t standStillMs = 250;
 
 }  // namespace
 
@@ -63,11 +65,11 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // it to be taken, which only the caller can do): the keys behind it stay
     // unread, so they must not wake the wait again and again. An outlet's
     // next work (an event command's time limit) wakes the wait too.
-    const std::int64_t wakeMs = std::min(deadlineMs, outletsDeadlineMs(*this));
-    if (heldKey_)
-        platform.waiter.waitForInput(std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs), KeyWatch::ignore);
-    else
-        platform.waiter.waitForInput(wakeMs, KeyWatch::watch);
+    std::int64_t wakeMs = std::min(deadlineMs, outletsDeadlineMs(*this));
+    if (heldKey_) wakeMs = std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs);
+    const std::int64_t sinceMs = nowMs();
+    platform.waiter.waitForInput(wakeMs, heldKey_ ? KeyWatch::ignore : KeyWatch::watch);
+    if (nowMs() - std::max(wakeMs, sinceMs) > standStillMs) standStill_ = StandStill{sinceMs, nowMs()};
     pumpInput();
     serviceOutlets(*this);
     if (keyTraps.serviceTraps()) return;

@@ -43,13 +43,17 @@ struct NumberToDial {
 };
 
 // A page that waits to be sent or is being sent, as the pending file keeps
-// it so that a restart does not lose it. Moments are wall-clock seconds
-// since 1970 UTC: the monotonic clock starts anew with the process.
+// it so that a restart does not lose it. Its moments are on this run's
+// monotonic clock (the pending file turns them into wall-clock moments and
+// the next run back into its own).
 struct WaitingPage {
     PageAfterFault page;
-    std::int64_t callAtSeconds = 0;  // when the call came (or the reminder fell due)
-    std::int64_t dueAtSeconds = 0;   // when it is to be dialled: the end of its delay or retry wait
-    std::string attempt;             // what the cycle was doing: "waiting to dial", "dialling" ...
+    // When the call came (or the reminder fell due); nothing when that
+    // cannot be known (a page from an earlier run whose clocks make no
+    // sense together).
+    std::optional<std::int64_t> callAtMs;
+    std::int64_t dueMs = 0;  // when it is to be dialled: the end of its delay or retry wait
+    std::string attempt;     // what the cycle was doing: "waiting to dial", "dialling" ...
     Int retriesLeft = 0;
     std::vector<NumberToDial> toDial;  // the first is page.currentNumber
 };
@@ -154,6 +158,14 @@ struct State {
     Long powerFailChecked = 0;
     Long reminderToSend = 0;
     std::string reminderLabel;
+    // The reminders' look at the wall clock (calls/reminders.cpp): the
+    // minutes up to reminderLookedMinute (local minutes since 1970) were
+    // looked at; the clocks at the last look tell a step of the wall clock
+    // from time passing; the minute each reminder last went out for.
+    std::optional<std::int64_t> reminderLookedMinute;
+    std::int64_t reminderLookWallMs = 0;
+    std::int64_t reminderLookMonotonicMs = 0;
+    std::array<std::int64_t, 6> reminderSentMinute{INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     std::string statusLine;
     // Texts shown beside entries, right of their columns (the caller of a
     // call); `entry` counts the entries of statusLine from the first one of
@@ -174,6 +186,8 @@ struct State {
     Int callNumberIndent = 5;
     std::string callTime;
     Long ringCount = 0;
+    // The program stood still while they came: their times are unknown.
+    bool ringTimesUnknown = false;
     Long totalRings = 0;
     // What the caller-ID block of the call whose rings are counted said;
     // emptied when the counting of a call starts, and for a simulated call.
@@ -196,8 +210,11 @@ struct State {
     // Why the last attempt failed, when that is not a result code of the
     // modem's (a dial line refused, a number never dialled); else empty.
     std::string dialFailureText;
-    // The page to send once more after the off-line recovery, if any.
+    // The page to send once more after the off-line recovery, if any, and
+    // whether it is one from the last run (the run's calls are counted
+    // apart from it).
     std::optional<PageAfterFault> pageAfterFault;
+    bool keptPageFromLastRun = false;
     // The pages the pending file held at start-up, oldest first, each sent
     // once more when it is due; the pending file's text as last written
     // (what the file holds while pendingFileWritable), and whether a failed
@@ -206,9 +223,11 @@ struct State {
     std::string pendingFileText;
     bool pendingFileWritable = true;
     bool pendingWriteFailureNoted = false;
-    // When the cycle's page began to wait (wall-clock seconds), 0 while the
-    // cycle has none; kept for the page sent once more after a fault.
-    std::int64_t cyclePageSinceSeconds = 0;
+    // When the cycle's page began to wait (monotonic), nothing while the
+    // cycle has none; kept for the page sent once more after a fault. A page
+    // from the last run whose age cannot be known keeps ageUnknownMs.
+    std::optional<std::int64_t> cyclePageSinceMs;
+    static constexpr std::int64_t ageUnknownMs = INT64_MIN;
     // What the last pages-waiting event said, so that only a change is told.
     std::string pagesWaitingReported;
     std::string modemCommand;

@@ -5,8 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace telomira {
+
+// A time the program did not run (it was stopped, or the machine could not
+// run it): a wait that ended more than a quarter of a second later than it
+// was to. What was taken in when it ended may have come at any time since
+// the wait began.
+struct StandStill {
+    std::int64_t sinceMs = 0;
+    std::int64_t untilMs = 0;
+};
 
 class StepWaits {
 public:
@@ -17,9 +27,12 @@ public:
     void waitUntil(std::int64_t deadlineMs) {
         while (nowMs() < deadlineMs) waitStep(deadlineMs);
     }
+    // The last time the program stood still, if it did.
+    const std::optional<StandStill>& lastStandStill() const { return standStill_; }
 
 protected:
     ~StepWaits() = default;
+    std::optional<StandStill> standStill_;
 };
 
 // Input that every step of the wait takes in (the modem's channel), so a

@@ -66,4 +66,16 @@ std::optional<std::int64_t> epochSecondsOfIso(std::string_view text) {
     return epochSecondsOf(t);
 }
 
+std::int64_t ClockReading::wallSecondsAt(std::int64_t ms) const {
+    const std::int64_t aheadMs = ms - monotonicMs;
+    if (aheadMs <= 0) return floorDiv(wallMs + aheadMs, 1000);
+    return floorDiv(wallMs, 1000) + (aheadMs + 999) / 1000;
+}
+
+ClockReading readClocks(const Clock& clock) {
+    const LocalTime local = clock.localTime();
+    return {clock.monotonicMs(), epochSecondsOf(local) * 1000 + local.millisecond, local.utcOffsetSeconds,
+            clock.bootClock()};
+}
+
 }  // namespace telomira

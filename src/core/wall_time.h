@@ -19,4 +19,18 @@ LocalTime localTimeAt(std::int64_t epochSeconds, int utcOffsetSeconds);
 // nothing for any other text or a date that does not exist.
 std::optional<std::int64_t> epochSecondsOfIso(std::string_view text);
 
+// The clocks read at one moment: a moment of this run's monotonic clock
+// becomes a wall-clock second that outlives the run (wallSecondsAt), and
+// the boot clock tells a later run how long ago that was.
+struct ClockReading {
+    std::int64_t monotonicMs = 0;
+    std::int64_t wallMs = 0;  // since 1970 UTC
+    int utcOffsetSeconds = 0;
+    BootClock boot;
+    // The wall-clock second of a monotonic moment; one still to come is
+    // rounded up, so that what is due then is never early.
+    std::int64_t wallSecondsAt(std::int64_t monotonicMs) const;
+};
+ClockReading readClocks(const Clock& clock);
+
 }  // namespace telomira

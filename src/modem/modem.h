@@ -56,6 +56,9 @@ enum class ModemLine {
 struct Rings {
     Long count = 0;
     CallerId callerId;
+    // The program stood still while they came: when each came, and so
+    // which call each was of, is not known.
+    bool timesUnknown = false;
 };
 
 class Modem : public StepInput {
@@ -149,9 +152,12 @@ public:
     // not restart the window, so a modem sending them without end cannot
     // hold the count, and each overwrites what an earlier one said, so they
     // take no room. Any other item is a modem failure; ringsSoFar then says
-    // what was counted before it. With `enough`, asked after every item of
-    // the call, the count ends as soon as it holds, once the items already
-    // received are taken: the call is still ringing.
+    // what was counted before it. Items taken in when the program ran again
+    // after standing still since before the window's end may have come
+    // within it: they are this call's, and its rings' times are unknown.
+    // With `enough`, asked after every item of the call, the count ends as
+    // soon as it holds, once the items already received are taken: the call
+    // is still ringing.
     Rings countRings(const std::function<bool(const Rings&)>& enough = {});
     const Rings& ringsSoFar() const { return rings_; }
     // When the item waiting next came, or now when none waits: a call rung
@@ -237,6 +243,9 @@ private:
     void noteModemLine(const std::string& line);
     void keepReply(std::string raw);
     std::optional<std::int64_t> nextArrivalMs();
+    // An item taken in when the program ran again after standing still
+    // since before the end of the ring window: it may have come within it.
+    bool takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs) const;
     bool readReplyOrKeepCall(std::int64_t deadlineMs);
     void settleLateReplies();
     // modem_hang_up.cpp

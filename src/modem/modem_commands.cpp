@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::int64_t pauseMs = 2000;
 constexpr std::int64_t ringWindowMs = 8000;
+// What comes this soon after the program ran again was taken in by then.
+constexpr std::int64_t standStillTakeInMs = 1000;
+// Two RINGs of a call come at least this far apart.
+constexpr std::int64_t ringsApartMs = 1000;
 // After a command whose reply limit passed, the next waits until the modem
 // has been quiet this long (at most settleLimitMs), reading out what comes.
 constexpr std::int64_t settleQuietMs = 2000;
@@ -296,6 +300,12 @@ void Modem::modemPause() {
     waits_.waitUntil(s_.deadline);
 }
 
+bool Modem::takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs) const {
+    const std::optional<StandStill>& still = waits_.lastStandStill();
+    return still && still->sinceMs < windowEndMs && cameMs >= still->untilMs &&
+           cameMs <= still->untilMs + standStillTakeInMs;
+}
+
 Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
     State& s = s_;
     rings_ = {};
@@ -315,10 +325,16 @@ Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
             waits_.waitStep(s.pickUpDeadline);
             continue;
         }
-        if (*came >= s.pickUpDeadline) return rings_;
+        const bool timeUnknown = takenInAfterStandStill(*came, s.pickUpDeadline);
+        if (*came >= s.pickUpDeadline && !timeUnknown) return rings_;
+        rings_.timesUnknown = rings_.timesUnknown || timeUnknown;
         const bool wasHeld = held_.has_value();
         s.modemLine = readRawItem();
         if (numericValue(s.modemLine) == 2) {
+            // A line rings seconds apart: RINGs taken in together were not
+            // read as they came (the program stood still in a long wait).
+            if (rings_.count > 0 && *came - (s.pickUpDeadline - ringWindowMs) < ringsApartMs)
+                rings_.timesUnknown = true;
             ++rings_.count;
             s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
         } else if (!takeCallerIdLine(wasHeld)) {

@@ -90,13 +90,24 @@ struct LocalTime {
     int utcOffsetSeconds = 0;
 };
 
+// The machine's own clock since it started, and which start that is: it
+// runs on through a suspend and is never set, so across a restart of the
+// program (not of the machine) it tells how much time passed, whatever the
+// wall clock was set to meanwhile. An empty bootId: the start is not known.
+struct BootClock {
+    std::string bootId;
+    std::int64_t sinceBootMs = 0;
+};
+
 class Clock {
 public:
     virtual ~Clock() = default;
     // Milliseconds on a clock that never jumps; all deadlines use it.
     virtual std::int64_t monotonicMs() const = 0;
-    // The local time of day and date; used only for texts.
+    // The local time of day and date; for the texts, and for moments that
+    // must outlive the run.
     virtual LocalTime localTime() const = 0;
+    virtual BootClock bootClock() const = 0;
 };
 
 // Files in the current directory (or under a typed directory prefix).

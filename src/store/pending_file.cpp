@@ -22,7 +22,10 @@ namespace telomira {
 namespace {
 
 constexpr std::string_view firstLine = "telomira pending pages 1";
+constexpr std::string_view writtenKey = "written";
+constexpr std::string_view bootKey = "boot";
 constexpr std::string_view pageStart = "page";
+constexpr std::string_view unknownMoment = "unknown";
 constexpr std::string_view pageEnd = "end";
 constexpr std::string_view dialKey = "dial";
 // A file of a few pages is a few hundred bytes; one larger is not ours.
@@ -100,32 +103,33 @@ std::string withheldWord(CallerId::Unavailable value) {
     return "no";
 }
 
-// One line of a page: its key, how it is written and how it is read back
-// (false for a value that is not one the program writes).
+// One line of a page: its key, how it is written (its moments as of the
+// reading) and how it is read back (false for a value that is not one the
+// program writes).
 struct PageField {
     std::string_view key;
-    std::function<std::string(const WaitingPage&, int utcOffsetSeconds)> write;
-    std::function<bool(WaitingPage&, std::string_view)> read;
+    std::function<std::string(const WaitingPage&, const ClockReading&)> write;
+    std::function<bool(StoredPage&, std::string_view)> read;
 };
 
 // A count or a mark of the page, written in plain decimal, within its range.
 template <class T>
 PageField numberField(std::string_view key, T PageAfterFault::*member, std::int64_t least,
                       std::int64_t most = std::numeric_limits<T>::max()) {
-    return {key, [member](const WaitingPage& w, int) { return std::to_string(w.page.*member); },
-            [member, least, most](WaitingPage& w, std::string_view v) {
+    return {key, [member](const WaitingPage& w, const ClockReading&) { return std::to_string(w.page.*member); },
+            [member, least, most](StoredPage& stored, std::string_view v) {
                 const auto n = numberOf<T>(v, least, most);
-                if (n) w.page.*member = *n;
+                if (n) stored.page.page.*member = *n;
                 return n.has_value();
             }};
 }
 
 template <class Owner, class Of>
 PageField textField(std::string_view key, std::string Owner::*member, Of of, ValueCheck check) {
-    return {key, [member, of](const WaitingPage& w, int) { return lineValue(of(w).*member); },
-            [member, of, check](WaitingPage& w, std::string_view v) {
+    return {key, [member, of](const WaitingPage& w, const ClockReading&) { return lineValue(of(w).*member); },
+            [member, of, check](StoredPage& stored, std::string_view v) {
                 if (!check(v)) return false;
-                of(w).*member = std::string(v);
+                of(stored.page).*member = std::string(v);
                 return true;
             }};
 }
@@ -141,22 +145,39 @@ PageField callerField(std::string_view key, std::string CallerId::*member, Value
 }
 
 PageField withheldField(std::string_view key, CallerId::Unavailable CallerId::*member) {
-    return {key, [member](const WaitingPage& w, int) { return withheldWord(w.page.callerId.*member); },
-            [member](WaitingPage& w, std::string_view v) {
+    return {key, [member](const WaitingPage& w, const ClockReading&) { return withheldWord(w.page.callerId.*member); },
+            [member](StoredPage& stored, std::string_view v) {
                 for (const auto& [unavailable, word] : withheldWords) {
                     if (word != v) continue;
-                    w.page.callerId.*member = unavailable;
+                    stored.page.page.callerId.*member = unavailable;
                     return true;
                 }
                 return false;
             }};
 }
 
-PageField momentField(std::string_view key, std::int64_t WaitingPage::*member) {
-    return {key, [member](const WaitingPage& w, int offset) { return isoTime(localTimeAt(w.*member, offset)); },
-            [member](WaitingPage& w, std::string_view v) {
+std::string isoMoment(std::int64_t monotonicMs, const ClockReading& now) {
+    return isoTime(localTimeAt(now.wallSecondsAt(monotonicMs), now.utcOffsetSeconds));
+}
+
+// When the call came: a moment, or "unknown".
+PageField callAtField() {
+    return {"call-at",
+            [](const WaitingPage& w, const ClockReading& now) {
+                return w.callAtMs ? isoMoment(*w.callAtMs, now) : std::string(unknownMoment);
+            },
+            [](StoredPage& stored, std::string_view v) {
+                if (v == unknownMoment) return true;
+                stored.callAtSeconds = epochSecondsOfIso(v);
+                return stored.callAtSeconds.has_value();
+            }};
+}
+
+PageField dueField() {
+    return {"due", [](const WaitingPage& w, const ClockReading& now) { return isoMoment(w.dueMs, now); },
+            [](StoredPage& stored, std::string_view v) {
                 const auto seconds = epochSecondsOfIso(v);
-                if (seconds) w.*member = *seconds;
+                if (seconds) stored.dueSeconds = *seconds;
                 return seconds.has_value();
             }};
 }
@@ -166,7 +187,7 @@ PageField momentField(std::string_view key, std::int64_t WaitingPage::*member) {
 PageField messageField() {
     PageField field =
         pageText("message", &PageAfterFault::messageDigits, plainText(longestReminderDigits, isDoubleQuote));
-    field.write = [](const WaitingPage& w, int) {
+    field.write = [](const WaitingPage& w, const ClockReading&) {
         return w.page.reminderToSend > 0 ? lineValue(w.page.messageDigits) : std::string();
     };
     return field;
@@ -178,7 +199,7 @@ const std::vector<PageField>& pageFields() {
     constexpr std::int64_t lastReminder = 6;  // the power-failure page
     static const std::vector<PageField> fields{
         numberField("call", &PageAfterFault::callCount, 0),
-        momentField("call-at", &WaitingPage::callAtSeconds),
+        callAtField(),
         pageText("time", &PageAfterFault::callTime, isCallTime),
         numberField("rings", &PageAfterFault::ringCount, 0),
         numberField("total-rings", &PageAfterFault::totalRings, 0),
@@ -192,19 +213,19 @@ const std::vector<PageField>& pageFields() {
         numberField("reminder", &PageAfterFault::reminderToSend, 0, lastReminder),
         messageField(),
         numberField("simulated", &PageAfterFault::simulateRequest, 0, 1),
-        {"attempt", [](const WaitingPage& w, int) { return w.attempt; },
-         [](WaitingPage& w, std::string_view v) {
+        {"attempt", [](const WaitingPage& w, const ClockReading&) { return w.attempt; },
+         [](StoredPage& stored, std::string_view v) {
              if (std::find(pageAttempts.begin(), pageAttempts.end(), v) == pageAttempts.end()) return false;
-             w.attempt = std::string(v);
+             stored.page.attempt = std::string(v);
              return true;
          }},
-        {"retries-left", [](const WaitingPage& w, int) { return std::to_string(w.retriesLeft); },
-         [](WaitingPage& w, std::string_view v) {
+        {"retries-left", [](const WaitingPage& w, const ClockReading&) { return std::to_string(w.retriesLeft); },
+         [](StoredPage& stored, std::string_view v) {
              const auto n = numberOf<Int>(v);
-             if (n) w.retriesLeft = *n;
+             if (n) stored.page.retriesLeft = *n;
              return n.has_value();
          }},
-        momentField("due", &WaitingPage::dueAtSeconds),
+        dueField(),
     };
     return fields;
 }
@@ -220,22 +241,50 @@ bool readDialLine(WaitingPage& w, std::string_view value) {
     return true;
 }
 
+// A boot id as the kernel writes it: letters, digits and '-'.
+bool isPlainBootId(std::string_view id) {
+    constexpr std::size_t longestBootId = 64;
+    return !id.empty() && id.size() <= longestBootId && std::all_of(id.begin(), id.end(), [](char c) {
+        return isDigit(c) || c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// "boot ID MS": the machine's boot id and its boot clock in milliseconds.
+std::optional<BootClock> bootClockOf(std::string_view value) {
+    const std::size_t blank = value.find(' ');
+    if (blank == std::string_view::npos || !isPlainBootId(value.substr(0, blank))) return std::nullopt;
+    const auto ms = numberOf<std::int64_t>(value.substr(blank + 1), 0, std::numeric_limits<std::int64_t>::max());
+    if (!ms) return std::nullopt;
+    return BootClock{std::string(value.substr(0, blank)), *ms};
+}
+
 class PendingReader {
 public:
     explicit PendingReader(std::string_view text) : rest_(text) {}
 
-    // The pages; nothing when a line is not what this program writes (the
-    // number of that line is then lineNumber()).
-    std::optional<std::vector<WaitingPage>> pages() {
-        std::vector<WaitingPage> pages;
-        if (!next() || line_ != firstLine) return std::nullopt;
-        while (next()) {
-            if (line_ != pageStart) return std::nullopt;
-            auto page = readPage();
-            if (!page) return std::nullopt;
-            pages.push_back(std::move(*page));
+    // The file's pages and when it was written; false when a line is not
+    // what this program writes (the number of that line is then
+    // lineNumber()).
+    bool read(PendingRead& into) {
+        if (!next() || line_ != firstLine) return false;
+        bool more = next();
+        if (more && valueOf(writtenKey)) {
+            into.writtenSeconds = epochSecondsOfIso(*valueOf(writtenKey));
+            if (!into.writtenSeconds) return false;
+            more = next();
         }
-        return ended_ ? std::optional(std::move(pages)) : std::nullopt;
+        if (more && valueOf(bootKey)) {
+            into.writtenBoot = bootClockOf(*valueOf(bootKey));
+            if (!into.writtenBoot) return false;
+            more = next();
+        }
+        for (; more; more = next()) {
+            if (line_ != pageStart) return false;
+            auto page = readPage();
+            if (!page) return false;
+            into.pages.push_back(std::move(*page));
+        }
+        return ended_;
     }
     int lineNumber() const { return lineNumber_; }
 
@@ -256,15 +305,21 @@ private:
         return true;
     }
 
-    std::optional<WaitingPage> readPage() {
-        WaitingPage page;
+    // The value of the current line when its key is `key`.
+    std::optional<std::string_view> valueOf(std::string_view key) const {
+        if (!line_.starts_with(key) || line_.size() <= key.size() || line_[key.size()] != ' ') return std::nullopt;
+        return line_.substr(key.size() + 1);
+    }
+
+    std::optional<StoredPage> readPage() {
+        StoredPage page;
         std::set<std::string_view> seen;
         while (next() && line_ != pageEnd) {
             const std::size_t blank = line_.find(' ');
             const std::string_view key = line_.substr(0, blank);
             const std::string_view value = blank == std::string_view::npos ? "" : line_.substr(blank + 1);
             if (key == dialKey) {
-                if (!readDialLine(page, value)) return std::nullopt;
+                if (!readDialLine(page.page, value)) return std::nullopt;
                 continue;
             }
             const PageField* field = nullptr;
@@ -284,18 +339,26 @@ private:
 
 }  // namespace
 
-std::string pendingFileText(const std::vector<WaitingPage>& pages, int utcOffsetSeconds) {
-    if (pages.empty()) return {};
-    std::string text = std::string(firstLine) + "\n";
+std::string pendingPagesText(const std::vector<WaitingPage>& pages, const ClockReading& now) {
+    std::string text;
     for (const WaitingPage& page : pages) {
         text += std::string(pageStart) + "\n";
         for (const PageField& field : pageFields())
-            text += std::string(field.key) + " " + field.write(page, utcOffsetSeconds) + "\n";
+            text += std::string(field.key) + " " + field.write(page, now) + "\n";
         for (const NumberToDial& number : page.toDial)
             text += std::string(dialKey) + " " + std::to_string(number.entry) + " " + lineValue(number.number) + "\n";
         text += std::string(pageEnd) + "\n";
     }
     return text;
+}
+
+std::string pendingFileText(std::string_view pagesText, const ClockReading& now) {
+    if (pagesText.empty()) return {};
+    std::string text = std::string(firstLine) + "\n";
+    text += std::string(writtenKey) + " " + isoMoment(now.monotonicMs, now) + "\n";
+    if (isPlainBootId(now.boot.bootId))
+        text += std::string(bootKey) + " " + now.boot.bootId + " " + std::to_string(now.boot.sinceBootMs) + "\n";
+    return text + std::string(pagesText);
 }
 
 PendingRead readPendingFile(Files& files) {
@@ -306,14 +369,14 @@ PendingRead readPendingFile(Files& files) {
     try {
         content = files.readFile(pendingFileName, pendingFileByteCap + 1);
     } catch (const PlatformError& error) {
-        return {{}, problem(error.reason())};
+        return {{}, {}, {}, problem(error.reason())};
     }
     if (!content || content->empty()) return {};
-    if (content->size() > pendingFileByteCap) return {{}, problem("larger than a pending file can be")};
+    if (content->size() > pendingFileByteCap) return {{}, {}, {}, problem("larger than a pending file can be")};
     PendingReader reader(*content);
-    auto pages = reader.pages();
-    if (!pages) return {{}, problem("damaged at line " + std::to_string(reader.lineNumber()))};
-    return {std::move(*pages), std::nullopt};
+    PendingRead read;
+    if (!reader.read(read)) return {{}, {}, {}, problem("damaged at line " + std::to_string(reader.lineNumber()))};
+    return read;
 }
 
 FileOutcome replacePendingFile(Files& files, std::string_view text) {

@@ -9,15 +9,17 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/state.h"
+#include "core/wall_time.h"
 #include "store/data_file.h"
 
 namespace telomira {
-
 
 inline constexpr const char* pendingFileName = ".telomira.pending";
 
@@ -31,17 +33,31 @@ inline constexpr std::string_view waitingForNextNumber = "waiting for the next n
 inline constexpr std::array<std::string_view, 4> pageAttempts{attempt::waitingToDial, attempt::dialling,
                                                               attempt::waitingToRedial, attempt::waitingForNextNumber};
 
-// The file's text for the pages, its moments written in the given offset
-// from UTC; "" for none.
-std::string pendingFileText(const std::vector<WaitingPage>& pages, int utcOffsetSeconds);
+// The lines of the pages, their moments as wall-clock moments of the
+// reading (in its offset from UTC): what changes when what waits changes.
+std::string pendingPagesText(const std::vector<WaitingPage>& pages, const ClockReading& now);
+// The file's text with those lines: the first line and when it was written,
+// by the wall clock and by the machine's boot clock; "" for no pages.
+std::string pendingFileText(std::string_view pagesText, const ClockReading& now);
+
+// A page as the file holds it: its moments are the wall clock's seconds
+// when the file was written (those of `page` are left unset).
+struct StoredPage {
+    WaitingPage page;
+    std::optional<std::int64_t> callAtSeconds;  // nothing: written as unknown
+    std::int64_t dueSeconds = 0;
+};
 
 // What a read of the file found: the pages (none for a missing or empty
-// file), or the problem to tell for a file that could not be read or does
-// not hold what this program writes there, every value checked against the
-// characters and the length the program writes (nothing is taken from it
-// then).
+// file) and when the file was written (nothing where it does not say, as a
+// file of an earlier version), or the problem to tell for a file that could
+// not be read or does not hold what this program writes there, every value
+// checked against the characters and the length the program writes
+// (nothing is taken from it then).
 struct PendingRead {
-    std::vector<WaitingPage> pages;
+    std::vector<StoredPage> pages;
+    std::optional<std::int64_t> writtenSeconds;
+    std::optional<BootClock> writtenBoot;
     FileOutcome problem;
 };
 [[nodiscard]] PendingRead readPendingFile(Files& files);

@@ -21,6 +21,7 @@ DEFAULT_SETTINGS = ['"1200","N","8","1"', '"45","1","5","15"', "1,2,2,1", '"3",3
                     "3,30,2,11", "6,2,1,3"]
 
 NUMBER = "5551234"
+PENDING = ".telomira.pending"
 # Settings changes for cycles that take seconds instead of the wait for a
 # quiet line: the message a second after dialing, S7 of 2 seconds.
 QUICK_DIAL = {2: '"5","0","1","2"', 10: "6,2,1,4"}
@@ -100,6 +101,16 @@ def call_is_paged(session, mark):
     session.modem_command("ring 2")
     session.wait_for_line_since(mark, "ATDT" + NUMBER, timeout=45)
     session.wait_for_text("Call Sent Successfully", timeout=40)
+
+
+def ring_until_page_waits(session):
+    """After the start, two rings, until the page waits in the pending file
+    for its begin-dial delay; returns when that was seen (time.monotonic)."""
+    session.wait_until_initialised(0)
+    session.modem_command("ring 2")
+    session.wait_until(lambda: "attempt waiting to dial" in session.file_text(PENDING), 30,
+                       "the page in the pending file")
+    return time.monotonic()
 
 
 class FaultSession(harness.Session):

@@ -21,16 +21,13 @@ DELAY_SECONDS = 20
 # second after dialing ("ATDTnumber;" then the digits) and S7 of 2 seconds,
 # as in the other fault tests.
 SETTINGS = fs.settings_lines({2: f'"{DELAY_SECONDS}","0","1","2"', 10: "6,2,1,4"})
-PENDING = ".telomira.pending"
+PENDING = fs.PENDING
 
 
 class PendingPage(unittest.TestCase):
     def test_a_page_killed_in_its_delay_is_sent_after_the_restart(self):
         with fs.FaultSession(files=fs.data_files(SETTINGS)) as s:
-            s.wait_until_initialised(0)
-            s.modem_command("ring 2")
-            s.wait_until(lambda: "attempt waiting to dial" in s.file_text(PENDING), 30, "the page in the pending file")
-            counted = time.monotonic()
+            counted = fs.ring_until_page_waits(s)
             t = self
             t.assertIn("\ncall 1\n", s.file_text(PENDING))
             t.assertIn(f"\ndial 1 {fs.NUMBER}\n", s.file_text(PENDING))

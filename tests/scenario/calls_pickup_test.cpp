@@ -1,5 +1,7 @@
 // Pick-up detection and the call queue, driven through the whole program:
 // the modem dialogue, the status entries and the bytes of the call log.
+#include <algorithm>
+
 #include "calls_fixture.h"
 
 namespace telomira::callstest {
@@ -255,6 +257,66 @@ TEST(RingAtCycleEnd, IsCountedWithAllItsRingsAndItsCaller) {
         EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", page, "ATH"}));
         EXPECT_EQ(rig.modem.ringsSent(), 6);
     }
+}
+
+// The program stops (SIGSTOP, a machine too busy to run it) after a call's
+// first RING while the line rings on: the RINGs read when it runs again may
+// have come at any time in the stop. They are the call's, and the call is
+// paged, the status panel saying why, never taken for a pick-up call by its
+// rings: not as the call-back of the pick-up code, not as a short
+// toll-saver call. A stop with nothing rung in it leaves the call as it was.
+TEST(CallsBehindAStop, ArePagedNeverTakenForAPickUpCall) {
+    const std::string stoodStill = "    The program stood still while the rings came: their times are unknown, so";
+    struct Case {
+        const char* what;
+        Long pickUpMode;
+        int rings;        // 6 s apart from 13:04:00, or 13:04:10
+        bool ringsLater;  // the program stops while it waits for a call
+        int stopSeconds;  // from 13:04:02, or 13:04:05
+        std::string page;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"the pick-up code: the later RINGs are no call-back", 2, 5, false, 30, "ATDT111@2*13:04*5#;H0", true},
+        {"toll saver: a short call is no pick-up call", 3, 2, false, 30, "ATDT111@2*13:04*2#;H0", true},
+        {"a stop shorter than the ring window", 2, 5, false, 7, "ATDT111@2*13:04*5#;H0", true},
+        {"nothing rang in the stop", 2, 1, false, 30, "ATDT111@2*13:04*1#;H0", false},
+        // The wait for a call ends at the next minute, long after the stop:
+        // the RINGs read together tell it.
+        {"toll saver: stopped before the first ring", 3, 2, true, 20, "ATDT111@2*13:04*2#;H0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallRig rig;
+        rig.config.pickUpMode = c.pickUpMode;
+        rig.writeFiles({1});
+        // The first call of a run is paged in toll saver mode whatever its rings.
+        rig.ringAt(4, 13, 0, 10);
+        rig.ringAt(c.rings, 13, 4, c.ringsLater ? 10 : 0);
+        const std::int64_t stopAt = rig.at(13, 4, c.ringsLater ? 5 : 2), stopEnd = stopAt + c.stopSeconds * 1000LL;
+        rig.sim.waiter.at(stopAt, [&rig, stopEnd] { rig.sim.waiter.advanceTo(stopEnd); });
+        rig.runUntil(13, 9);
+        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:00*4#;H0", "ATH", c.page, "ATH"}));
+        const std::vector<std::string> e = rig.entries();
+        EXPECT_EQ(std::find(e.begin(), e.end(), stoodStill) != e.end(), c.notice);
+        EXPECT_EQ(rig.log().find("Pick Up Call"), std::string::npos) << rig.log();
+    }
+}
+
+// The pick-up code behind a menu: one ring, the settings menu opened two
+// seconds into "Checking for Pick Up Call", a ring 7 seconds after the
+// window ended, ESC. The ring came too late for the call-back: the call is
+// paged and the ring is a call of its own.
+TEST_F(CallScenario, TheCallBackBehindAMenuIsTimedByWhenItCame) {
+    config.pickUpMode = 2;
+    writeFiles({1});
+    ringAt(1, 13, 1, 0);  // the ring window ends 13:01:08, the pick-up window 13:01:33
+    sim.keys.at(at(13, 1, 10), ScriptedKeys::functionKey(2));
+    ringAt(1, 13, 1, 40);
+    sim.keys.at(at(13, 1, 50), ScriptedKeys::escape());
+    runUntil(13, 6);
+    EXPECT_EQ(log().find("Pick Up Call Detected"), std::string::npos) << log();
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:01*2#;H0", "ATH"}));
 }
 
 }  // namespace

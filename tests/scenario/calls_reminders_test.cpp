@@ -72,12 +72,81 @@ TEST(CallReminderSwitches, NoPageWhileRemindersAreOffOrNumbersRotate) {
     }
 }
 
-TEST_F(CallScenario, ReminderMinutePassingDuringACycleIsNotSent) {
+// A reminder whose minute passes while the program does not look (a call
+// cycle, a menu or form left open) goes out once, as soon as it looks
+// again; so does one whose minute a step of the wall clock of less than an
+// hour skipped. A minute the clock shows again after it was set back sends
+// nothing again; a larger step forward sends nothing for what it skipped.
+TEST(CallReminderLooks, EachReminderGoesOnceWhenTheProgramLooksAgain) {
+    using K = ScriptedKeys;
+    struct Step {
+        int hour, minute, second;
+        std::int64_t byMs;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::pair<int, int> menu;           // F2, ESC (seconds from 13:00), or none
+        bool ring;                          // a call at 13:01:10, dialled about 13:03:10
+        std::vector<std::string> dialogue;  // up to 13:12
+        int sentFrom, sentBy;               // the reminder's dial, in seconds from 13:00
+    };
+    const std::string reminder = "ATDT111@11#;H0", call = "ATDT111@1*13:01*2#;H0";
+    const Case cases[] = {
+        // Right after the call's page (dialled at 13:03:10, the ATH at 13:03:22).
+        {"its minute passes during a call cycle", {}, {}, true, {call, "ATH", reminder, "ATH"}, 202, 206},
+        {"its minute passes behind a menu", {}, {150, 250}, false, {reminder, "ATH"}, 250, 252},
+        {"set back 150 s after its minute", {{13, 3, 40, -150'000}}, {}, false, {reminder, "ATH"}, 180, 181},
+        {"a step of 30 minutes over its minute", {{13, 2, 30, 30 * 60'000}}, {}, false, {reminder, "ATH"}, 150, 181},
+        // The clock shows a day it has not shown: that day's goes too.
+        {"set back by a day after its minute",
+         {{13, 3, 40, -24 * 3600'000LL}},
+         {},
+         false,
+         {reminder, "ATH", reminder, "ATH"},
+         180,
+         181},
+        // 13:12 on a day 90 days on: nothing for the minutes skipped.
+        {"a step of 90 days over its minute", {{13, 2, 30, (90 * 24 * 60 + 10) * 60'000LL}}, {}, false, {}, -1, -1},
+        // The same time of day 90 days on: that day's reminder.
+        {"a step of 90 days to before its minute",
+         {{13, 2, 30, 90 * 24 * 3600'000LL}},
+         {},
+         false,
+         {reminder, "ATH"},
+         180,
+         181},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallRig rig;
+        setReminder(rig.config, 1, " 1:03 PM", "11");
+        rig.writeFiles({1});
+        if (c.ring) rig.ringAt(2, 13, 1, 10);
+        for (const Step& step : c.steps)
+            rig.probeAt(step.hour, step.minute, step.second, [&rig, step] { rig.sim.clock.stepWall(step.byMs); });
+        if (c.menu.first > 0) {
+            rig.sim.keys.at(rig.at(13, 0, c.menu.first), K::functionKey(2));
+            rig.sim.keys.at(rig.at(13, 0, c.menu.second), K::escape());
+        }
+        rig.runUntil(13, 12);
+        EXPECT_EQ(rig.dialogue(), c.dialogue);
+        if (c.sentFrom >= 0) {
+            const std::int64_t sent = rig.receivedAt(reminder);
+            EXPECT_GE(sent, rig.at(13, 0, c.sentFrom));
+            EXPECT_LE(sent, rig.at(13, 0, c.sentBy));
+        }
+    }
+}
+
+// A reminder set to a later time after it went out goes at that time too.
+TEST_F(CallScenario, AReminderSetToALaterTimeGoesAgain) {
     setReminder(config, 1, " 1:03 PM", "11");
     writeFiles({1});
-    ringAt(2, 13, 1, 10);  // waiting to dial until about 13:03:10
-    runUntil(13, 8);
-    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));
+    probeAt(13, 5, 0, [&] { program.s.reminderTimes[1] = " 1:07 PM"; });
+    runUntil(13, 9);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@11#;H0", "ATH", "ATDT111@11#;H0", "ATH"}));
+    EXPECT_EQ(receivedAt("ATDT", 2), at(13, 7, 0));
 }
 
 // Power failure: a run that did not end through F10 leaves the clean-exit

@@ -131,7 +131,7 @@ TEST(Restart, APageKilledAtAnyMomentIsSentOnceMoreAfterTheStart) {
          10'000,
          "waiting to redial",
          {message, "ATH"},
-         [](const Restart& rig) { return rig.killedMs - 5000 + 30'000; },
+         [](const Restart& rig) { return rig.program.s.deadline; },  // the end of the retry wait
          true},
     };
     for (const Case& c : cases) {
@@ -266,9 +266,10 @@ TEST(Restart, AReminderFromTheLastRunGoesOutWithTheDigitsTheReminderHasNow) {
     WaitingPage w;
     w.page.reminderToSend = 2;
     w.page.messageDigits = "911;S0=1&W";
-    w.callAtSeconds = w.dueAtSeconds = epochSecondsOf(rig.program.localTime());
+    w.callAtMs = w.dueMs = rig.sim.clock.monotonicMs();
     w.attempt = "dialling";
-    rig.sim.files.put(pendingFileName, pendingFileText({w}, rig.program.localTime().utcOffsetSeconds));
+    const ClockReading now = readClocks(rig.sim.clock);
+    rig.sim.files.put(pendingFileName, pendingFileText(pendingPagesText({w}, now), now));
     rig.runUntil(13, 3);
     EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@4321#;H0", "ATH"}));
 }
@@ -293,6 +294,197 @@ TEST(Restart, APageOlderThanADayIsLoggedAsNotSent) {
     EXPECT_NE(events.find(R"("event":"page-failed","call":1,"rings":2,"result":"Not Sent: Over 24 Hours"})"),
               std::string::npos)
         << events;
+}
+
+bool saysItsAgeIsUnknown(const std::vector<std::string>& entries) {
+    std::string all;
+    // A notice takes as many rows as it needs, each indented.
+    for (const std::string& e : entries) all += e.substr(std::min(e.find_first_not_of(' '), e.size())) + " ";
+    return all.find("its age cannot be told from the clock, so it is sent") != std::string::npos;
+}
+
+// The wall clock stepped between the kill and the restart (set right after
+// a start in 1970, set back), the machine started again meanwhile or not:
+// the page goes out when its own delay is over, measured by the machine's
+// boot clock while the machine ran on, by the wall clock where both its
+// readings can be true; at once where that cannot be told, and then its age
+// is unknown: it is sent, and the status panel says so. Only an age known
+// to be over a day drops it.
+TEST(Restart, AStepOfTheClockNeitherDropsNorHoldsAPage) {
+    constexpr std::int64_t dayMs = 24 * 3600'000LL;
+    struct Case {
+        const char* what;
+        bool callIn1970;              // the wall clock said 1970 when the call came
+        bool machineStarted;          // a power cut: the machine started again
+        std::int64_t stepMs;          // the wall clock stepped after the kill by this
+        bool to1970;                  // or set to 1970
+        std::int64_t restartAfterMs;  // from the kill
+        bool ownDue;                  // sent at the end of its delay (else at once)
+        bool ageKnown;
+        bool sent;  // else too old
+    };
+    const Case cases[] = {
+        {"rung in 1970, set right before the restart", true, false, 0, false, 30'000, true, true, true},
+        {"set a day back before the restart", false, false, -dayMs, false, 30'000, true, true, true},
+        {"set months ahead before the restart", false, false, 120 * dayMs, false, 30'000, true, true, true},
+        {"a day and a minute later, set a day back", false, false, -dayMs, false, dayMs + 60'000, true, true, false},
+        {"the machine started again, the clock right", false, true, 0, false, 30'000, true, true, true},
+        {"the machine started again, a day and a minute later", false, true, 0, false, dayMs + 60'000, true, true,
+         false},
+        {"the machine started again in 1970", false, true, 0, true, 30'000, false, false, true},
+        {"the machine started again with the clock an hour behind", false, true, -3600'000, false, 30'000, false, false,
+         true},
+        {"rung in 1970, the machine started again, the clock right", true, true, 0, false, 30'000, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart rig;
+        rig.writeFiles({1});
+        const std::int64_t trueWallMs = rig.sim.clock.wallMs();
+        if (c.callIn1970) rig.sim.clock.stepWall(5000 - trueWallMs);
+        rig.ringAt(2, 13, 1, 10);
+        rig.killAt(13, 2);
+        if (c.callIn1970) rig.sim.clock.stepWall(trueWallMs - 5000);
+        const std::int64_t restart = rig.killedMs + c.restartAfterMs;
+        rig.sim.clock.advanceTo(restart);
+        if (c.machineStarted) rig.sim.clock.reboot();
+        rig.sim.clock.stepWall(c.to1970 ? 5000 - rig.sim.clock.wallMs() : c.stepMs);
+        rig.restartAt(restart);
+        rig.runSecondUntil(restart + 300'000);
+
+        EXPECT_EQ(saysItsAgeIsUnknown(rig.secondEntries()), !c.ageKnown);
+        if (!c.sent) {
+            EXPECT_EQ(rig.dialogueFrom(restart), std::vector<std::string>{});
+            EXPECT_TRUE(rig.log().ends_with(" *Again*\tNot Sent: Over 24 Hours  \r\n")) << rig.log();
+            continue;
+        }
+        // The time of call as the clock said it then.
+        const std::string sent = c.callIn1970 ? "ATDT111@1*00:01*2#;H0" : message;
+        EXPECT_EQ(rig.dialogueFrom(restart), (std::vector<std::string>{sent, "ATH"}));
+        const std::int64_t due = c.ownDue ? std::max(restart, rig.at(13, 3, 9)) : restart;
+        const std::int64_t dialled = rig.firstDialFrom(restart);
+        EXPECT_GE(dialled, due);
+        EXPECT_LT(dialled, due + 3000) << "the modem check takes two seconds";
+        EXPECT_TRUE(rig.log().ends_with(" *Again*\t" + sentOk + "\r\n")) << rig.log();
+    }
+}
+
+// What another hand wrote into the file, against the clock: a due time
+// beyond what its wait can last (year 9999) and a call after the writing
+// make no sense; such a page is due now and sent, and does not hold the
+// pages behind it. A file that does not say when it was written (an
+// earlier version's) has its pages due now.
+TEST(Restart, TimesInTheFileThatMakeNoSenseMakeThePageDueNow) {
+    const std::string due9999 = "due 9999-12-31T23:59:59+00:00";
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> edit;
+        bool ageKnown;
+    } cases[] = {
+        {"a due time in 9999",
+         [&](std::string& text) {
+             const std::size_t due = text.find("\ndue ") + 1;
+             text.replace(due, text.find('\n', due) - due, due9999);
+         },
+         true},
+        {"a call after the writing",
+         [](std::string& text) {
+             const std::size_t at = text.find("\ncall-at ") + 1;
+             text.replace(at, text.find('\n', at) - at, "call-at 2030-01-01T00:00:00+00:00");
+         },
+         false},
+        {"no moment of writing",
+         [](std::string& text) {
+             const std::size_t at = text.find("written ");
+             text.erase(at, text.find('\n', at) + 1 - at);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart rig;
+        rig.writeFiles({1});
+        WaitingPage first, second;
+        first.page.callCount = 7;
+        first.page.callTime = "12:58";
+        first.page.totalRings = first.page.ringCount = 3;
+        first.callAtMs = rig.sim.clock.monotonicMs() - 60'000;
+        first.dueMs = rig.sim.clock.monotonicMs() + 45'000;
+        first.attempt = "waiting to dial";
+        first.toDial = {{1, "111"}};
+        first.page.currentNumber = 1;
+        second = first;
+        second.page.callCount = 8;
+        second.dueMs = rig.sim.clock.monotonicMs() + 60'000;
+        const ClockReading now = readClocks(rig.sim.clock);
+        std::string text = pendingFileText(pendingPagesText({first}, now), now);
+        c.edit(text);
+        text += pendingPagesText({second}, now);
+        rig.sim.files.put(pendingFileName, text);
+        rig.runUntil(13, 4);
+        EXPECT_EQ(rig.dialogue(),
+                  (std::vector<std::string>{"ATDT111@7*12:58*3#;H0", "ATH", "ATDT111@8*12:58*3#;H0", "ATH"}));
+        EXPECT_LT(rig.receivedAt("ATDT111@7"), rig.at(13, 0, 10)) << "due now";
+        EXPECT_EQ(saysItsAgeIsUnknown(rig.entries()), !c.ageKnown);
+    }
+}
+
+// Two kills: call A in its delay, then, in the next run, call B in its own;
+// after the third start each goes out at the end of its own delay, A first.
+TEST(Restart, EachPageFromTheLastRunKeepsItsOwnDueTime) {
+    Restart rig;
+    rig.writeFiles({1});
+    rig.ringAt(2, 13, 1, 10);  // A, due 13:03:09
+    rig.killAt(13, 2);
+    rig.restartAt(rig.at(13, 2, 10));
+    rig.modem.ring(2, rig.at(13, 2, 30));  // B, due 13:04:29
+    rig.runSecondUntil(rig.at(13, 3));
+    rig.sim.serial.close();
+    const std::int64_t third = rig.at(13, 3, 5);
+    rig.restartAt(third);
+    rig.runSecondUntil(rig.at(13, 8));
+    EXPECT_EQ(rig.dialogueFrom(third), (std::vector<std::string>{message, "ATH", "ATDT111@1*13:02*2#;H0", "ATH"}));
+    const std::int64_t a = rig.firstDialFrom(third), b = rig.firstDialFrom(a + 1);
+    EXPECT_GE(a, rig.at(13, 3, 9));
+    EXPECT_LT(a, rig.at(13, 3, 12));
+    EXPECT_GE(b, rig.at(13, 4, 29));
+    EXPECT_LT(b, rig.at(13, 4, 32));
+}
+
+// A page from the last run keeps its own call number; the run counts its
+// own calls from 1, as on any start: in toll saver mode the first call
+// after the start is paged whatever its rings, the second of 2 rings is a
+// pick-up call.
+TEST(Restart, ThePageFromTheLastRunKeepsItsNumberAndTheRunCountsFromOne) {
+    for (const bool modemFault : {false, true}) {
+        SCOPED_TRACE(modemFault ? "its first attempt cut by a modem fault" : "sent at once");
+        Restart rig;
+        // A modem silent after the dial line: the page goes once more.
+        if (modemFault) rig.modem.queueDialOutcome(DialOutcome::silence());
+        rig.config.pickUpMode = 3;
+        rig.writeFiles({1});
+        WaitingPage w;
+        w.page.callCount = 7;
+        w.page.callTime = "12:58";
+        w.page.totalRings = w.page.ringCount = 3;
+        w.page.currentNumber = 1;
+        w.callAtMs = rig.sim.clock.monotonicMs() - 60'000;
+        w.dueMs = rig.sim.clock.monotonicMs() + 45'000;
+        w.attempt = "waiting to dial";
+        w.toDial = {{1, "111"}};
+        const ClockReading now = readClocks(rig.sim.clock);
+        rig.sim.files.put(pendingFileName, pendingFileText(pendingPagesText({w}, now), now));
+        rig.ringAt(2, 13, 6);
+        rig.ringAt(2, 13, 12);
+        rig.runUntil(13, 18);
+        std::vector<std::string> dialogue{"ATDT111@7*12:58*3#;H0", "ATH", "ATDT111@1*13:06*2#;H0", "ATH"};
+        if (modemFault) dialogue.insert(dialogue.begin(), "ATDT111@7*12:58*3#;H0");
+        EXPECT_EQ(rig.dialogue(), dialogue);
+        EXPECT_TRUE(rig.log().ends_with(CallRig::againLine(7, modemFault ? "13:02" : "13:00", sentOk) +
+                                        CallRig::callLine(1, "13:06", 2, sentOk) +
+                                        CallRig::callLine(2, "13:12", 2, "Pick Up Call Pending")))
+            << rig.log();
+    }
 }
 
 TEST(Restart, ADamagedOrUnreadablePendingFileIsNamedAndLeftAsItIs) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "core/program.h"
@@ -16,7 +17,16 @@
 namespace telomira {
 namespace {
 
-constexpr int plusOneHour = 3600;
+// The clocks as the sample pages are written: the wall clock at 14:05:07
+// in an offset of one hour, the boot clock 5 s since the machine started.
+ClockReading sampleReading() {
+    ClockReading now;
+    now.monotonicMs = 1'000'000;
+    now.wallMs = *epochSecondsOfIso("2026-12-20T14:05:07+01:00") * 1000;
+    now.utcOffsetSeconds = 3600;
+    now.boot = {"0b5c2d2e-1f7a-4c41-9a39-6c3f0c8e5d10", 5000};
+    return now;
+}
 
 WaitingPage samplePage() {
     WaitingPage w;
@@ -30,8 +40,8 @@ WaitingPage samplePage() {
     w.page.callerId.time = "1405";
     w.page.callerId.nameUnavailable = CallerId::Unavailable::no;
     w.page.currentNumber = 2;
-    w.callAtSeconds = *epochSecondsOfIso("2026-12-20T14:05:07+01:00");
-    w.dueAtSeconds = w.callAtSeconds + 105;
+    w.callAtMs = sampleReading().monotonicMs;
+    w.dueMs = *w.callAtMs + 105'000;
     w.attempt = "waiting to dial";
     w.retriesLeft = 3;
     w.toDial = {{2, "5550100"}, {4, "5550111"}};
@@ -43,14 +53,15 @@ WaitingPage reminderPage() {
     w.page.reminderToSend = 6;
     w.page.messageDigits = "4815093/517/384911#";
     w.page.callerId.numberUnavailable = CallerId::Unavailable::outOfArea;
-    w.callAtSeconds = *epochSecondsOfIso("2026-12-21T00:00:00+01:00");
-    w.dueAtSeconds = w.callAtSeconds;
+    w.dueMs = sampleReading().monotonicMs + 4 * 3600'000;  // its age unknown
     w.attempt = "dialling";
     return w;
 }
 
 const std::string sampleText =
     "telomira pending pages 1\n"
+    "written 2026-12-20T14:05:07+01:00\n"
+    "boot 0b5c2d2e-1f7a-4c41-9a39-6c3f0c8e5d10 5000\n"
     "page\n"
     "call 3\n"
     "call-at 2026-12-20T14:05:07+01:00\n"
@@ -84,7 +95,17 @@ protected:
     Program program{sim.platform};
 };
 
-void expectSame(const WaitingPage& read, const WaitingPage& written) {
+std::string fileOf(const std::vector<WaitingPage>& pages, const ClockReading& now = sampleReading()) {
+    return pendingFileText(pendingPagesText(pages, now), now);
+}
+
+std::optional<std::int64_t> wallSecondsOf(std::optional<std::int64_t> ms) {
+    if (!ms) return std::nullopt;
+    return sampleReading().wallSecondsAt(*ms);
+}
+
+void expectSame(const StoredPage& stored, const WaitingPage& written) {
+    const WaitingPage& read = stored.page;
     const PageAfterFault &a = read.page, &b = written.page;
     EXPECT_EQ(a.callCount, b.callCount);
     EXPECT_EQ(a.totalRings, b.totalRings);
@@ -95,8 +116,8 @@ void expectSame(const WaitingPage& read, const WaitingPage& written) {
     EXPECT_EQ(a.simulateRequest, b.simulateRequest);
     EXPECT_EQ(a.callerId, b.callerId);
     EXPECT_EQ(a.currentNumber, written.toDial.empty() ? 0 : written.toDial[0].entry) << "the first still to dial";
-    EXPECT_EQ(read.callAtSeconds, written.callAtSeconds);
-    EXPECT_EQ(read.dueAtSeconds, written.dueAtSeconds);
+    EXPECT_EQ(stored.callAtSeconds, wallSecondsOf(written.callAtMs));
+    EXPECT_EQ(stored.dueSeconds, wallSecondsOf(written.dueMs));
     EXPECT_EQ(read.attempt, written.attempt);
     EXPECT_EQ(read.retriesLeft, written.retriesLeft);
     ASSERT_EQ(read.toDial.size(), written.toDial.size());
@@ -107,16 +128,44 @@ void expectSame(const WaitingPage& read, const WaitingPage& written) {
 }
 
 TEST_F(PendingFile, APageIsWrittenLineByLineAndReadsBackWhole) {
-    EXPECT_EQ(pendingFileText({samplePage()}, plusOneHour), sampleText);
+    EXPECT_EQ(fileOf({samplePage()}), sampleText);
     const std::vector<WaitingPage> pages{samplePage(), reminderPage()};
-    const PendingRead read = readBack(pendingFileText(pages, plusOneHour));
+    const std::string text = fileOf(pages);
+    EXPECT_NE(text.find("\ncall-at unknown\n"), std::string::npos) << text;
+    const PendingRead read = readBack(text);
     EXPECT_FALSE(read.problem.has_value());
+    EXPECT_EQ(read.writtenSeconds, sampleReading().wallMs / 1000);
+    ASSERT_TRUE(read.writtenBoot.has_value());
+    EXPECT_EQ(read.writtenBoot->bootId, sampleReading().boot.bootId);
+    EXPECT_EQ(read.writtenBoot->sinceBootMs, 5000);
     ASSERT_EQ(read.pages.size(), 2u);
     for (std::size_t i = 0; i < pages.size(); ++i) expectSame(read.pages[i], pages[i]);
 }
 
+// A file of an earlier version says neither when it was written nor on
+// which start of the machine; one whose boot is not known says only when.
+TEST_F(PendingFile, WhenItWasWrittenMayBeLeftOut) {
+    const auto without = [](const std::string& line) {
+        std::string text = sampleText;
+        return text.erase(text.find(line), line.size());
+    };
+    const std::string noBoot = without("boot 0b5c2d2e-1f7a-4c41-9a39-6c3f0c8e5d10 5000\n");
+    ClockReading unknownBoot = sampleReading();
+    unknownBoot.boot = {};
+    EXPECT_EQ(fileOf({samplePage()}, unknownBoot), noBoot);
+    const PendingRead read = readBack(noBoot);
+    EXPECT_FALSE(read.problem.has_value());
+    EXPECT_TRUE(read.writtenSeconds.has_value());
+    EXPECT_FALSE(read.writtenBoot.has_value());
+    const PendingRead older = readBack(without("written 2026-12-20T14:05:07+01:00\n"));
+    EXPECT_FALSE(older.problem.has_value());
+    EXPECT_FALSE(older.writtenSeconds.has_value());
+    ASSERT_EQ(older.pages.size(), 1u);
+    expectSame(older.pages[0], samplePage());
+}
+
 TEST_F(PendingFile, NothingWaitsInAnEmptyOrMissingFile) {
-    EXPECT_EQ(pendingFileText({}, 0), "");
+    EXPECT_EQ(fileOf({}), "");
     for (const char* text : {"", "telomira pending pages 1\n"}) {
         const PendingRead read = readBack(text);
         EXPECT_TRUE(read.pages.empty());
@@ -129,10 +178,10 @@ TEST_F(PendingFile, NothingWaitsInAnEmptyOrMissingFile) {
 TEST_F(PendingFile, AControlCharacterInAValueCannotBreakItsLine) {
     WaitingPage w = samplePage();
     w.page.callerId.name = "SMITH\r\nrings 9";
-    const PendingRead read = readBack(pendingFileText({w}, 0));
+    const PendingRead read = readBack(fileOf({w}));
     ASSERT_EQ(read.pages.size(), 1u);
-    EXPECT_EQ(read.pages[0].page.callerId.name, "SMITH  rings 9");
-    EXPECT_EQ(read.pages[0].page.ringCount, 4);
+    EXPECT_EQ(read.pages[0].page.page.callerId.name, "SMITH  rings 9");
+    EXPECT_EQ(read.pages[0].page.page.ringCount, 4);
 }
 
 TEST_F(PendingFile, AFileNotAsWrittenIsNamedWithTheLineAndNothingIsTakenFromIt) {
@@ -147,36 +196,40 @@ TEST_F(PendingFile, AFileNotAsWrittenIsNamedWithTheLineAndNothingIsTakenFromIt) 
         int line;
     } cases[] = {
         {"another first line", replaced("pages 1", "pages 2"), 1},
-        {"cut short in a line", sampleText.substr(0, sampleText.size() - 1), 23},
-        {"cut short before its end", sampleText.substr(0, sampleText.find("dial 2")), 21},
-        {"a key it never writes", replaced("rings 4", "ringz 4"), 6},
-        {"a number that is not one", replaced("rings 4", "rings four"), 6},
-        {"a number beyond its type", replaced("retries-left 3", "retries-left 99999"), 19},
-        {"a moment that does not exist", replaced("14:06:52", "24:06:52"), 20},
-        {"a dial entry beyond 5", replaced("dial 4", "dial 6"), 22},
-        {"an unknown withholding", replaced("number-withheld no", "number-withheld maybe"), 13},
-        {"a line twice", replaced("rings 4\n", "rings 4\nrings 4\n"), 7},
-        {"a line missing", replaced("simulated 0\n", ""), 22},
+        {"cut short in a line", sampleText.substr(0, sampleText.size() - 1), 25},
+        {"cut short before its end", sampleText.substr(0, sampleText.find("dial 2")), 23},
+        {"a key it never writes", replaced("rings 4", "ringz 4"), 8},
+        {"a number that is not one", replaced("rings 4", "rings four"), 8},
+        {"a number beyond its type", replaced("retries-left 3", "retries-left 99999"), 21},
+        {"a moment that does not exist", replaced("14:06:52", "24:06:52"), 22},
+        {"a dial entry beyond 5", replaced("dial 4", "dial 6"), 24},
+        {"an unknown withholding", replaced("number-withheld no", "number-withheld maybe"), 15},
+        {"a line twice", replaced("rings 4\n", "rings 4\nrings 4\n"), 9},
+        {"a line missing", replaced("simulated 0\n", ""), 24},
         // Only what the program writes: a carriage return would end the dial
         // line early and send the rest to the modem as a command of its own.
-        {"a carriage return in the time", replaced("time 14:05", "time 14:05\rATS0=1"), 5},
-        {"a time of ten thousand digits", replaced("time 14:05", "time " + std::string(10000, '1')), 5},
-        {"a time that is no time", replaced("time 14:05", "time 24:05"), 5},
-        {"a call number with a sign", replaced("call 3", "call +3"), 3},
-        {"a call number with a leading zero", replaced("call 3", "call 03"), 3},
-        {"a negative ring count", replaced("rings 4", "rings -4"), 6},
-        {"a caller number with letters", replaced("caller-number 5551234", "caller-number 555;H1O"), 8},
-        {"a caller name with an escape sequence", replaced("caller-name M", "caller-name \x1b[2JM"), 9},
-        {"a caller name of a Latin-1 control", replaced("caller-name M", "caller-name \x9bM"), 9},
+        {"a carriage return in the time", replaced("time 14:05", "time 14:05\rATS0=1"), 7},
+        {"a time of ten thousand digits", replaced("time 14:05", "time " + std::string(10000, '1')), 7},
+        {"a time that is no time", replaced("time 14:05", "time 24:05"), 7},
+        {"a call number with a sign", replaced("call 3", "call +3"), 5},
+        {"a call number with a leading zero", replaced("call 3", "call 03"), 5},
+        {"a negative ring count", replaced("rings 4", "rings -4"), 8},
+        {"a caller number with letters", replaced("caller-number 5551234", "caller-number 555;H1O"), 10},
+        {"a caller name with an escape sequence", replaced("caller-name M", "caller-name \x1b[2JM"), 11},
+        {"a caller name of a Latin-1 control", replaced("caller-name M", "caller-name \x9bM"), 11},
         {"a caller name longer than a modem line",
-         replaced("caller-name M", "caller-name " + std::string(SerialChannel::maxItemLength + 1, 'M')), 9},
-        {"a caller date of five digits", replaced("caller-date 1220", "caller-date 12201"), 10},
-        {"a reminder beyond the power-failure page", replaced("reminder 0", "reminder 7"), 15},
-        {"a carriage return in the message", replaced("\nmessage \n", "\nmessage 911\r+++\n"), 16},
-        {"a double quote in the message", replaced("\nmessage \n", "\nmessage 9\"11\n"), 16},
-        {"a simulated mark of 2", replaced("simulated 0", "simulated 2"), 17},
-        {"an attempt it never writes", replaced("attempt waiting to dial", "attempt sending"), 18},
-        {"a control character in a number to dial", replaced("dial 2 5550100", "dial 2 555\x01Z0100"), 21},
+         replaced("caller-name M", "caller-name " + std::string(SerialChannel::maxItemLength + 1, 'M')), 11},
+        {"a caller date of five digits", replaced("caller-date 1220", "caller-date 12201"), 12},
+        {"a reminder beyond the power-failure page", replaced("reminder 0", "reminder 7"), 17},
+        {"a carriage return in the message", replaced("\nmessage \n", "\nmessage 911\r+++\n"), 18},
+        {"a double quote in the message", replaced("\nmessage \n", "\nmessage 9\"11\n"), 18},
+        {"a simulated mark of 2", replaced("simulated 0", "simulated 2"), 19},
+        {"an attempt it never writes", replaced("attempt waiting to dial", "attempt sending"), 20},
+        {"a control character in a number to dial", replaced("dial 2 5550100", "dial 2 555\x01Z0100"), 23},
+        {"a moment of writing that is not one", replaced("written 2026-12-20T14", "written 2026-12-20 14"), 2},
+        {"a boot id with a blank", replaced("boot 0b5c2d2e-", "boot 0b5c 2d2e-"), 3},
+        {"a boot clock that is not a number", replaced(" 5000\n", " 5s\n"), 3},
+        {"a call-at of no moment", replaced("call-at 2026-12-20T14:05:07+01:00", "call-at soon"), 6},
     };
     for (const auto& c : cases) {
         const PendingRead read = readBack(c.text);

@@ -22,7 +22,7 @@ constexpr int days = 30;
 const std::uint64_t seeds[] = {1, 2, 3, 4};
 // The kinds of fault the program comes through; the others still lose
 // pages (bench/world_years.cpp shows them by the thousand).
-const char* const faultsComeThrough = "double-replies,disk-full";
+const char* const faultsComeThrough = "double-replies,disk-full,clock-step";
 
 // What the worlds show without any fault, still to be mended.
 const char* const stillOpen[] = {
@@ -33,9 +33,6 @@ const char* const stillOpen[] = {
     "a caller ID the modem sent thrown away",
     "a call lost: a ring lost while the program talked to the modem",
     "a call not paged to every number: a ring lost while the program talked to the modem",
-    // A reminder whose minute passes during a call cycle or a menu is not
-    // looked at again.
-    "a reminder not sent: its minute passed while the program was busy",
     // A later call of the cycle taken as the pick-up call (toll saver or
     // assume mode, dial start mode 2) ends the cycle with the earlier page.
     "a call lost: a later call of its cycle taken as the pick-up call",
@@ -48,8 +45,7 @@ const char* const stillOpen[] = {
     // call's caller and time.
     "a page that names a call it is not for",
     "a page that does not name its call",
-    // The pick-up window timed from when the program read the rings, and
-    // pick-ups per call set from the count of numbers by the phone numbers
+    // Pick-ups per call set from the count of numbers by the phone numbers
     // form opened while a call waits.
     "taken for a pick-up call its rings do not fit",
 };

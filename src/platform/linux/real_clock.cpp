@@ -2,12 +2,36 @@
 
 #include <time.h>
 
+#include <fstream>
+
 namespace telomira {
+namespace {
+
+std::int64_t millisecondsOf(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// The kernel's id of this start of the machine; "" where it cannot be read.
+std::string readBootId() {
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    if (!std::getline(file, id) || id.size() > 64) return {};
+    return id;
+}
+
+}  // namespace
 
 std::int64_t RealClock::monotonicMs() const {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    return millisecondsOf(now);
+}
+
+BootClock RealClock::bootClock() const {
+    if (!bootId_) bootId_ = readBootId();
+    timespec now{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return {};
+    return {*bootId_, millisecondsOf(now)};
 }
 
 LocalTime RealClock::localTime() const {
