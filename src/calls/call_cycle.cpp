@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "calls/call_events.h"
 #include "calls/call_steps.h"
@@ -29,19 +30,38 @@ const std::string againLabel = " *Again*";
 const std::string againStateText = "Paging Again: Modem Fault";
 const std::string restartStateText = "Paging Again: Restarted  ";
 const std::string tooOldText = "Not Sent: Over 24 Hours  ";
+const std::string cutText = "Modem Fault: Will Page Again";
 
-// The cycle failed with a page to send. The first time it is kept for
-// pageAgain (which goes on with the entry that was being dialled); the
-// second time it is lost, and the next cycle starts from the first entry
-// again unless the entries are dialled in rotation.
-void keepCutPage(Line& line, bool secondAttempt) {
+// The cycle failed with a page to send: the page as last recorded (not the
+// call whose rings were being counted, not a number already paged) is kept
+// for pageAgain, which goes on with the entry it was to be dialled at, and
+// it stays in the pending file meanwhile. The attempt's fate is an event.
+void keepCutPage(Line& line) {
     State& s = line.s;
-    if (secondAttempt) {
-        if (!isOn(s.rotationMode)) s.currentNumber = 0;
-        recordNoCyclePage(line);
-        return;
-    }
-    s.pageAfterFault = keptPageOf(s);
+    if (!s.cyclePage) return;
+    s.pageAfterFault = s.cyclePage;
+    const Long entry = s.pageAfterFault->currentNumber;
+    const std::string number = entry >= 1 && entry <= 5 ? s.phoneNumbers[static_cast<std::size_t>(entry)][0] : "";
+    Event event = pageEvent(*s.pageAfterFault, EventName::pageFailed, number, cutText);
+    event.sentAgain = true;
+    line.events.emit(std::move(event));
+}
+
+// A page kept this long (from its call, or from when its reminder fell
+// due) is not sent any more.
+bool overAgeLimit(const Line& line) {
+    return epochSecondsOf(line.clock.localTime()) - line.s.cyclePageSinceSeconds > lastRunPageLimitSeconds;
+}
+
+// The restored page is too old: its entry and log line say so, with an
+// event, and it waits no more.
+void giveUpTooOld(Line& line) {
+    State& s = line.s;
+    cutStatus(s, tooOldText.size());
+    appendStatus(s, tooOldText + s.lineBreak);
+    appendToLog(line.log, tooOldText, true);
+    line.events.emit(pageGivenUpEvent(line, "", tooOldText));
+    recordNoCyclePage(line);
 }
 
 // The page kept for sending once more goes back into the state, with an
@@ -81,7 +101,7 @@ std::string reminderDigits(const State& s, Long reminder) {
 
 }  // namespace
 
-void runCallCycle(Line& line, CallStep step, bool secondAttempt) {
+void runCallCycle(Line& line, CallStep step) {
     // From the begin-dial delay on, the cycle has a page to send.
     bool pageToSend = false;
     try {
@@ -102,7 +122,7 @@ void runCallCycle(Line& line, CallStep step, bool secondAttempt) {
             }
         }
     } catch (const PlatformError&) {
-        if (pageToSend) keepCutPage(line, secondAttempt);
+        if (pageToSend) keepCutPage(line);
         throw;
     }
 }
@@ -127,7 +147,11 @@ void sendReminder(Line& line) {
 }
 
 void pageAgain(Line& line) {
-    if (restoreKeptPage(line, againStateText)) runCallCycle(line, CallStep::dialPage, true);
+    if (!line.s.pageAfterFault) return;
+    const bool tooOld = overAgeLimit(line);
+    restoreKeptPage(line, tooOld ? tooOldText : againStateText);
+    if (tooOld) return giveUpTooOld(line);
+    runCallCycle(line, CallStep::dialPage);
 }
 
 void pageFromLastRun(Line& line) {
@@ -141,15 +165,10 @@ void pageFromLastRun(Line& line) {
     if (waiting.page.reminderToSend > 0)
         s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
     s.cyclePageSinceSeconds = waiting.callAtSeconds;
-    const bool tooOld = epochSecondsOf(line.clock.localTime()) - waiting.callAtSeconds > lastRunPageLimitSeconds;
+    const bool tooOld = overAgeLimit(line);
     restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
-    // A modem fault in this attempt still leaves it one more attempt.
-    if (!tooOld) return runCallCycle(line, CallStep::dialPage);
-    cutStatus(s, tooOldText.size());
-    appendStatus(s, tooOldText + s.lineBreak);
-    appendToLog(line.log, tooOldText, true);
-    line.events.emit(pageGivenUpEvent(line, "", tooOldText));
-    recordNoCyclePage(line);
+    if (tooOld) return giveUpTooOld(line);
+    runCallCycle(line, CallStep::dialPage);
 }
 
 }  // namespace telomira

@@ -160,6 +160,7 @@ void recordCyclePage(Line& line, CallStep step) {
     w.attempt = attemptText(step);
     w.retriesLeft = s.retriesLeft;
     w.toDial = numbersFrom(s, first);
+    s.cyclePage = w.page;
     std::vector<WaitingPage> pages{w};
     pages.insert(pages.end(), s.pagesFromLastRun.begin(), s.pagesFromLastRun.end());
     keepPages(line, pages);
@@ -167,6 +168,7 @@ void recordCyclePage(Line& line, CallStep step) {
 
 void recordNoCyclePage(Line& line) {
     line.s.cyclePageSinceSeconds = 0;
+    line.s.cyclePage.reset();
     keepPages(line, line.s.pagesFromLastRun);
 }
 

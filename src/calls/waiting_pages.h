@@ -29,10 +29,11 @@ inline constexpr std::int64_t lastRunPageLimitSeconds = 24 * 3600;
 [[nodiscard]] FileOutcome loadPagesFromLastRun(Line& line);
 
 // Before `step` of a cycle that has a page to send: records that page as
-// the state holds it (the numbers still to dial, when it is to be dialled).
+// the state holds it (the numbers still to dial, when it is to be dialled),
+// in the file and in cyclePage.
 void recordCyclePage(Line& line, CallStep step);
-// The cycle's page is done (sent, given up or lost): only the pages from
-// the last run still wait.
+// The cycle's page is done (sent or given up): only the pages from the last
+// run still wait.
 void recordNoCyclePage(Line& line);
 
 // When the first page from the last run is due, on the monotonic clock;

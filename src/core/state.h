@@ -198,6 +198,11 @@ struct State {
     std::string dialFailureText;
     // The page to send once more after the off-line recovery, if any.
     std::optional<PageAfterFault> pageAfterFault;
+    // The cycle's page as it was last recorded, before the step under way
+    // (a later call's rings being counted, a hang-up after the page went
+    // out), with the entry it is to be dialled at next; none while the
+    // cycle has no page to send. A modem fault keeps this one.
+    std::optional<PageAfterFault> cyclePage;
     // The pages the pending file held at start-up, oldest first, each sent
     // once more when it is due; the pending file's text as last written
     // (what the file holds while pendingFileWritable), and whether a failed

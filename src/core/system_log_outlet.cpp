@@ -13,8 +13,12 @@ std::string withReason(std::string line, const std::string& reason) {
     return reason.empty() ? line : line + ": " + reason;
 }
 
-std::string pageGivenUpLine(const Event& event) {
-    std::string line = event.dialled.empty() ? "page not sent" : "page to " + event.dialled + " given up";
+// "page to 5550100 given up (call 3): Giving Up after 3 retries"; a page
+// cut short by a modem fault is sent again.
+std::string pageFailedLine(const Event& event) {
+    std::string line = "page";
+    if (!event.dialled.empty()) line += " to " + event.dialled;
+    line += !event.givenUp ? " cut short" : event.dialled.empty() ? " not sent" : " given up";
     if (event.callNumber) line += " (call " + std::to_string(*event.callNumber) + ")";
     return withReason(line, event.result);
 }
@@ -32,7 +36,8 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
     case EventName::modemOffline: write(p, LogLevel::warning, withReason("modem off line", event.result)); break;
     case EventName::modemBack: write(p, LogLevel::info, "modem back on line"); break;
     case EventName::pageFailed:
-        if (event.givenUp) write(p, LogLevel::error, pageGivenUpLine(event));
+        if (event.givenUp || event.sentAgain)
+            write(p, event.givenUp ? LogLevel::error : LogLevel::warning, pageFailedLine(event));
         break;
     case EventName::ended: {
         const bool clean = event.result == "exit status 0";
