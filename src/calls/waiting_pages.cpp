@@ -110,21 +110,25 @@ void reportPagesWaiting(Line& line, const std::vector<WaitingPage>& pages) {
     line.events.emit(event);
 }
 
-// Writes the file when its text changed; a failure is noted once.
-void keepPages(Line& line, const std::vector<WaitingPage>& pages) {
+// Writes the wanted text when the file holds another; a failure is noted
+// once.
+void writeWantedText(Line& line) {
     State& s = line.s;
-    reportPagesWaiting(line, pages);
-    if (!s.pendingFileWritable) return;
-    std::string text = pendingFileText(pages, line.clock.localTime().utcOffsetSeconds);
-    if (text == s.pendingFileText) return;
-    if (FileOutcome problem = replacePendingFile(line.files, text)) {
+    if (!s.pendingFileWritable || s.pendingFileWanted == s.pendingFileText) return;
+    if (FileOutcome problem = replacePendingFile(line.files, s.pendingFileWanted)) {
         if (s.pendingWriteFailureNoted) return;
         s.pendingWriteFailureNoted = true;
         addIndentedNotice(s, problem->message + ": a restart now would lose the page waiting");
         return;
     }
-    s.pendingFileText = std::move(text);
+    s.pendingFileText = s.pendingFileWanted;
     s.pendingWriteFailureNoted = false;
+}
+
+void keepPages(Line& line, const std::vector<WaitingPage>& pages) {
+    reportPagesWaiting(line, pages);
+    line.s.pendingFileWanted = pendingFileText(pages, line.clock.localTime().utcOffsetSeconds);
+    writeWantedText(line);
 }
 
 }  // namespace
@@ -138,6 +142,7 @@ FileOutcome loadPagesFromLastRun(Line& line) {
     }
     s.pagesFromLastRun = std::move(read.pages);
     s.pendingFileText = pendingFileText(s.pagesFromLastRun, line.clock.localTime().utcOffsetSeconds);
+    s.pendingFileWanted = s.pendingFileText;
     for (const WaitingPage& w : s.pagesFromLastRun)
         addIndentedNotice(s,
                           "Waiting since the last run: " + pageSubject(w) + ", due " + clockOf(line, w.dueAtSeconds));
@@ -170,6 +175,18 @@ void recordNoCyclePage(Line& line) {
     line.s.cyclePageSinceSeconds = 0;
     line.s.cyclePage.reset();
     keepPages(line, line.s.pagesFromLastRun);
+}
+
+bool PendingFileRetry::takeIn(std::int64_t nowMs) {
+    if (nowMs < nextTakeInMs()) return false;
+    writeWantedText(line_);
+    nextTryMs_ = nowMs + retryEveryMs;
+    return false;
+}
+
+std::int64_t PendingFileRetry::nextTakeInMs() const {
+    const State& s = line_.s;
+    return s.pendingFileWritable && s.pendingFileWanted != s.pendingFileText ? nextTryMs_ : noDeadline;
 }
 
 std::int64_t lastRunPageDueMs(const Line& line) {

@@ -5,13 +5,15 @@
 // yet. The cycle's loop records its page before each step, from the state
 // alone; the file is rewritten only when its text changes, and a failed
 // write is a notice on the status panel (once until a write gets through),
-// never a reason to stop paging. A change of what waits is also an event
+// never a reason to stop paging, and the write is tried again once a
+// second until it gets through. A change of what waits is also an event
 // (pages-waiting).
 #pragma once
 
 #include <cstdint>
 
 #include "calls/call_steps.h"
+#include "core/step_waits.h"
 #include "store/data_file.h"
 
 namespace telomira {
@@ -35,6 +37,21 @@ void recordCyclePage(Line& line, CallStep step);
 // The cycle's page is done (sent or given up): only the pages from the last
 // run still wait.
 void recordNoCyclePage(Line& line);
+
+// Writes what waits to the file as soon as it can be written again after a
+// write failed (a full disk): tried once a second at the steps of every
+// wait, whatever the program waits for.
+class PendingFileRetry final : public StepInput {
+public:
+    explicit PendingFileRetry(Line& line) : line_(line) {}
+    bool takeIn(std::int64_t nowMs) override;
+    std::int64_t nextTakeInMs() const override;
+
+private:
+    static constexpr std::int64_t retryEveryMs = 1000;
+    Line& line_;
+    std::int64_t nextTryMs_ = 0;
+};
 
 // When the first page from the last run is due, on the monotonic clock;
 // noDeadline while none waits or a power-failure page still has to be

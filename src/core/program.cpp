@@ -63,7 +63,8 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // it to be taken, which only the caller can do): the keys behind it stay
     // unread, so they must not wake the wait again and again. An outlet's
     // next work (an event command's time limit) wakes the wait too.
-    const std::int64_t wakeMs = std::min(deadlineMs, outletsDeadlineMs(*this));
+    std::int64_t wakeMs = std::min(deadlineMs, outletsDeadlineMs(*this));
+    for (const StepInput* input : inputs_) wakeMs = std::min(wakeMs, input->nextTakeInMs());
     if (heldKey_)
         platform.waiter.waitForInput(std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs), KeyWatch::ignore);
     else

@@ -209,6 +209,9 @@ struct State {
     // write of it was noted (once, until a write gets through).
     std::vector<WaitingPage> pagesFromLastRun;
     std::string pendingFileText;
+    // What the file is to hold: differs from pendingFileText while a write
+    // failed, until one gets through.
+    std::string pendingFileWanted;
     bool pendingFileWritable = true;
     bool pendingWriteFailureNoted = false;
     // When the cycle's page began to wait (wall-clock seconds), 0 while the

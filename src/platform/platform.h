@@ -137,8 +137,9 @@ public:
     // never followed, and the file is never left writable by other users.
     // Where files have no links and no modes, it is replaceFile.
     virtual void replaceOwnFile(const std::string& name, std::string_view content) { replaceFile(name, content); }
-    // Appends the bytes, creating the file when missing. All or nothing:
-    // on failure the file is left as it was and PlatformError is thrown.
+    // Appends the bytes, creating the file when missing (durably, its
+    // directory entry too). All or nothing: on failure the file is left as
+    // it was and PlatformError is thrown.
     virtual void appendFile(const std::string& name, std::string_view content) = 0;
     // Keeps every other Telomira out of the current directory for the rest
     // of the run; harmless when already held. Throws DirectoryInUse when
