@@ -29,6 +29,7 @@ namespace {
 const std::string againLabel = " *Again*";
 const std::string againStateText = "Paging Again: Modem Fault";
 const std::string restartStateText = "Paging Again: Restarted  ";
+const std::string setAsideStateText = "Paging Again: After Call ";
 const std::string tooOldText = "Not Sent: Over 24 Hours  ";
 const std::string cutText = "Modem Fault: Will Page Again";
 
@@ -39,7 +40,7 @@ const std::string cutText = "Modem Fault: Will Page Again";
 void keepCutPage(Line& line) {
     State& s = line.s;
     if (!s.cyclePage) return;
-    s.pageAfterFault = s.cyclePage;
+    s.pageAfterFault = s.cyclePage->page;
     const Long entry = s.pageAfterFault->currentNumber;
     const std::string number = entry >= 1 && entry <= 5 ? s.phoneNumbers[static_cast<std::size_t>(entry)][0] : "";
     Event event = pageEvent(*s.pageAfterFault, EventName::pageFailed, number, cutText);
@@ -128,11 +129,7 @@ void runCallCycle(Line& line, CallStep step) {
 }
 
 void startCall(Line& line) {
-    State& s = line.s;
-    s.callCount += 1;
-    s.totalRings = 0;
-    s.ringCount = 0;
-    s.deadline = line.nowMs() + static_cast<std::int64_t>(s.beginDialDelay) * 1000;
+    beginCall(line);
     runCallCycle(line, CallStep::processNextCall);
 }
 
@@ -166,7 +163,7 @@ void pageFromLastRun(Line& line) {
         s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
     s.cyclePageSinceSeconds = waiting.callAtSeconds;
     const bool tooOld = overAgeLimit(line);
-    restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
+    restoreKeptPage(line, tooOld ? tooOldText : waiting.setAside ? setAsideStateText : restartStateText);
     if (tooOld) return giveUpTooOld(line);
     runCallCycle(line, CallStep::dialPage);
 }

@@ -31,6 +31,8 @@ enum class CallStep {
 void runCallCycle(Line& line, CallStep first);
 
 // The pick-up side (pickup.cpp).
+// A call that begins a cycle: the next call number, its own begin-dial delay.
+void beginCall(Line& line);
 CallStep processNextCall(Line& line);
 CallStep waitToDial(Line& line, bool restartDelay);
 // The deadline that waitToDial waits for, entered now.

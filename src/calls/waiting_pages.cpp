@@ -165,10 +165,19 @@ void recordCyclePage(Line& line, CallStep step) {
     w.attempt = attemptText(step);
     w.retriesLeft = s.retriesLeft;
     w.toDial = numbersFrom(s, first);
-    s.cyclePage = w.page;
+    s.cyclePage = w;
     std::vector<WaitingPage> pages{w};
     pages.insert(pages.end(), s.pagesFromLastRun.begin(), s.pagesFromLastRun.end());
     keepPages(line, pages);
+}
+
+void setCyclePageAside(Line& line) {
+    State& s = line.s;
+    if (!s.cyclePage) return;
+    s.cyclePage->setAside = true;
+    s.pagesFromLastRun.insert(s.pagesFromLastRun.begin(), *s.cyclePage);
+    s.cyclePage.reset();
+    s.cyclePageSinceSeconds = 0;
 }
 
 void recordNoCyclePage(Line& line) {

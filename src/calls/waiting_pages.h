@@ -34,6 +34,10 @@ inline constexpr std::int64_t lastRunPageLimitSeconds = 24 * 3600;
 // the state holds it (the numbers still to dial, when it is to be dialled),
 // in the file and in cyclePage.
 void recordCyclePage(Line& line, CallStep step);
+// The cycle's page (a reminder waiting for its retry, when a call rings)
+// waits first among the pages from the last run, sent when it is due; the
+// cycle has no page until its next is recorded.
+void setCyclePageAside(Line& line);
 // The cycle's page is done (sent or given up): only the pages from the last
 // run still wait.
 void recordNoCyclePage(Line& line);

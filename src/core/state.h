@@ -52,6 +52,7 @@ struct WaitingPage {
     std::string attempt;             // what the cycle was doing: "waiting to dial", "dialling" ...
     Int retriesLeft = 0;
     std::vector<NumberToDial> toDial;  // the first is page.currentNumber
+    bool setAside = false;             // set aside in this run for a call (not in the file)
 };
 
 struct State {
@@ -202,9 +203,10 @@ struct State {
     // (a later call's rings being counted, a hang-up after the page went
     // out), with the entry it is to be dialled at next; none while the
     // cycle has no page to send. A modem fault keeps this one.
-    std::optional<PageAfterFault> cyclePage;
+    std::optional<WaitingPage> cyclePage;
     // The pages the pending file held at start-up, oldest first, each sent
-    // once more when it is due; the pending file's text as last written
+    // once more when it is due (first among them a reminder set aside for a
+    // call, setCyclePageAside); the pending file's text as last written
     // (what the file holds while pendingFileWritable), and whether a failed
     // write of it was noted (once, until a write gets through).
     std::vector<WaitingPage> pagesFromLastRun;
