@@ -146,6 +146,11 @@ struct State {
     // no clean-exit mark of an earlier run to go by.
     bool noExitRecord = false;
     Long newCallFlag = 1;
+    // Until the monitoring loop first starts, the phone numbers form opened
+    // from the menu is followed by the pick-up modes form, once. (Not
+    // newCallFlag: a call joining a cycle sets that one while a menu may be
+    // open.)
+    bool pickUpFormFollows = true;
     Long callCount = 0;
     Long pendingCalls = 0;
     Long makeUpCalls = 0;

@@ -106,6 +106,7 @@ TEST_F(Monitoring, LoopEntryInitialisesTheModemAndDrawsTheMainScreen) {
     EXPECT_FALSE(screen.cursorVisible());
     EXPECT_EQ(p.s.callCount, 0);
     EXPECT_EQ(p.s.newCallFlag, 0);
+    EXPECT_FALSE(p.s.pickUpFormFollows) << "the phone numbers form no longer leads to the pick-up form";
 }
 
 TEST_F(Monitoring, LoopStartResetsTheCycleAndKeepsTheNumbersRightEdgeInColumn7) {
