@@ -134,7 +134,8 @@ public:
     void readReplyUntil(bool (*isReply)(const std::string&), std::int64_t deadlineMs);
     // The same for the result of a dial line: the first result code, where a
     // first NO CARRIER that comes within lateNoCarrierMs of a confirmed
-    // hang-up is the end of the call hung up, not this dial's result.
+    // hang-up (and a copy of it right after) is the end of the call hung
+    // up, not this dial's result.
     void readDialResult(std::int64_t deadlineMs);
     // modemLine emptied: what the modem said before is no reply to wait for.
     void forgetModemReply();
@@ -279,8 +280,10 @@ private:
     // only after the modem confirmed one.
     bool unconfirmedShown_ = false;
     std::int64_t lastWriteMs_ = std::numeric_limits<std::int64_t>::min() / 2;
-    // When the modem last confirmed a hang-up.
+    // When the modem last confirmed a hang-up, and when the NO CARRIER of
+    // the call hung up came after it.
     std::int64_t onHookSinceMs_ = std::numeric_limits<std::int64_t>::min() / 2;
+    std::int64_t hungUpCallEndedMs_ = std::numeric_limits<std::int64_t>::min() / 2;
     // The items of calls kept, oldest first, at most mostKeptCallItems (a
     // modem sending RING without end cannot grow memory).
     std::deque<HeldItem> callItems_;

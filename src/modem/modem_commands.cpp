@@ -296,10 +296,14 @@ void Modem::readReplyUntil(bool (*isReply)(const std::string&), std::int64_t dea
 }
 
 void Modem::readDialResult(std::int64_t deadlineMs) {
-    // The call hung up ends once: a second NO CARRIER is this dial's.
+    // The call hung up ends once (a copy of its NO CARRIER sent twice comes
+    // within replyQuietMs): a NO CARRIER after that is this dial's.
     const auto lateNoCarrier = [&] {
-        if (!isNoCarrier(s_.modemLine) || nowMs() >= onHookSinceMs_ + lateNoCarrierMs) return false;
-        onHookSinceMs_ = std::numeric_limits<std::int64_t>::min() / 2;
+        if (!isNoCarrier(s_.modemLine)) return false;
+        const bool copy = nowMs() < hungUpCallEndedMs_ + replyQuietMs;
+        const bool first = hungUpCallEndedMs_ < onHookSinceMs_ && nowMs() < onHookSinceMs_ + lateNoCarrierMs;
+        if (!copy && !first) return false;
+        hungUpCallEndedMs_ = nowMs();
         return true;
     };
     while (!isResultCode(s_.modemLine) || lateNoCarrier()) readModemReplyBefore(deadlineMs);

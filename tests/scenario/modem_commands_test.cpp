@@ -297,7 +297,8 @@ TEST_F(ModemCommands, ACallThatRingsWhileTheProgramTalksToTheModemIsKeptForTheRi
 // The result of a dial line is the dial's own: a second copy of the last
 // reply that comes a moment later is read out before the dial line goes,
 // and the NO CARRIER that a modem sends some seconds after it confirmed a
-// hang-up ends the call hung up, once; a second NO CARRIER is the dial's.
+// hang-up ends the call hung up, once (with its copy right after); a
+// second NO CARRIER is the dial's.
 TEST_F(ModemCommands, ADialLineGetsItsOwnResultNotALateOneOfTheCallBefore) {
     struct Case {
         const char* what;
@@ -307,6 +308,7 @@ TEST_F(ModemCommands, ADialLineGetsItsOwnResultNotALateOneOfTheCallBefore) {
     };
     const Case cases[] = {
         {"a NO CARRIER 3 s after the hang-up", {3000}, "0", 4000},
+        {"that NO CARRIER sent twice", {3000, 3300}, "0", 4000},
         {"two NO CARRIER: the second is the dial's", {3000, 4000}, "3", 2000},
     };
     for (const Case& c : cases) {
