@@ -150,7 +150,8 @@ public:
     void drainModemInput();
     // The fixed pause of about 2 seconds, traps live.
     void modemPause();
-    // Counts RING results until 8 seconds pass without one, the seconds
+    // Counts RING results until 8 seconds pass without one (the late NO
+    // CARRIER of the call last hung up, among them, passes unnoticed), the seconds
     // measured between the times the results came, and returns them; arms
     // the off-line recovery. Caller-ID lines, before the first RING or
     // between RINGs, are part of the call (what they say is kept in the
@@ -245,6 +246,11 @@ private:
     bool takeNextItem(std::int64_t deadlineMs);
     void settleLateReplies();
     void setLine(ModemLine line);
+    // True for the late NO CARRIER of the call last hung up (see
+    // readDialResult), which answers nothing and is no call.
+    bool endsHungUpCall(const std::string& line);
+    // A ring or a caller-ID line of the call being counted has come.
+    bool callUnderWay() const;
     // The end of the 8-second window after a ring that came at ringMs: the
     // time the modem was off hook with a dial does not count, as the line
     // could not ring then (a call kept while the program talked to the

@@ -295,18 +295,19 @@ void Modem::readReplyUntil(bool (*isReply)(const std::string&), std::int64_t dea
     discardFollowingItems();
 }
 
+// The call hung up ends once (a copy of its NO CARRIER sent twice comes
+// within replyQuietMs): a NO CARRIER after that is another call's.
+bool Modem::endsHungUpCall(const std::string& line) {
+    if (!isNoCarrier(withoutControlCodes(line))) return false;
+    const bool copy = nowMs() < hungUpCallEndedMs_ + replyQuietMs;
+    const bool first = hungUpCallEndedMs_ < onHookSinceMs_ && nowMs() < onHookSinceMs_ + lateNoCarrierMs;
+    if (!copy && !first) return false;
+    hungUpCallEndedMs_ = nowMs();
+    return true;
+}
+
 void Modem::readDialResult(std::int64_t deadlineMs) {
-    // The call hung up ends once (a copy of its NO CARRIER sent twice comes
-    // within replyQuietMs): a NO CARRIER after that is this dial's.
-    const auto lateNoCarrier = [&] {
-        if (!isNoCarrier(s_.modemLine)) return false;
-        const bool copy = nowMs() < hungUpCallEndedMs_ + replyQuietMs;
-        const bool first = hungUpCallEndedMs_ < onHookSinceMs_ && nowMs() < onHookSinceMs_ + lateNoCarrierMs;
-        if (!copy && !first) return false;
-        hungUpCallEndedMs_ = nowMs();
-        return true;
-    };
-    while (!isResultCode(s_.modemLine) || lateNoCarrier()) readModemReplyBefore(deadlineMs);
+    while (!isResultCode(s_.modemLine) || endsHungUpCall(s_.modemLine)) readModemReplyBefore(deadlineMs);
     discardFollowingItems();
 }
 
@@ -385,6 +386,8 @@ void Modem::modemPause() {
     waits_.waitUntil(s_.deadline);
 }
 
+bool Modem::callUnderWay() const { return rings_.count > 0 || !rings_.callerId.empty(); }
+
 Rings Modem::countRings() {
     State& s = s_;
     rings_ = {};
@@ -406,7 +409,7 @@ Rings Modem::countRings() {
         if (numericValue(s.modemLine) == 2) {
             ++rings_.count;
             s.pickUpDeadline = ringWindowEnd(*came);  // the window restarts with every ring
-        } else if (!takeCallerIdLine(wasHeld)) {
+        } else if (!takeCallerIdLine(wasHeld) && !(callUnderWay() && endsHungUpCall(s.modemLine))) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }
     }

@@ -343,6 +343,17 @@ TEST_F(ModemCommands, ADialLineGetsItsOwnResultNotALateOneOfTheCallBefore) {
     EXPECT_EQ(p.s.modemLine, "7") << "the second copy is not the dial's result";
 }
 
+TEST_F(ModemCommands, TheLateNoCarrierOfTheCallHungUpDoesNotCutACallShort) {
+    peer.onLine = [&](const std::string&, std::int64_t t) {
+        peer.sendAt(t + 100, "0\r");
+        peer.sendAt(t + 2500, "2\r");
+        peer.sendAt(t + 4000, "3\r");  // the call hung up ends late
+        peer.sendAt(t + 8500, "2\r");
+    };
+    modem.hangUpModem();
+    EXPECT_EQ(modem.countRings().count, 2);
+}
+
 TEST_F(ModemCommands, RingsAreCountedInAnEightSecondWindowThatEachRingRestarts) {
     for (int i = 0; i < 4; ++i) peer.sendAt(start + 10 + i * 7900, i % 2 ? "\r\n2\r\n" : "2\r");
     peer.sendAt(start + 10 + 3 * 7900 + 8500, "2\r");  // too late: the next call's ring
