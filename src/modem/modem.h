@@ -251,10 +251,11 @@ private:
     bool endsHungUpCall(const std::string& line);
     // A ring or a caller-ID line of the call being counted has come.
     bool callUnderWay() const;
-    // The end of the 8-second window after a ring that came at ringMs: the
-    // time the modem was off hook with a dial does not count, as the line
-    // could not ring then (a call kept while the program talked to the
-    // modem does not end with the rings the line could not bring).
+    // The end of the 8-second window after a ring that came at ringMs: when
+    // the modem went off hook with a dial within it, the line could not
+    // ring then, and the window runs its whole length again from when the
+    // line was free (a call kept while the program talked to the modem does
+    // not end with the rings the line could not bring).
     std::int64_t ringWindowEnd(std::int64_t ringMs) const;
     // modem_hang_up.cpp
     struct Heard;

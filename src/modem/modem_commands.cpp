@@ -173,7 +173,7 @@ std::int64_t Modem::ringWindowEnd(std::int64_t ringMs) const {
         const std::int64_t toMs = std::min(span.toMs, nowMs());
         if (toMs <= ringMs) continue;
         if (span.fromMs >= end) break;
-        end += toMs - std::max(span.fromMs, ringMs);
+        end = std::max(end, toMs + ringWindowMs);
     }
     return end;
 }
