@@ -134,8 +134,9 @@ public:
     void readReplyUntil(bool (*isReply)(const std::string&), std::int64_t deadlineMs);
     // The same for the result of a dial line: the first result code, where a
     // first NO CARRIER that comes within lateNoCarrierMs of a confirmed
-    // hang-up (and a copy of it right after) is the end of the call hung
-    // up, not this dial's result.
+    // hang-up, before the modem answered any command written since (and a
+    // copy of it right after), is the end of the call hung up, not this
+    // dial's result.
     void readDialResult(std::int64_t deadlineMs);
     // modemLine emptied: what the modem said before is no reply to wait for.
     void forgetModemReply();
@@ -251,6 +252,8 @@ private:
     bool endsHungUpCall(const std::string& line);
     // A ring or a caller-ID line of the call being counted has come.
     bool callUnderWay() const;
+    // The modem confirmed a hang-up now: a late NO CARRIER may follow.
+    void noteHangUpConfirmed();
     // The end of the 8-second window after a ring that came at ringMs: when
     // the modem went off hook with a dial within it, the line could not
     // ring then, and the window runs its whole length again from when the
@@ -291,6 +294,8 @@ private:
     // the call hung up came after it.
     std::int64_t onHookSinceMs_ = std::numeric_limits<std::int64_t>::min() / 2;
     std::int64_t hungUpCallEndedMs_ = std::numeric_limits<std::int64_t>::min() / 2;
+    // The modem answered a command written after that hang-up.
+    bool answeredSinceHangUp_ = false;
     // The items of calls kept, oldest first, at most mostKeptCallItems (a
     // modem sending RING without end cannot grow memory).
     std::deque<HeldItem> callItems_;

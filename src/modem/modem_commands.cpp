@@ -150,6 +150,7 @@ bool Modem::takeCallerIdLine(bool wasHeld) {
 void Modem::noteModemLine(const std::string& line) {
     if (isNoCarrier(line)) setLine(ModemLine::onHook);
     if (!isResultCode(line)) return;
+    if (!isNoCarrier(line) && lastWriteMs_ > onHookSinceMs_) answeredSinceHangUp_ = true;
     if (line == "6" || line == "7" || line == "8") {
         setLine(ModemLine::onHook);
     } else if (isConnectResult(line) && line_ != ModemLine::onHook) {
@@ -295,12 +296,19 @@ void Modem::readReplyUntil(bool (*isReply)(const std::string&), std::int64_t dea
     discardFollowingItems();
 }
 
+void Modem::noteHangUpConfirmed() {
+    onHookSinceMs_ = nowMs();
+    answeredSinceHangUp_ = false;
+}
+
 // The call hung up ends once (a copy of its NO CARRIER sent twice comes
-// within replyQuietMs): a NO CARRIER after that is another call's.
+// within replyQuietMs), and before the modem has answered a command written
+// since: a NO CARRIER after that is another call's.
 bool Modem::endsHungUpCall(const std::string& line) {
     if (!isNoCarrier(withoutControlCodes(line))) return false;
     const bool copy = nowMs() < hungUpCallEndedMs_ + replyQuietMs;
-    const bool first = hungUpCallEndedMs_ < onHookSinceMs_ && nowMs() < onHookSinceMs_ + lateNoCarrierMs;
+    const bool first = hungUpCallEndedMs_ < onHookSinceMs_ && !answeredSinceHangUp_ &&
+                       nowMs() < onHookSinceMs_ + lateNoCarrierMs;
     if (!copy && !first) return false;
     hungUpCallEndedMs_ = nowMs();
     return true;

@@ -129,7 +129,7 @@ bool Modem::putOnHook() {
         onHook = athConfirms(carrierBefore);
     }
     setLine(onHook ? ModemLine::onHook : ModemLine::mayBeOnline);
-    if (onHook) onHookSinceMs_ = nowMs();
+    if (onHook) noteHangUpConfirmed();
     unconfirmedShown_ = unconfirmedShown_ && !onHook;
     // A modem that did not answer may still send what it owes.
     replyOverdue_ = replyOverdue_ || !onHook;
@@ -157,7 +157,7 @@ bool Modem::hangUpModem() {
         const std::int64_t limitMs = nowMs() + hangUpAnswerMs;
         while (!onHook && readModemReplyIfAny(limitMs)) onHook = confirmsHangUp(s_.modemLine);
         setLine(onHook ? ModemLine::onHook : ModemLine::mayBeOnline);
-        if (onHook) onHookSinceMs_ = nowMs();
+        if (onHook) noteHangUpConfirmed();
     }
     if (!onHook) onHook = leaveDataConnection();
     modemPause();

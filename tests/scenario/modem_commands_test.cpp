@@ -341,6 +341,19 @@ TEST_F(ModemCommands, ADialLineGetsItsOwnResultNotALateOneOfTheCallBefore) {
     modem.sendModemCommand("ATDT111;");
     modem.readDialResult(now() + 30'000);
     EXPECT_EQ(p.s.modemLine, "7") << "the second copy is not the dial's result";
+    // Once the modem answered a line written since the hang-up, a NO
+    // CARRIER soon after is the next line's own result (the message line
+    // after a dial in its own line).
+    peer.onLine = [&](const std::string& line, std::int64_t t) {
+        peer.sendAt(t + (line == "ATDT1#" ? 1000 : 100), line == "ATDT1#" ? "3\r" : "0\r");
+    };
+    modem.hangUpModem();
+    modem.sendModemCommand("ATDT111;");
+    modem.readDialResult(now() + 30'000);
+    modem.sendModemCommand("ATDT1#");
+    modem.readDialResult(now() + 30'000);
+    EXPECT_EQ(p.s.modemLine, "3");
+    EXPECT_EQ(now(), peer.writes.back().ms + 1000);
 }
 
 TEST_F(ModemCommands, TheLateNoCarrierOfTheCallHungUpDoesNotCutACallShort) {
