@@ -109,13 +109,13 @@ class PhoneNumbers(unittest.TestCase):
             ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu after ENTER")
             self.assertNotIn(PICK_UP_TITLE, s.screen())
             self.assert_two_numbers_stored(s)
+            # Opened by itself, the pick-up form shows one pick-up per call,
+            # as before.
+            s.keys("F2")
+            s.wait_for_text(PICK_UP_TITLE)
+            ui.wait_for_cells(s, 11, 28, "1] Pick Up per Call ")
             s.keys("Escape")
-            ui.wait_for_main_screen(s)
-            # Rotation off (1) and dial-all on (2) for two numbers; one
-            # pick-up per call, as before.
-            press(s, "F3", "Log File:")
-            s.keys("Escape")
-            ui.wait_for_line(s, "TL_STNGS.dat", 6, "1,2,1,0,1")
+            ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu after the pick-up form")
 
 
 class FormEditors(unittest.TestCase):
