@@ -159,6 +159,7 @@ void enterMonitoring(Station& station) {
     drawMainScreen(station.program);
     s.callCount = 0;
     s.newCallFlag = 0;
+    s.pickUpFormFollows = false;
 }
 
 void monitorLoop(Station& station) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "calls/line.h"
+#include "calls/waiting_pages.h"
 #include "core/program.h"
 #include "platform/platform.h"
 
@@ -22,6 +23,9 @@ public:
 
     Program program;
     Line line;
+
+private:
+    PendingFileRetry pendingFileRetry_{line};
 };
 
 }  // namespace telomira

@@ -29,20 +29,42 @@ namespace {
 const std::string againLabel = " *Again*";
 const std::string againStateText = "Paging Again: Modem Fault";
 const std::string restartStateText = "Paging Again: Restarted  ";
+const std::string setAsideStateText = "Paging Again: After Call ";
 const std::string tooOldText = "Not Sent: Over 24 Hours  ";
+const std::string cutText = "Modem Fault: Will Page Again";
 
-// The cycle failed with a page to send. The first time it is kept for
-// pageAgain (which goes on with the entry that was being dialled); the
-// second time it is lost, and the next cycle starts from the first entry
-// again unless the entries are dialled in rotation.
-void keepCutPage(Line& line, bool secondAttempt) {
+// The cycle failed with a page to send: the page as last recorded (not the
+// call whose rings were being counted, not a number already paged) is kept
+// for pageAgain, which goes on with the entry it was to be dialled at, and
+// it stays in the pending file meanwhile. The attempt's fate is an event.
+void keepCutPage(Line& line) {
     State& s = line.s;
-    if (secondAttempt) {
-        if (!isOn(s.rotationMode)) s.currentNumber = 0;
-        recordNoCyclePage(line);
-        return;
-    }
-    s.pageAfterFault = keptPageOf(s);
+    if (!s.cyclePage) return;
+    s.pageAfterFault = s.cyclePage->page;
+    const Long entry = s.pageAfterFault->currentNumber;
+    const std::string number = entry >= 1 && entry <= 5 ? s.phoneNumbers[static_cast<std::size_t>(entry)][0] : "";
+    Event event = pageEvent(*s.pageAfterFault, EventName::pageFailed, number, cutText);
+    event.sentAgain = true;
+    line.events.emit(std::move(event));
+}
+
+// A page kept this long (from its call, or from when its reminder fell
+// due) is not sent any more.
+// A page whose age cannot be known is sent.
+bool overAgeLimit(const Line& line) {
+    const std::optional<std::int64_t>& since = line.s.cyclePageSinceMs;
+    return since && *since != State::ageUnknownMs && line.nowMs() - *since > lastRunPageLimitMs;
+}
+
+// The restored page is too old: its entry and log line say so, with an
+// event, and it waits no more.
+void giveUpTooOld(Line& line) {
+    State& s = line.s;
+    cutStatus(s, tooOldText.size());
+    appendStatus(s, tooOldText + s.lineBreak);
+    appendToLog(line.log, tooOldText, true);
+    line.events.emit(pageGivenUpEvent(line, "", tooOldText));
+    recordNoCyclePage(line);
 }
 
 // The page kept for sending once more goes back into the state, with an
@@ -70,16 +92,20 @@ bool restoreKeptPage(Line& line, const std::string& stateText) {
     return true;
 }
 
-// The dial cycle of a page from the last run put back by restoreKeptPage.
-// The page keeps its own call number; the run's own counting goes on from
-// where it was, with the calls that joined the cycle (after a start, the
-// next call is the first; after a modem fault the recovery starts it anew,
-// and the page kept for once more is still the last run's).
-void runLastRunPageCycle(Line& line, Long runsCallCount, bool secondAttempt) {
+// A page from the last run (or one set aside for a call) put back by
+// restoreKeptPage, sent or, too old, given up. The page keeps its own call
+// number; the run's own counting goes on from where it was, with the calls
+// that joined the cycle (after a start, the next call is the first; after a
+// modem fault the recovery starts it anew, and the page kept for once more
+// is still the last run's).
+void sendLastRunPage(Line& line, Long runsCallCount, bool tooOld) {
     State& s = line.s;
     const Long pageCallCount = s.callCount;
     try {
-        runCallCycle(line, CallStep::dialPage, secondAttempt);
+        if (tooOld)
+            giveUpTooOld(line);
+        else
+            runCallCycle(line, CallStep::dialPage);
     } catch (...) {
         s.keptPageFromLastRun = s.pageAfterFault.has_value();
         throw;
@@ -99,7 +125,7 @@ std::string reminderDigits(const State& s, Long reminder) {
 
 }  // namespace
 
-void runCallCycle(Line& line, CallStep step, bool secondAttempt) {
+void runCallCycle(Line& line, CallStep step) {
     // From the begin-dial delay on, the cycle has a page to send.
     bool pageToSend = false;
     try {
@@ -120,17 +146,13 @@ void runCallCycle(Line& line, CallStep step, bool secondAttempt) {
             }
         }
     } catch (const PlatformError&) {
-        if (pageToSend) keepCutPage(line, secondAttempt);
+        if (pageToSend) keepCutPage(line);
         throw;
     }
 }
 
 void startCall(Line& line) {
-    State& s = line.s;
-    s.callCount += 1;
-    s.totalRings = 0;
-    s.ringCount = 0;
-    s.deadline = line.nowMs() + static_cast<std::int64_t>(s.beginDialDelay) * 1000;
+    beginCall(line);
     runCallCycle(line, CallStep::processNextCall);
 }
 
@@ -146,12 +168,15 @@ void sendReminder(Line& line) {
 
 void pageAgain(Line& line) {
     State& s = line.s;
+    if (!s.pageAfterFault) return;
     const bool fromLastRun = std::exchange(s.keptPageFromLastRun, false);
+    const bool tooOld = overAgeLimit(line);
     const Long runsCallCount = s.callCount;
-    if (!restoreKeptPage(line, againStateText)) return;
-    if (fromLastRun) return runLastRunPageCycle(line, runsCallCount, true);
+    restoreKeptPage(line, tooOld ? tooOldText : againStateText);
+    if (fromLastRun) return sendLastRunPage(line, runsCallCount, tooOld);
+    if (tooOld) return giveUpTooOld(line);
     // The run's calls go on from the call paged again.
-    runCallCycle(line, CallStep::dialPage, true);
+    runCallCycle(line, CallStep::dialPage);
 }
 
 void pageFromLastRun(Line& line) {
@@ -164,17 +189,10 @@ void pageFromLastRun(Line& line) {
     if (waiting.page.reminderToSend > 0)
         s.pageAfterFault->messageDigits = reminderDigits(s, waiting.page.reminderToSend);
     s.cyclePageSinceMs = waiting.callAtMs.value_or(State::ageUnknownMs);
-    const bool tooOld = waiting.callAtMs && line.nowMs() - *waiting.callAtMs > lastRunPageLimitMs;
+    const bool tooOld = overAgeLimit(line);
     const Long runsCallCount = s.callCount;
-    restoreKeptPage(line, tooOld ? tooOldText : restartStateText);
-    // A modem fault in this attempt still leaves it one more attempt.
-    if (!tooOld) return runLastRunPageCycle(line, runsCallCount, false);
-    cutStatus(s, tooOldText.size());
-    appendStatus(s, tooOldText + s.lineBreak);
-    appendToLog(line.log, tooOldText, true);
-    line.events.emit(pageGivenUpEvent(line, "", tooOldText));
-    recordNoCyclePage(line);
-    s.callCount = runsCallCount;
+    restoreKeptPage(line, tooOld ? tooOldText : waiting.setAside ? setAsideStateText : restartStateText);
+    sendLastRunPage(line, runsCallCount, tooOld);
 }
 
 }  // namespace telomira

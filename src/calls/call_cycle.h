@@ -16,7 +16,8 @@ void startCall(Line& line);
 void sendReminder(Line& line);
 // Entered from the loop start after an off-line recovery while
 // pageAfterFault holds a page: sends it once more through the dial cycle,
-// in an entry and a log line of its own (" *Again*"), and returns.
+// in an entry and a log line of its own (" *Again*"), and returns; a page
+// older than the limit is logged as not sent instead.
 void pageAgain(Line& line);
 // Entered from the monitoring wait once the first page found waiting at
 // start-up is due (calls/waiting_pages.h): sends it once more in the same

@@ -15,17 +15,20 @@ Event callEvent(const Line& line, EventName name, const std::string& result) {
     return event;
 }
 
-Event pageEvent(const Line& line, EventName name, const std::string& dialled, const std::string& result) {
-    const State& s = line.s;
+Event pageEvent(const PageAfterFault& page, EventName name, const std::string& dialled, const std::string& result) {
     Event event = plainEvent(name, trimRight(result));
-    if (s.reminderToSend < 1) {
-        event.callNumber = s.callCount;
-        event.rings = s.totalRings;
-        event.caller = callerText(s.callerId);
-        event.callerName = s.callerId.name;
+    if (page.reminderToSend < 1) {
+        event.callNumber = page.callCount;
+        event.rings = page.totalRings;
+        event.caller = callerText(page.callerId);
+        event.callerName = page.callerId.name;
     }
     event.dialled = dialled;
     return event;
+}
+
+Event pageEvent(const Line& line, EventName name, const std::string& dialled, const std::string& result) {
+    return pageEvent(keptPageOf(line.s), name, dialled, result);
 }
 
 Event pageGivenUpEvent(const Line& line, const std::string& dialled, const std::string& result) {

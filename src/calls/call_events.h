@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/events.h"
+#include "core/state.h"
 
 namespace telomira {
 
@@ -16,6 +17,8 @@ Event callEvent(const Line& line, EventName name, const std::string& result = {}
 // The outcome of a page to `dialled`. A reminder or power-failure page
 // carries no call, rings or caller.
 Event pageEvent(const Line& line, EventName name, const std::string& dialled, const std::string& result);
+// The same for a page as it was kept (its call, not the one the state holds now).
+Event pageEvent(const PageAfterFault& page, EventName name, const std::string& dialled, const std::string& result);
 // A page that failed and is not tried again (no retries left, nothing to dial).
 Event pageGivenUpEvent(const Line& line, const std::string& dialled, const std::string& result);
 

@@ -26,11 +26,13 @@ enum class CallStep {
 // Runs the steps from `first` until one leads back to the loop start. A
 // failure that ends the cycle once it has a page to send (a call past the
 // pick-up rules, a reminder) keeps that page in pageAfterFault, to be sent
-// once more after the recovery; when the cycle was that second attempt,
-// the page is lost.
-void runCallCycle(Line& line, CallStep first, bool secondAttempt = false);
+// once more after the recovery, after every fault again, until it goes out
+// or is too old to send.
+void runCallCycle(Line& line, CallStep first);
 
 // The pick-up side (pickup.cpp).
+// A call that begins a cycle: the next call number, its own begin-dial delay.
+void beginCall(Line& line);
 CallStep processNextCall(Line& line);
 CallStep waitToDial(Line& line, bool restartDelay);
 // The deadline that waitToDial waits for, entered now.

@@ -45,11 +45,9 @@ bool mayBeConnected(const std::string& line) {
     return isResultCode(line) && line != "0" && line != "3" && !isRefusal(line) && !isFailure(line);
 }
 
-// Reads replies until `done` holds for the last one. A modem that babbles
-// on without ever giving a result meets the same time limit as a silent one.
-void readRepliesUntil(Line& line, bool (*done)(const std::string&)) {
-    line.modem.readReplyUntil(done, line.nowMs() + replyTimeLimitMs(line.s));
-}
+// Reads replies until a dial line's result. A modem that babbles on without
+// ever giving a result meets the same time limit as a silent one.
+void readDialResult(Line& line) { line.modem.readDialResult(line.nowMs() + replyTimeLimitMs(line.s)); }
 
 void replaceStateText(Line& line, const std::string& text) {
     cutStatus(line.s, stateTextWidth);
@@ -96,7 +94,7 @@ bool sendDialCommand(Line& line, Sending& sending, const std::string& command) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         line.modem.sendModemCommand(pieces[i]);
         if (i + 1 == pieces.size()) break;
-        readRepliesUntil(line, isResultCode);
+        readDialResult(line);
         if (s.modemLine != "0") break;
         sending.lineHeld = pieceTaken = true;
     }
@@ -109,11 +107,11 @@ bool sendDialCommand(Line& line, Sending& sending, const std::string& command) {
 // call the pager service twice.
 void sendInCall(Line& line, Sending& sending, const std::string& command) {
     const bool pieceTaken = sendDialCommand(line, sending, command);
-    readRepliesUntil(line, isResultCode);
+    readDialResult(line);
     if (!isRefusal(line.s.modemLine) || sending.strict || pieceTaken) return;
     goStrict(line, sending);
     sendDialCommand(line, sending, command);
-    readRepliesUntil(line, isResultCode);
+    readDialResult(line);
 }
 
 // After a dial line of message mode 4: true when it was taken ("0"). A line
@@ -132,7 +130,7 @@ bool stillInCall(Line& line, Sending& sending) {
 void dialThenSendMessage(Line& line, Sending& sending, const std::string& number) {
     State& s = line.s;
     line.modem.sendModemCommand(dialLine(sending, "ATDT" + number + ";"));
-    readRepliesUntil(line, isResultCode);
+    readDialResult(line);
     if (!stillInCall(line, sending)) return;
     sending.lineHeld = true;
 
@@ -162,7 +160,7 @@ void sendMessage(Line& line, Sending& sending, const std::string& number) {
     } else {
         sendDialCommand(line, sending, "ATDT" + number + "@" + s.privateCodePart + s.messageDigits + ";H0");
     }
-    readRepliesUntil(line, isResultCode);
+    readDialResult(line);
 }
 
 // Hangs up after an attempt (out of a data connection when `online`). A

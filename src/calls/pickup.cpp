@@ -11,6 +11,7 @@
 #include "calls/caller_decision.h"
 #include "calls/cycle_texts.h"
 #include "calls/line.h"
+#include "calls/waiting_pages.h"
 #include "core/caller_text.h"
 #include "core/clock_texts.h"
 #include "core/events.h"
@@ -34,13 +35,6 @@ const std::string ringTimesUnknownNotice =
 // In the ring count column of the entry that goes on with the page of a
 // cycle after a later call of it was decided by its caller.
 const std::string pageLabel = " *Page* ";
-
-// What the page of a cycle says about its call: kept while a later call of
-// the cycle has its rings counted, in case that call is not paged.
-struct PagedCall {
-    std::string callTime;
-    CallerId callerId;
-};
 
 std::int64_t secondsFromNow(Line& line, std::int64_t seconds) { return line.nowMs() + seconds * msPerSecond; }
 
@@ -135,19 +129,35 @@ std::optional<CallStep> watchForPickUpCode(Line& line) {
     return CallStep::done;
 }
 
+// A call of the cycle was not paged: when an earlier call of it waits to
+// be paged, its page goes on in an entry of its own, with that page's call,
+// rings, time and caller as they were recorded, at the time it was to go
+// out; otherwise the cycle is over.
+CallStep goOnWithEarlierPage(Line& line) {
+    State& s = line.s;
+    if (!s.cyclePage) return CallStep::done;
+    const PageAfterFault& earlier = s.cyclePage->page;
+    s.callTime = earlier.callTime;
+    s.callerId = earlier.callerId;
+    s.totalRings = earlier.totalRings;
+    appendLabelledEntry(line, s.callCount, pageLabel, waitingToDial);
+    appendToLog(line.log, callLogPrefix(line.log, s.callCount, systemTime5(line.clock), pageLabel), false);
+    return CallStep::waitToRedial;
+}
+
 // The toll saver and assume tests of a call waiting to dial: the next step
 // when the call is taken as a pick-up call.
 std::optional<CallStep> pickUpByCount(Line& line) {
     State& s = line.s;
     if (s.ringCount < 4 && s.pickUpMode == PickUpMode::tollSaver && s.callCount > 1 && s.pendingCalls == 0) {
         closeEntry(line, "Pick Up Call Pending     ", true);
-        return CallStep::done;
+        return goOnWithEarlierPage(line);
     }
     if (s.pickUpsToIgnore > 0 && s.pendingCalls < 1) {
         closeEntry(line, "Pick up Call - Ignored   ", true);
         s.callCount -= 1;
         s.pickUpsToIgnore -= 1;
-        return CallStep::done;
+        return goOnWithEarlierPage(line);
     }
     return std::nullopt;
 }
@@ -188,30 +198,36 @@ CallerAction actionTaken(const Line& line, CallerAction action) {
     return rangOut ? CallerAction::ignore : action;
 }
 
-// A call a rule keeps from being paged. When an earlier call of the cycle
-// waits to be paged, its page goes on in an entry of its own, with that
-// call's time and caller, at the time it was to go out.
-CallStep closeDecidedCall(Line& line, CallerAction action, const PagedCall& earlier) {
-    State& s = line.s;
+// A call a rule keeps from being paged; an earlier call of the cycle is
+// still paged.
+CallStep closeDecidedCall(Line& line, CallerAction action) {
     if (action == CallerAction::ignore)
         closeEntry(line, callerIgnored, false);
     else if (action == CallerAction::hangUp)
         hangUpOnCaller(line);
     else
         closeAsPickUp(line);
-    if (s.totalRings == 0) return CallStep::done;
-    s.callTime = earlier.callTime;
-    s.callerId = earlier.callerId;
-    appendLabelledEntry(line, s.callCount, pageLabel, waitingToDial);
-    appendToLog(line.log, callLogPrefix(line.log, s.callCount, systemTime5(line.clock), pageLabel), false);
-    return CallStep::waitToRedial;
+    return goOnWithEarlierPage(line);
+}
+
+// A call that rings while a reminder waits for its retry is no part of the
+// reminder's page: it begins a cycle of its own, and the reminder waits
+// meanwhile (in the pending file too), to go out once the call's cycle is
+// over and its retry is due.
+void takeCallBeforeReminder(Line& line) {
+    State& s = line.s;
+    setCyclePageAside(line);
+    s.reminderToSend = 0;
+    s.messageDigits.clear();
+    s.retriesLeft = s.retryCount;
+    if (!isOn(s.rotationMode)) s.currentNumber = 0;
+    beginCall(line);
 }
 
 }  // namespace
 
 CallStep processNextCall(Line& line) {
     State& s = line.s;
-    const PagedCall earlier{s.callTime, s.callerId};
     // A call rung while a menu was open came when its first ring did.
     s.callTime = systemTime5At(line.clock, s.simulateRequest > 0 ? line.nowMs() : line.modem.waitingItemArrivalMs());
     countCallRings(line);
@@ -235,7 +251,7 @@ CallStep processNextCall(Line& line) {
     appendStatus(s, std::string(8, ' ') + (action == CallerAction::hangUp ? hangingUp : waitingToDial));
     appendToLog(line.log, callLogPrefix(line.log, s.callCount, s.callTime, printForm(s.ringCount)), false);
 
-    if (!paged) return closeDecidedCall(line, action, earlier);
+    if (!paged) return closeDecidedCall(line, action);
     if (ringTests) {
         if (auto next = pickUpByCount(line)) return *next;
     }
@@ -246,6 +262,14 @@ std::int64_t dialDelayEnd(const Line& line, bool restartDelay) {
     const State& s = line.s;
     const bool restart = restartDelay && s.dialStartMode == DialStartMode::afterEachCall && s.simulateRequest == 0;
     return restart ? line.nowMs() + s.beginDialDelay * msPerSecond : s.deadline;
+}
+
+void beginCall(Line& line) {
+    State& s = line.s;
+    s.callCount += 1;
+    s.totalRings = 0;
+    s.ringCount = 0;
+    s.deadline = secondsFromNow(line, s.beginDialDelay);
 }
 
 CallStep waitToDial(Line& line, bool restartDelay) {
@@ -265,10 +289,14 @@ CallStep waitToDial(Line& line, bool restartDelay) {
         s.simulateRequest = 0;
         appendToLog(line.log, "Processing Another Call", true);
         appendMidCycleEntry(line);
-        s.callCount += 1;
-        if (s.dialStartMode == DialStartMode::afterEachCall) {
-            if (s.pendingCalls == 0) s.pendingCalls = 1;
-            if (isOn(s.rotationMode)) s.pendingCalls += 1;
+        if (s.reminderToSend > 0) {
+            takeCallBeforeReminder(line);
+        } else {
+            s.callCount += 1;
+            if (s.dialStartMode == DialStartMode::afterEachCall) {
+                if (s.pendingCalls == 0) s.pendingCalls = 1;
+                if (isOn(s.rotationMode)) s.pendingCalls += 1;
+            }
         }
         s.newCallFlag = 1;
     }

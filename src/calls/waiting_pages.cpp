@@ -157,22 +157,27 @@ void reportPagesWaiting(Line& line, const std::vector<WaitingPage>& pages) {
     line.events.emit(event);
 }
 
-// Writes the file when its text changed; a failure is noted once.
-void keepPages(Line& line, const std::vector<WaitingPage>& pages) {
+// Writes the wanted text when the file holds another; a failure is noted
+// once.
+void writeWantedText(Line& line) {
     State& s = line.s;
-    reportPagesWaiting(line, pages);
-    if (!s.pendingFileWritable) return;
-    const ClockReading now = readClocks(line.clock);
-    std::string text = pendingPagesText(pages, now);
-    if (text == s.pendingFileText) return;
-    if (FileOutcome problem = replacePendingFile(line.files, pendingFileText(text, now))) {
+    if (!s.pendingFileWritable || s.pendingFileWanted == s.pendingFileText) return;
+    if (FileOutcome problem = replacePendingFile(line.files, pendingFileText(s.pendingFileWanted, readClocks(line.clock)))) {
         if (s.pendingWriteFailureNoted) return;
         s.pendingWriteFailureNoted = true;
         addIndentedNotice(s, problem->message + ": a restart now would lose the page waiting");
         return;
     }
-    s.pendingFileText = std::move(text);
+    s.pendingFileText = s.pendingFileWanted;
     s.pendingWriteFailureNoted = false;
+}
+
+// The pages' text is what is compared: the file's header changes with
+// every writing.
+void keepPages(Line& line, const std::vector<WaitingPage>& pages) {
+    reportPagesWaiting(line, pages);
+    line.s.pendingFileWanted = pendingPagesText(pages, readClocks(line.clock));
+    writeWantedText(line);
 }
 
 }  // namespace
@@ -197,6 +202,7 @@ FileOutcome loadPagesFromLastRun(Line& line) {
     // What the file holds is written anew on this run's clock with the next
     // change.
     s.pendingFileText = pendingPagesText(s.pagesFromLastRun, now);
+    s.pendingFileWanted = s.pendingFileText;
     // Told from the start, not only once a cycle records its own.
     reportPagesWaiting(line, s.pagesFromLastRun);
     return std::nullopt;
@@ -218,14 +224,37 @@ void recordCyclePage(Line& line, CallStep step) {
     w.attempt = attemptText(step);
     w.retriesLeft = s.retriesLeft;
     w.toDial = numbersFrom(s, first);
+    s.cyclePage = w;
     std::vector<WaitingPage> pages{w};
     pages.insert(pages.end(), s.pagesFromLastRun.begin(), s.pagesFromLastRun.end());
     keepPages(line, pages);
 }
 
+void setCyclePageAside(Line& line) {
+    State& s = line.s;
+    if (!s.cyclePage) return;
+    s.cyclePage->setAside = true;
+    s.pagesFromLastRun.insert(s.pagesFromLastRun.begin(), *s.cyclePage);
+    s.cyclePage.reset();
+    s.cyclePageSinceMs.reset();
+}
+
 void recordNoCyclePage(Line& line) {
     line.s.cyclePageSinceMs.reset();
+    line.s.cyclePage.reset();
     keepPages(line, line.s.pagesFromLastRun);
+}
+
+bool PendingFileRetry::takeIn(std::int64_t nowMs) {
+    if (nowMs < nextTakeInMs()) return false;
+    writeWantedText(line_);
+    nextTryMs_ = nowMs + retryEveryMs;
+    return false;
+}
+
+std::int64_t PendingFileRetry::nextTakeInMs() const {
+    const State& s = line_.s;
+    return s.pendingFileWritable && s.pendingFileWanted != s.pendingFileText ? nextTryMs_ : noDeadline;
 }
 
 namespace {

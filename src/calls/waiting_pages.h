@@ -5,7 +5,8 @@
 // yet. The cycle's loop records its page before each step, from the state
 // alone; the file is rewritten only when its text changes, and a failed
 // write is a notice on the status panel (once until a write gets through),
-// never a reason to stop paging. A change of what waits is also an event
+// never a reason to stop paging, and the write is tried again once a
+// second until it gets through. A change of what waits is also an event
 // (pages-waiting).
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include "calls/call_steps.h"
 #include "core/state.h"
+#include "core/step_waits.h"
 #include "store/data_file.h"
 
 namespace telomira {
@@ -37,15 +39,35 @@ inline constexpr std::int64_t lastRunPageLimitMs = 24 * 3600 * 1000LL;
 [[nodiscard]] FileOutcome loadPagesFromLastRun(Line& line);
 
 // Before `step` of a cycle that has a page to send: records that page as
-// the state holds it (the numbers still to dial, when it is to be dialled).
+// the state holds it (the numbers still to dial, when it is to be dialled),
+// in the file and in cyclePage.
 void recordCyclePage(Line& line, CallStep step);
-// The cycle's page is done (sent, given up or lost): only the pages from
-// the last run still wait.
+// The cycle's page (a reminder waiting for its retry, when a call rings)
+// waits first among the pages from the last run, sent when it is due; the
+// cycle has no page until its next is recorded.
+void setCyclePageAside(Line& line);
+// The cycle's page is done (sent or given up): only the pages from the last
+// run still wait.
 void recordNoCyclePage(Line& line);
 
-// When the first due of the pages from the last run is due, on the
-// monotonic clock; noDeadline while none waits or a power-failure page
-// still has to be looked for first.
+// Writes what waits to the file as soon as it can be written again after a
+// write failed (a full disk): tried once a second at the steps of every
+// wait, whatever the program waits for.
+class PendingFileRetry final : public StepInput {
+public:
+    explicit PendingFileRetry(Line& line) : line_(line) {}
+    bool takeIn(std::int64_t nowMs) override;
+    std::int64_t nextTakeInMs() const override;
+
+private:
+    static constexpr std::int64_t retryEveryMs = 1000;
+    Line& line_;
+    std::int64_t nextTryMs_ = 0;
+};
+
+// When the first page from the last run is due, on the monotonic clock;
+// noDeadline while none waits or a power-failure page still has to be
+// looked for first.
 std::int64_t lastRunPageDueMs(const Line& line);
 // Takes that page off the pages from the last run (there must be one).
 WaitingPage takeLastRunPageDue(Line& line);

@@ -62,6 +62,7 @@ struct Event {
     std::string result;      // the result text, trailing blanks dropped
     std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
     bool givenUp = false;    // a failed page that is not tried again
+    bool sentAgain = false;  // an attempt a modem fault cut short: its page is sent again
     std::optional<long> waiting;  // pages waiting to be sent (pages-waiting)
     // What the callers file decided for a call ("ignore", "pickup", "page";
     // empty without --callers) and the line of the rule (none when no rule

@@ -66,6 +66,7 @@ void Program::waitStep(std::int64_t deadlineMs) {
     // unread, so they must not wake the wait again and again. An outlet's
     // next work (an event command's time limit) wakes the wait too.
     std::int64_t wakeMs = std::min(deadlineMs, outletsDeadlineMs(*this));
+    for (const StepInput* input : inputs_) wakeMs = std::min(wakeMs, input->nextTakeInMs());
     if (heldKey_) wakeMs = std::min(wakeMs, heldSinceMs_ + heldKeyPatienceMs);
     const std::int64_t sinceMs = nowMs();
     platform.waiter.waitForInput(wakeMs, heldKey_ ? KeyWatch::ignore : KeyWatch::watch);

@@ -56,6 +56,7 @@ struct WaitingPage {
     std::string attempt;     // what the cycle was doing: "waiting to dial", "dialling" ...
     Int retriesLeft = 0;
     std::vector<NumberToDial> toDial;  // the first is page.currentNumber
+    bool setAside = false;             // set aside in this run for a call (not in the file)
 };
 
 struct State {
@@ -149,6 +150,11 @@ struct State {
     // no clean-exit mark of an earlier run to go by.
     bool noExitRecord = false;
     Long newCallFlag = 1;
+    // Until the monitoring loop first starts, the phone numbers form opened
+    // from the menu is followed by the pick-up modes form, once. (Not
+    // newCallFlag: a call joining a cycle sets that one while a menu may be
+    // open.)
+    bool pickUpFormFollows = true;
     Long callCount = 0;
     Long pendingCalls = 0;
     Long makeUpCalls = 0;
@@ -215,12 +221,21 @@ struct State {
     // apart from it).
     std::optional<PageAfterFault> pageAfterFault;
     bool keptPageFromLastRun = false;
+    // The cycle's page as it was last recorded, before the step under way
+    // (a later call's rings being counted, a hang-up after the page went
+    // out), with the entry it is to be dialled at next; none while the
+    // cycle has no page to send. A modem fault keeps this one.
+    std::optional<WaitingPage> cyclePage;
     // The pages the pending file held at start-up, oldest first, each sent
-    // once more when it is due; the pending file's text as last written
+    // once more when it is due (first among them a reminder set aside for a
+    // call, setCyclePageAside); the pending file's text as last written
     // (what the file holds while pendingFileWritable), and whether a failed
     // write of it was noted (once, until a write gets through).
     std::vector<WaitingPage> pagesFromLastRun;
     std::string pendingFileText;
+    // What the file is to hold: differs from pendingFileText while a write
+    // failed, until one gets through.
+    std::string pendingFileWanted;
     bool pendingFileWritable = true;
     bool pendingWriteFailureNoted = false;
     // When the cycle's page began to wait (monotonic), nothing while the

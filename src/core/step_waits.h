@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/platform.h"
+
 namespace telomira {
 
 // A time the program did not run (it was stopped, or the machine could not
@@ -36,12 +38,15 @@ protected:
 };
 
 // Input that every step of the wait takes in (the modem's channel), so a
-// waiting program never sleeps on what has arrived already.
+// waiting program never sleeps on what has arrived already; also work that
+// each step looks after (a file write that failed, tried again).
 class StepInput {
 public:
     virtual ~StepInput() = default;
     // True when anything new arrived.
     virtual bool takeIn(std::int64_t nowMs) = 0;
+    // When takeIn has work to do even if nothing arrives: the wait wakes then.
+    virtual std::int64_t nextTakeInMs() const { return noDeadline; }
 };
 
 }  // namespace telomira

@@ -95,7 +95,7 @@ void SystemLogOutlet::take(Program& p, const Event& event) {
         if (event.givenUp)
             write(p, LogLevel::error, pageLine(event, event.dialled.empty() ? "not sent" : "given up"), calls_);
         else
-            write(p, LogLevel::warning, pageLine(event, "failed"), calls_);
+            write(p, LogLevel::warning, pageLine(event, event.sentAgain ? "cut short" : "failed"), calls_);
         break;
     case EventName::ended: {
         const bool clean = event.result == "exit status 0";

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -109,10 +110,13 @@ public:
     // reply still waiting is read out and discarded first: whatever came
     // before a command is not its reply (a second result of the last
     // command, text of a far end), so each command is paired with its own
-    // reply; after a command whose reply limit passed, the modem is first
-    // left a moment of quiet to send its late results. A modem that may be
-    // online (ModemLine) is sent nothing: ModemFailure. A dial line makes it
-    // so until its result.
+    // reply; before a dial line, a reply that came less than replyQuietMs
+    // before is given that long for its second copy, and after a command
+    // whose reply limit passed, the modem is first left a moment of quiet
+    // to send its late results. A RING or a caller-ID line among them is a call: it is kept
+    // for the ring counter, never discarded. A modem that may be online
+    // (ModemLine) is sent nothing: ModemFailure. A dial line makes it so
+    // until its result.
     void writeModemLine(const std::string& line);
     // modemCommand = command; writes it and a carriage return, then
     // readModemReply.
@@ -120,7 +124,9 @@ public:
     // Waits for one item: modemRawLine unfiltered, modemLine without the
     // characters whose code is below 20. Gives up after replyTimeLimitMs with
     // a ModemFailure (the armed recovery decides what follows). Returns
-    // modemLine.
+    // modemLine. Every read of a reply passes over the items of a call (a
+    // RING, a caller-ID line): they are kept, with the time they came, for
+    // the ring counter, and are never a command's reply.
     std::string readModemReply();
     // Reads replies (modemLine first, as sendModemCommand left it) until
     // `isReply` holds for one, or throws ModemFailure at deadlineMs; then the
@@ -129,22 +135,27 @@ public:
     // so the command's own reply stays in modemLine and no other is left
     // behind.
     void readReplyUntil(bool (*isReply)(const std::string&), std::int64_t deadlineMs);
+    // The same for the result of a dial line: the first result code, where a
+    // first NO CARRIER that comes within lateNoCarrierMs of a confirmed
+    // hang-up, before the modem answered any command written since (and a
+    // copy of it right after), is the end of the call hung up, not this
+    // dial's result.
+    void readDialResult(std::int64_t deadlineMs);
     // modemLine emptied: what the modem said before is no reply to wait for.
     void forgetModemReply();
     // modemOffline back to 0 at the start of the loop.
     void markModemOnLine();
-    // True when received characters (or a kept first item of a call) are
-    // waiting; a lost device throws ModemFailure.
+    // True when received characters (or kept items of a call) are waiting;
+    // a lost device throws ModemFailure.
     bool modemInputWaiting();
     // Reads and discards the replies waiting (for at most drainLimitMs): the
-    // last stays in modemLine. The first item of a call that came after them
-    // is never discarded: it is kept, with its arrival, for the ring counter.
+    // last stays in modemLine. The items of a call among them are never
+    // discarded: they are kept, with their arrival, for the ring counter.
     void drainModemInput();
-    // Reads and discards all that is waiting, a kept item of a call too.
-    void dropWaitingInput();
     // The fixed pause of about 2 seconds, traps live.
     void modemPause();
-    // Counts RING results until 8 seconds pass without one, the seconds
+    // Counts RING results until 8 seconds pass without one (the late NO
+    // CARRIER of the call last hung up, among them, passes unnoticed), the seconds
     // measured between the times the results came, and returns them; arms
     // the off-line recovery. Caller-ID lines, before the first RING or
     // between RINGs, are part of the call (what they say is kept in the
@@ -160,8 +171,9 @@ public:
     // is still ringing.
     Rings countRings(const std::function<bool(const Rings&)>& enough = {});
     const Rings& ringsSoFar() const { return rings_; }
-    // When the item waiting next came, or now when none waits: a call rung
-    // while a menu was open was first seen then.
+    // When the item waiting next came (a kept item of a call first), or now
+    // when none waits: a call rung while a menu was open, or while the
+    // program talked to the modem, was first seen then.
     std::int64_t waitingItemArrivalMs();
 
     // Hanging up (modem_hang_up.cpp, where the rules are).
@@ -221,8 +233,9 @@ public:
     void handleModemOffline(ModemReports& reports, std::string_view cause = {});
 
 private:
-    // The first item of the next call (a RING, a caller-ID line), read while
-    // replies were discarded and kept for the ring counter with its arrival.
+    // An item of a call (a RING, a caller-ID line) read while the program
+    // waited for a reply or discarded replies, kept for the ring counter
+    // with its arrival.
     struct HeldItem {
         std::string text;
         std::int64_t arrivalMs = 0;
@@ -234,8 +247,12 @@ private:
     bool readModemReplyIfAny(std::int64_t deadlineMs);
     void discardFollowingItems(std::int64_t quietMs = 0);
     void keepingReply(const std::function<void()>& reads);
-    std::string readRawItem();
+    std::string nextCallItem(bool& wasKept);
     std::optional<std::string> readItemBefore(std::int64_t deadlineMs, std::int64_t* arrivalMs = nullptr);
+    std::optional<std::string> replyItemBefore(std::int64_t deadlineMs, bool onlyWaiting = false);
+    void keepCallItem(std::string item, std::int64_t arrivalMs);
+    bool channelInputWaiting();
+    void readOutBeforeCommand(bool dialLine);
     std::string itemBefore(std::int64_t deadlineMs);
     std::string restOfLine();
     std::string wholeCallerIdLine(std::string item);
@@ -246,8 +263,22 @@ private:
     // An item taken in when the program ran again after standing still
     // since before the end of the ring window: it may have come within it.
     bool takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs) const;
-    bool readReplyOrKeepCall(std::int64_t deadlineMs);
+    bool takeNextItem(std::int64_t deadlineMs);
     void settleLateReplies();
+    void setLine(ModemLine line);
+    // True for the late NO CARRIER of the call last hung up (see
+    // readDialResult), which answers nothing and is no call.
+    bool endsHungUpCall(const std::string& line);
+    // A ring or a caller-ID line of the call being counted has come.
+    bool callUnderWay() const;
+    // The modem confirmed a hang-up now: a late NO CARRIER may follow.
+    void noteHangUpConfirmed();
+    // The end of the 8-second window after a ring that came at ringMs: when
+    // the modem went off hook with a dial within it, the line could not
+    // ring then, and the window runs its whole length again from when the
+    // line was free (a call kept while the program talked to the modem does
+    // not end with the rings the line could not bring).
+    std::int64_t ringWindowEnd(std::int64_t ringMs) const;
     // modem_hang_up.cpp
     struct Heard;
     void listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard, bool stopAtAnswer);
@@ -279,9 +310,24 @@ private:
     // only after the modem confirmed one.
     bool unconfirmedShown_ = false;
     std::int64_t lastWriteMs_ = std::numeric_limits<std::int64_t>::min() / 2;
-    std::optional<HeldItem> held_;
+    // When the modem last confirmed a hang-up, and when the NO CARRIER of
+    // the call hung up came after it.
+    std::int64_t onHookSinceMs_ = std::numeric_limits<std::int64_t>::min() / 2;
+    std::int64_t hungUpCallEndedMs_ = std::numeric_limits<std::int64_t>::min() / 2;
+    // The modem answered a command written after that hang-up.
+    bool answeredSinceHangUp_ = false;
+    // The items of calls kept, oldest first, at most mostKeptCallItems (a
+    // modem sending RING without end cannot grow memory).
+    std::deque<HeldItem> callItems_;
     // The count in progress, or the last one.
     Rings rings_;
+    // When the modem was off hook with a dial line (toMs noDeadline while it
+    // is), oldest first: the line could not ring then.
+    struct OffHookSpan {
+        std::int64_t fromMs = 0;
+        std::int64_t toMs = 0;
+    };
+    std::deque<OffHookSpan> offHookSpans_;
 };
 
 }  // namespace telomira

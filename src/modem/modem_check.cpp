@@ -1,5 +1,7 @@
 // One round of the start-up modem check.
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "modem/modem.h"
 #include "modem/modem_commands.h"
@@ -19,7 +21,12 @@ bool Modem::modemAnswersCheck() {
     modemPause();
     s_.modemLine.clear();
     const std::int64_t until = nowMs() + drainLimitMs;
-    while (s_.modemLine != "0" && modemInputWaiting() && nowMs() < until) s_.modemLine = readRawItem();
+    // Only what has arrived is examined; a call ringing meanwhile is kept.
+    while (s_.modemLine != "0" && nowMs() < until) {
+        std::optional<std::string> item = replyItemBefore(nowMs() + replyTimeLimitMs(s_), true);
+        if (!item) break;
+        s_.modemLine = *item;
+    }
     return s_.modemLine == "0";
 }
 

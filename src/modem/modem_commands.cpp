@@ -22,6 +22,17 @@ constexpr std::int64_t ringsApartMs = 1000;
 // has been quiet this long (at most settleLimitMs), reading out what comes.
 constexpr std::int64_t settleQuietMs = 2000;
 constexpr std::int64_t settleLimitMs = 10'000;
+// A modem that sends a result twice sends the second well within this.
+constexpr std::int64_t replyQuietMs = 700;
+// A modem may send the NO CARRIER of a call some seconds after it has
+// confirmed the hang-up.
+constexpr std::int64_t lateNoCarrierMs = 10'000;
+// Items of calls kept for the ring counter: far more than a call's rings
+// and caller-ID lines while the program talks to the modem.
+constexpr std::size_t mostKeptCallItems = 64;
+// The times the modem was off hook with a dial that the ring windows of
+// the calls kept meanwhile look back on.
+constexpr std::size_t mostOffHookSpans = 16;
 
 // Runs one channel operation; a failure of the device becomes a ModemFailure
 // so that the monitoring loop knows the modem itself is gone.
@@ -36,9 +47,20 @@ auto onChannel(Operation operation) -> decltype(operation()) {
     }
 }
 
+// The echo of a command line (a set-up line holds "S7=15" as a caller-ID
+// line holds "NMBR=...").
+bool isEcho(const std::string& item) {
+    const std::size_t start = item.find_first_not_of(" \r\n");
+    return start != std::string::npos && item.size() >= start + 2 &&
+           std::toupper(static_cast<unsigned char>(item[start])) == 'A' &&
+           std::toupper(static_cast<unsigned char>(item[start + 1])) == 'T';
+}
+
 // The items that start a call: a RING, or a caller-ID line (a block may come
 // before the first RING).
-bool startsCall(const std::string& item) { return numericValue(item) == 2 || isCallerIdLine(item); }
+bool startsCall(const std::string& item) {
+    return !isEcho(item) && (numericValue(item) == 2 || isCallerIdLine(item));
+}
 
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
 std::string withoutControlCodes(const std::string& raw) {
@@ -56,16 +78,9 @@ bool isDialLine(const std::string& line) {
 
 }  // namespace
 
-// One item, complete or (after a quiet second) partial, or nothing by the
-// deadline; arrivalMs (when given) says when it came. A kept first item of
-// a call comes first.
+// One item of the channel, complete or (after a quiet second) partial, or
+// nothing by the deadline; arrivalMs (when given) says when it came.
 std::optional<std::string> Modem::readItemBefore(std::int64_t deadlineMs, std::int64_t* arrivalMs) {
-    if (held_) {
-        if (arrivalMs) *arrivalMs = held_->arrivalMs;
-        std::string item = std::move(held_->text);
-        held_.reset();
-        return item;
-    }
     for (;;) {
         if (arrivalMs) *arrivalMs = serial_.nextItemArrivalMs().value_or(nowMs());
         if (auto item = onChannel([&] { return serial_.takeItem(false); })) return item;
@@ -80,8 +95,27 @@ std::optional<std::string> Modem::readItemBefore(std::int64_t deadlineMs, std::i
     }
 }
 
+// An item of a call, kept for the ring counter with the rest of a
+// caller-ID line; beyond the bound it is dropped.
+void Modem::keepCallItem(std::string item, std::int64_t arrivalMs) {
+    if (isCallerIdLine(item)) item = wholeCallerIdLine(std::move(item));
+    if (callItems_.size() < mostKeptCallItems) callItems_.push_back({std::move(item), arrivalMs});
+}
+
+// The next item that is no call's, by the deadline (with onlyWaiting, of
+// those already arriving); the items of a call read meanwhile are kept.
+std::optional<std::string> Modem::replyItemBefore(std::int64_t deadlineMs, bool onlyWaiting) {
+    for (;;) {
+        if (onlyWaiting && !channelInputWaiting()) return std::nullopt;
+        std::int64_t arrivalMs = 0;
+        std::optional<std::string> item = readItemBefore(deadlineMs, &arrivalMs);
+        if (!item || !startsCall(*item)) return item;
+        keepCallItem(std::move(*item), arrivalMs);
+    }
+}
+
 std::string Modem::itemBefore(std::int64_t deadlineMs) {
-    if (auto item = readItemBefore(deadlineMs)) return *item;
+    if (auto item = replyItemBefore(deadlineMs)) return *item;
     replyOverdue_ = true;
     throw ModemFailure("the modem did not answer", ETIMEDOUT);
 }
@@ -118,17 +152,35 @@ bool Modem::takeCallerIdLine(bool wasHeld) {
 // on hook, CONNECT after a dial online, OK to a modem that may be online in
 // command mode, ERROR to a dial line where it was before the line.
 void Modem::noteModemLine(const std::string& line) {
-    if (isNoCarrier(line)) line_ = ModemLine::onHook;
+    if (isNoCarrier(line)) setLine(ModemLine::onHook);
     if (!isResultCode(line)) return;
+    if (!isNoCarrier(line) && lastWriteMs_ > onHookSinceMs_) answeredSinceHangUp_ = true;
     if (line == "6" || line == "7" || line == "8") {
-        line_ = ModemLine::onHook;
+        setLine(ModemLine::onHook);
     } else if (isConnectResult(line) && line_ != ModemLine::onHook) {
-        line_ = ModemLine::mayBeOnline;
+        setLine(ModemLine::mayBeOnline);
     } else if (line_ == ModemLine::mayBeOnline && line == "0") {
-        line_ = ModemLine::offHookCommand;
+        setLine(ModemLine::offHookCommand);
     } else if (line_ == ModemLine::mayBeOnline && line == "4") {
-        line_ = lineBeforeDial_;
+        setLine(lineBeforeDial_);
     }
+}
+
+void Modem::setLine(ModemLine line) {
+    line_ = line;
+    if (line == ModemLine::onHook && !offHookSpans_.empty() && offHookSpans_.back().toMs == noDeadline)
+        offHookSpans_.back().toMs = nowMs();
+}
+
+std::int64_t Modem::ringWindowEnd(std::int64_t ringMs) const {
+    std::int64_t end = ringMs + ringWindowMs;
+    for (const OffHookSpan& span : offHookSpans_) {
+        const std::int64_t toMs = std::min(span.toMs, nowMs());
+        if (toMs <= ringMs) continue;
+        if (span.fromMs >= end) break;
+        end = std::max(end, toMs + ringWindowMs);
+    }
+    return end;
 }
 
 // modemRawLine as read, modemLine filtered.
@@ -138,28 +190,40 @@ void Modem::keepReply(std::string raw) {
     noteModemLine(s_.modemLine);
 }
 
-// When the item waiting next came; nothing when none waits.
+// When the item waiting next came: a kept item of a call first, then the
+// channel's; nothing when none waits.
 std::optional<std::int64_t> Modem::nextArrivalMs() {
-    if (held_) return held_->arrivalMs;
+    if (!callItems_.empty()) return callItems_.front().arrivalMs;
     return serial_.nextItemArrivalMs();
 }
 
-// Reads one item that arrives by the deadline into modemLine, unless it is
-// the first item of a call, which is kept (with the rest of a caller-ID
-// line) for the ring counter. False when nothing came or a call's item was
-// kept: the reading stops there.
-bool Modem::readReplyOrKeepCall(std::int64_t deadlineMs) {
-    if (held_) return false;
+// Reads one item that arrives by the deadline: an item of a call is kept
+// for the ring counter, any other goes into modemLine. False when nothing
+// came.
+bool Modem::takeNextItem(std::int64_t deadlineMs) {
     std::int64_t arrivalMs = 0;
     std::optional<std::string> item = readItemBefore(deadlineMs, &arrivalMs);
     if (!item) return false;
-    if (startsCall(*item)) {
-        std::string text = isCallerIdLine(*item) ? wholeCallerIdLine(std::move(*item)) : std::move(*item);
-        held_ = HeldItem{std::move(text), arrivalMs};
-        return false;
-    }
-    keepReply(std::move(*item));
+    if (startsCall(*item))
+        keepCallItem(std::move(*item), arrivalMs);
+    else
+        keepReply(std::move(*item));
     return true;
+}
+
+// Reads out what waits before a command; before a dial line also what
+// comes until the line has been quiet for replyQuietMs since the last byte
+// (the second copy of a result sent twice, which would pass for the dial's
+// result), within drainLimitMs.
+void Modem::readOutBeforeCommand(bool dialLine) {
+    const std::int64_t until = nowMs() + drainLimitMs;
+    serial_.pump(nowMs());
+    while (nowMs() < until) {
+        const std::int64_t quietMs = dialLine ? replyQuietMs : 0;
+        const std::int64_t quietEnd = std::max(nowMs(), serial_.lastReceiveMs() + quietMs);
+        if (!takeNextItem(std::min(until, quietEnd))) return;
+        serial_.pump(nowMs());
+    }
 }
 
 // A command whose reply limit passed may still be answered: the modem is
@@ -168,7 +232,7 @@ void Modem::settleLateReplies() {
     if (!std::exchange(replyOverdue_, false)) return;
     const std::int64_t until = nowMs() + settleLimitMs;
     keepingReply([&] {
-        while (nowMs() < until && readReplyOrKeepCall(std::min(until, nowMs() + settleQuietMs))) {}
+        while (nowMs() < until && takeNextItem(std::min(until, nowMs() + settleQuietMs))) {}
     });
 }
 
@@ -183,7 +247,7 @@ void buildComOpenString(State& s) {
 }
 
 void Modem::openModemChannel() {
-    held_.reset();
+    callItems_.clear();
     onChannel([&] { serial_.openSerial(s_.comOpenString); });
 }
 
@@ -198,11 +262,15 @@ void Modem::writeModemLine(const std::string& line) {
     // A line written while replies to the last one still come would get
     // them as its own; they are read out while the line is still unsent.
     settleLateReplies();
-    dropWaitingInput();
+    readOutBeforeCommand(isDialLine(line));
     if (line_ == ModemLine::mayBeOnline) throw ModemFailure("the modem may still be in a call", EBUSY);
     if (isDialLine(line)) {
         lineBeforeDial_ = line_;
-        line_ = ModemLine::mayBeOnline;
+        setLine(ModemLine::mayBeOnline);
+        if (offHookSpans_.empty() || offHookSpans_.back().toMs != noDeadline) {
+            if (offHookSpans_.size() >= mostOffHookSpans) offHookSpans_.pop_front();
+            offHookSpans_.push_back({nowMs(), noDeadline});
+        }
     }
     writeModemBytes(line + "\r");
 }
@@ -220,7 +288,7 @@ std::string Modem::readModemReplyBefore(std::int64_t deadlineMs) {
 }
 
 bool Modem::readModemReplyIfAny(std::int64_t deadlineMs) {
-    std::optional<std::string> item = readItemBefore(deadlineMs);
+    std::optional<std::string> item = replyItemBefore(deadlineMs);
     if (item) keepReply(std::move(*item));
     return item.has_value();
 }
@@ -229,6 +297,29 @@ std::string Modem::readModemReply() { return readModemReplyBefore(nowMs() + repl
 
 void Modem::readReplyUntil(bool (*isReply)(const std::string&), std::int64_t deadlineMs) {
     while (!isReply(s_.modemLine)) readModemReplyBefore(deadlineMs);
+    discardFollowingItems();
+}
+
+void Modem::noteHangUpConfirmed() {
+    onHookSinceMs_ = nowMs();
+    answeredSinceHangUp_ = false;
+}
+
+// The call hung up ends once (a copy of its NO CARRIER sent twice comes
+// within replyQuietMs), and before the modem has answered a command written
+// since: a NO CARRIER after that is another call's.
+bool Modem::endsHungUpCall(const std::string& line) {
+    if (!isNoCarrier(withoutControlCodes(line))) return false;
+    const bool copy = nowMs() < hungUpCallEndedMs_ + replyQuietMs;
+    const bool first = hungUpCallEndedMs_ < onHookSinceMs_ && !answeredSinceHangUp_ &&
+                       nowMs() < onHookSinceMs_ + lateNoCarrierMs;
+    if (!copy && !first) return false;
+    hungUpCallEndedMs_ = nowMs();
+    return true;
+}
+
+void Modem::readDialResult(std::int64_t deadlineMs) {
+    while (!isResultCode(s_.modemLine) || endsHungUpCall(s_.modemLine)) readModemReplyBefore(deadlineMs);
     discardFollowingItems();
 }
 
@@ -243,7 +334,7 @@ void Modem::discardFollowingItems(std::int64_t quietMs) {
     keepingReply([&] {
         // Bytes the device holds already count as arrived.
         serial_.pump(nowMs());
-        while (readReplyOrKeepCall(nowMs() + quietMs)) serial_.pump(nowMs());
+        while (takeNextItem(nowMs() + quietMs)) serial_.pump(nowMs());
     });
 }
 
@@ -276,23 +367,30 @@ std::string shownReply(const std::string& reply) {
     return shown;
 }
 
-std::string Modem::readRawItem() { return itemBefore(nowMs() + replyTimeLimitMs(s_)); }
-
-bool Modem::modemInputWaiting() {
-    return held_ || onChannel([&] { return serial_.serialInputWaiting(); });
+// The next item of a call for the ring counter, unfiltered: those kept
+// first, in the order they came, then the channel's.
+std::string Modem::nextCallItem(bool& wasKept) {
+    wasKept = !callItems_.empty();
+    if (wasKept) {
+        std::string item = std::move(callItems_.front().text);
+        callItems_.pop_front();
+        return item;
+    }
+    if (auto item = readItemBefore(nowMs() + replyTimeLimitMs(s_))) return *item;
+    replyOverdue_ = true;
+    throw ModemFailure("the modem did not answer", ETIMEDOUT);
 }
+
+bool Modem::channelInputWaiting() {
+    return onChannel([&] { return serial_.serialInputWaiting(); });
+}
+
+bool Modem::modemInputWaiting() { return !callItems_.empty() || channelInputWaiting(); }
 
 void Modem::drainModemInput() {
     const std::int64_t until = nowMs() + drainLimitMs;
     serial_.pump(nowMs());  // what the device holds already is waiting too
-    while (nowMs() < until && modemInputWaiting() && readReplyOrKeepCall(until)) {}
-}
-
-void Modem::dropWaitingInput() {
-    held_.reset();
-    const std::int64_t until = nowMs() + drainLimitMs;
-    serial_.pump(nowMs());
-    while (modemInputWaiting() && nowMs() < until) readModemReply();
+    while (nowMs() < until && channelInputWaiting() && takeNextItem(until)) {}
 }
 
 void Modem::modemPause() {
@@ -306,6 +404,8 @@ bool Modem::takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs
            cameMs <= still->untilMs + standStillTakeInMs;
 }
 
+bool Modem::callUnderWay() const { return rings_.count > 0 || !rings_.callerId.empty(); }
+
 Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
     State& s = s_;
     rings_ = {};
@@ -315,6 +415,7 @@ Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
     // call's (the rest of a caller-ID block, the RING sent with it); none
     // is waited for.
     bool stopping = false;
+    std::optional<std::int64_t> lastRingMs;
     // The window is measured between the times the items came, not when
     // they are read: rings that waited behind an open menu are still this
     // call's, and one that came after the window closed is the next call's.
@@ -328,16 +429,16 @@ Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
         const bool timeUnknown = takenInAfterStandStill(*came, s.pickUpDeadline);
         if (*came >= s.pickUpDeadline && !timeUnknown) return rings_;
         rings_.timesUnknown = rings_.timesUnknown || timeUnknown;
-        const bool wasHeld = held_.has_value();
-        s.modemLine = readRawItem();
+        bool wasHeld = false;
+        s.modemLine = nextCallItem(wasHeld);
         if (numericValue(s.modemLine) == 2) {
             // A line rings seconds apart: RINGs taken in together were not
             // read as they came (the program stood still in a long wait).
-            if (rings_.count > 0 && *came - (s.pickUpDeadline - ringWindowMs) < ringsApartMs)
-                rings_.timesUnknown = true;
+            if (lastRingMs && *came - *lastRingMs < ringsApartMs) rings_.timesUnknown = true;
+            lastRingMs = *came;
             ++rings_.count;
-            s.pickUpDeadline = *came + ringWindowMs;  // the window restarts with every ring
-        } else if (!takeCallerIdLine(wasHeld)) {
+            s.pickUpDeadline = ringWindowEnd(*came);  // the window restarts with every ring
+        } else if (!takeCallerIdLine(wasHeld) && !(callUnderWay() && endsHungUpCall(s.modemLine))) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }
         if (!stopping && enough && enough(rings_)) {

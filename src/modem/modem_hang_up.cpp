@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "modem/modem.h"
 #include "modem/modem_commands.h"
@@ -55,12 +56,16 @@ struct Modem::Heard {
 // stopAtAnswer the reading ends at the first OK or NO CARRIER.
 void Modem::listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard, bool stopAtAnswer) {
     while (nowMs() < deadlineMs && !(stopAtAnswer && (heard.ok || heard.callEnded))) {
-        if (!modemInputWaiting()) {
+        // What a line that may be online receives is the far end's, none of
+        // it a call; the calls kept before stay kept.
+        if (!channelInputWaiting()) {
             waits_.waitStep(deadlineMs);
             continue;
         }
-        const std::int64_t arrivalMs = waitingItemArrivalMs();
-        if (!readModemReplyIfAny(deadlineMs)) return;
+        std::int64_t arrivalMs = 0;
+        std::optional<std::string> item = readItemBefore(deadlineMs, &arrivalMs);
+        if (!item) return;
+        keepReply(std::move(*item));
         const std::string& line = s_.modemLine;
         heard.callEnded = heard.callEnded || isNoCarrier(line);
         heard.ok = heard.ok || (isOk(line) && arrivalMs >= okFromMs);
@@ -100,7 +105,7 @@ bool Modem::hangUpRound() {
     const bool commandMode = heard.ok || heard.callEnded || !mayBeOnline || port_.carrierDetected() == false;
     if (!commandMode) return false;
     if (athConfirms(carrierBefore)) return true;
-    line_ = ModemLine::mayBeOnline;  // no answer: it may be online after all
+    setLine(ModemLine::mayBeOnline);  // no answer: it may be online after all
     return false;
 }
 
@@ -129,7 +134,8 @@ bool Modem::putOnHook() {
         // at &D2 is after DTR dropped.
         onHook = athConfirms(carrierBefore);
     }
-    line_ = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
+    setLine(onHook ? ModemLine::onHook : ModemLine::mayBeOnline);
+    if (onHook) noteHangUpConfirmed();
     unconfirmedShown_ = unconfirmedShown_ && !onHook;
     // A modem that did not answer may still send what it owes.
     replyOverdue_ = replyOverdue_ || !onHook;
@@ -156,7 +162,8 @@ bool Modem::hangUpModem() {
         writeModemLine("ATH");
         const std::int64_t limitMs = nowMs() + hangUpAnswerMs;
         while (!onHook && readModemReplyIfAny(limitMs)) onHook = confirmsHangUp(s_.modemLine);
-        line_ = onHook ? ModemLine::onHook : ModemLine::mayBeOnline;
+        setLine(onHook ? ModemLine::onHook : ModemLine::mayBeOnline);
+        if (onHook) noteHangUpConfirmed();
     }
     if (!onHook) onHook = leaveDataConnection();
     modemPause();

@@ -154,8 +154,9 @@ public:
     // place, in the blocks it has, so a full disk still takes it. Otherwise
     // as replaceOwnFile: never through a link, never writable by others.
     virtual void writeOwnView(const std::string& name, std::string_view content) { replaceOwnFile(name, content); }
-    // Appends the bytes, creating the file when missing. All or nothing:
-    // on failure the file is left as it was and PlatformError is thrown.
+    // Appends the bytes, creating the file when missing (durably, its
+    // directory entry too). All or nothing: on failure the file is left as
+    // it was and PlatformError is thrown.
     virtual void appendFile(const std::string& name, std::string_view content) = 0;
     // Keeps every other Telomira out of the current directory for the rest
     // of the run; harmless when already held. Throws DirectoryInUse when

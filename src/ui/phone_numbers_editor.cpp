@@ -134,10 +134,10 @@ FollowUp afterPhoneNumbersFromMenu(Program& p) {
         if (s.rotationMode == Switch::unavailable) s.rotationMode = Switch::off;
         if (s.dialAllMode == Switch::unavailable) s.dialAllMode = Switch::on;
     }
-    if (s.newCallFlag <= 0) return {};
+    if (!s.pickUpFormFollows) return {};
     s.pickUpsPerCall = s.numberSelected[0];
     const FollowUp followUp = editPickUpModes(p);
-    s.newCallFlag = 0;
+    s.pickUpFormFollows = false;
     return followUp;
 }
 

@@ -1,7 +1,8 @@
 // The phone numbers editor (its own layout and cursor zones, not the form
 // engine). afterPhoneNumbersFromMenu runs the steps after a return to the
 // Set Up menu, once the list is saved: the group-mode adjustment and, while
-// newCallFlag is set, the chain to the pick-up editor.
+// pickUpFormFollows (before the monitoring loop first started), the chain
+// to the pick-up editor.
 #pragma once
 
 #include "ui/follow_up.h"

@@ -93,9 +93,11 @@ class PhoneNumbers(unittest.TestCase):
             s.keys("Escape")
             ui.wait_for_line(s, "TL_STNGS.dat", 6, "1,2,1,2,1")
 
-    def test_during_a_new_call_the_pick_up_form_follows(self):
+    def test_during_a_new_call_the_pick_up_form_does_not_follow(self):
         # Every call is paged (mode 0), so a one-ring call goes straight to
-        # the wait to dial.
+        # the wait to dial. A call that joins the cycle while the editor is
+        # open changes nothing of the pick-up settings: the pick-up form
+        # follows only on the way to the first watch.
         with harness.Session(files=ui.prepared_files(settings={6: "0,0,1,0,1"})) as s:
             ui.start_on_main_screen(s)
             s.modem_command("ring 1")
@@ -104,17 +106,16 @@ class PhoneNumbers(unittest.TestCase):
             # The new call's rings are being counted: open the editor now.
             s.wait_for_text("Processing Another Call", timeout=15)
             self.select_second_number(s)
-            s.wait_for_text(PICK_UP_TITLE)
+            ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu after ENTER")
+            self.assertNotIn(PICK_UP_TITLE, s.screen())
             self.assert_two_numbers_stored(s)
-            # The pick-up count follows the selected numbers, and the group
-            # modes are offered with dial-all on.
-            ui.wait_for_cells(s, 11, 28, "2] Pick Ups per Call")
-            ui.wait_for_cells(s, 17, 12, "Group Dialing Modes:" + " " * 20)
-            ui.wait_for_cells(s, 19, 17, " ")
-            ui.wait_for_cells(s, 21, 17, "*")
-            s.keys("Enter")
+            # Opened by itself, the pick-up form shows one pick-up per call,
+            # as before.
+            s.keys("F2")
+            s.wait_for_text(PICK_UP_TITLE)
+            ui.wait_for_cells(s, 11, 28, "1] Pick Up per Call ")
+            s.keys("Escape")
             ui.wait_for_layout(s, ui.SETTINGS_MENU, what="the settings menu after the pick-up form")
-            ui.wait_for_line(s, "TL_STNGS.dat", 6, "1,2,2,0,1")
 
 
 class FormEditors(unittest.TestCase):

@@ -7,10 +7,13 @@ the "+++" escape nor ATH, whatever the guard times; only the far end's
 hang-up ends the call, with NO CARRIER ("3"). The program may send nothing
 but the escape and ATH meanwhile: no set-up line, no dial line; the late
 NO CARRIER answers no set-up line; once the modem is on hook it is set up
-again and the page goes out once more (the far end is busy then).
+again and the page goes out once more (the far end is busy then). When the
+far end holds that call too, every attempt cut short is told (a
+page-failed event, a log line) and the page goes out a third time.
 
 Skipped (status 77) where iaxmodem is not installed or does not start."""
 
+import json
 import os
 import re
 import sys
@@ -89,6 +92,36 @@ class IaxModemHeldCall(unittest.TestCase):
                 self.assertEqual(len(log), 2, log)
                 self.assertTrue(log[0].endswith("Modem off Line ??? - Reinitializing"), log)
                 self.assertRegex(log[1], r"\t \*Again\*\tGiving Up after 0 retries$")
+        finally:
+            far_end.close()
+
+    def test_every_attempt_a_held_call_cuts_short_is_told_and_the_page_goes_out_again(self):
+        session = iax.IaxSession(args=("FAST", "--events", "events.jsonl"),
+                                 files=fs.data_files(fs.settings_lines(SETTINGS)))
+        far_end = iax2_answerer.Iax2Answerer(lambda text: session.tap and session.tap.entry("**", text),
+                                             HOLD_SECONDS, calls_held=2)
+        session.iax_server = f"127.0.0.1:{far_end.port}"
+        try:
+            with session as s:
+                s.wait_until_initialised(0)
+                s.keys("F5")
+                s.wait_until(lambda: far_end.hung_up_at and len(far_end.called) >= 2, 2 * HOLD_SECONDS + 120,
+                             "the far end to hold two calls")
+                s.wait_for_text("Giving Up after 0 retries", timeout=2 * HOLD_SECONDS + 60)
+                self.assertEqual(far_end.called, [fs.NUMBER] * 3, "three dials reached the network")
+
+                log = s.file_text("TL_LOG.DAT").splitlines()
+                self.assertEqual(len(log), 3, log)
+                self.assertTrue(log[0].endswith("Modem off Line ??? - Reinitializing"), log)
+                self.assertRegex(log[1], r"\t \*Again\*\tModem off Line \?\?\? - Reinitializing$")
+                self.assertRegex(log[2], r"\t \*Again\*\tGiving Up after 0 retries$")
+                events = [json.loads(line) for line in s.file_text("events.jsonl").splitlines()]
+                failed = [(e["dialled"], e["result"]) for e in events if e["event"] == "page-failed"]
+                self.assertEqual(failed, [(fs.NUMBER, "Modem Fault: Will Page Again")] * 2
+                                 + [(fs.NUMBER, "Giving Up after 0 retries")], failed)
+                waiting = [e["waiting"] for e in events if e["event"] == "pages-waiting"]
+                self.assertEqual(waiting[-1], 0)
+                self.assertNotIn(0, waiting[:-1], "the page waited across both faults")
         finally:
             far_end.close()
 

@@ -249,6 +249,24 @@ TEST(CallersScenario, ACallDecidedInACycleLeavesThePageToThePagedCall) {
     }
 }
 
+TEST_F(CallScenario, AfterAPickUpCodeTheCallBackARuleIgnoresLeavesThePageOfTheCallBefore) {
+    // Call 1 waits to dial; a one-ring call joins, and its call-back in the
+    // window is from a caller the rules ignore: the page goes on with call
+    // 1's time, caller and rings, not those of the pick-up code call.
+    config.pickUpMode = 2;
+    program.options.pageCallerId = true;
+    useCallers(*this, "ignore 800*\n");
+    writeFiles({1});
+    ringFrom(*this, 4, 13, 1, 10, "5551234");
+    ringFrom(*this, 1, 13, 2, 0, "5559999");
+    ringFrom(*this, 2, 13, 2, 20, "8005550000");
+    runUntil(13, 8);
+    const std::vector<std::string> sent = dialogue();
+    ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(sent);
+    EXPECT_TRUE(sent[0].ends_with("*5551234*13:01*4#;H0")) << sent[0];
+    EXPECT_NE(log().find(" *Page* \t" + sentOk), std::string::npos) << log();
+}
+
 TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLeavesNoRule) {
     useCallers(*this, "ignore *\n");
     writeFiles({1});

@@ -1,8 +1,13 @@
-// No page is lost to one modem fault: a call (or a reminder) whose cycle a
+// No page is lost to a modem fault: a call (or a reminder) whose cycle a
 // fault cut short is paged once more after the off-line recovery, in an
-// entry and a log line marked " *Again*"; only when that attempt fails too
-// is it lost. A fault before the cycle has anything to page sends nothing.
+// entry and a log line marked " *Again*", and after every fault again,
+// until it goes out or is older than a day. A fault before the cycle has
+// anything to page sends nothing.
+#include <algorithm>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "calls_fixture.h"
 
@@ -103,26 +108,63 @@ TEST_F(CallScenario, ThePageAgainGoesOnWithTheNumberThatWasBeingDialled) {
     EXPECT_EQ(entries().at(2), againEntry(1, "13:05", 2, sentOk));
 }
 
-TEST_F(CallScenario, APageWhoseSecondAttemptMeetsAFaultTooIsLost) {
-    // Both attempts at the second number meet a silent modem. The next call
-    // is paged to both numbers again, the first one first.
+TEST_F(CallScenario, APageIsSentAgainAfterEveryFaultUntilItGoesOut) {
+    // Two attempts at the second number meet a silent modem; the third gets
+    // through. Every attempt cut short is a page-failed event and a
+    // system-log line. The next call is numbered on from the call paged.
+    program.options.eventsFile = "ev";
+    program.options.systemLog = true;
     writeFiles({1, 2});
     modem.queueDialOutcome(DialOutcome::result(0));
     modem.queueDialOutcome(DialOutcome::silence());
     modem.queueDialOutcome(DialOutcome::silence());
     ringAt(2, 13, 1, 10);
-    ringAt(3, 13, 10, 10);
-    runUntil(13, 16);
+    ringAt(3, 13, 14, 10);
+    runUntil(13, 20);
     const std::string toSecond = "ATDT222@1*13:01*2#;H0";
-    EXPECT_EQ(dialogue(), (std::vector<std::string>{message, "ATH", toSecond, toSecond, "ATDT111@1*13:10*3#;H0",
-                                                    "ATH", "ATDT222@1*13:10*3#;H0", "ATH"}));
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{message, "ATH", toSecond, toSecond, toSecond, "ATH",
+                                                    "ATDT111@2*13:14*3#;H0", "ATH", "ATDT222@2*13:14*3#;H0", "ATH"}));
     const std::string failed = "Modem off Line ??? - Reinitializing";
-    EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + againLine(1, "13:05", failed) + callLine(1, "13:10", 3, sentOk));
-    const auto e = entries();
-    ASSERT_EQ(e.size(), 6u);
-    EXPECT_EQ(e[2], againEntry(1, "13:05", 2, offLine));
-    EXPECT_EQ(e[3], "    Modem failure: the modem did not answer");
-    EXPECT_EQ(e[4], entry(1, "13:10", afterRings(3, sentOk))) << "numbered from 1 again after the recovery";
+    EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + againLine(1, "13:05", failed) + againLine(1, "13:06", sentOk) +
+                         callLine(2, "13:14", 3, sentOk));
+    const std::string cut = R"("event":"page-failed","call":1,"rings":2,"dialled":"222","result":"Modem Fault: Will Page Again"})";
+    std::vector<std::string> failedEvents, waitingEvents;
+    std::istringstream lines(sim.eventsFile.files["ev"]);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("page-failed") != std::string::npos) failedEvents.push_back(line.substr(line.find("\"event")));
+        if (line.find("pages-waiting") != std::string::npos) waitingEvents.push_back(line);
+    }
+    EXPECT_EQ(failedEvents, (std::vector<std::string>{cut, cut}));
+    EXPECT_EQ(std::count_if(waitingEvents.begin(), waitingEvents.end(),
+                            [](const std::string& e) { return e.ends_with(R"("waiting":0})"); }),
+              2)
+        << "the page waits across both faults";
+    std::vector<std::string> systemLog;
+    for (const SimSystemLog::Line& line : sim.systemLog.lines)
+        if (line.text.starts_with("page")) systemLog.push_back(line.text);
+    const std::string cutLine = "page to 222 cut short (call 1): Modem Fault: Will Page Again";
+    EXPECT_EQ(systemLog, (std::vector<std::string>{cutLine, cutLine}));
+    EXPECT_FALSE(program.s.pageAfterFault.has_value());
+}
+
+TEST_F(CallScenario, APageKeptAcrossFaultsForMoreThanADayIsGivenUpAndSaysSo) {
+    // The device is lost in the begin-dial delay and comes back 25 hours later.
+    program.options.eventsFile = "ev";
+    program.options.systemLog = true;
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);
+    probeAt(13, 2, 0, [&] { sim.serial.deviceLost = true; });
+    probeAt(13, 2, 1, [&] { sim.clock.setLocalTime(2026, 3, 6, 14, 2, 1); });
+    probeAt(13, 2, 2, [&] { sim.serial.deviceLost = false; });
+    runUntil(13, 6);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{})) << "nothing dialled";
+    EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + "03-06-2026\t 1 \t14:02\t *Again*\tNot Sent: Over 24 Hours  \r\n");
+    const std::string events = sim.eventsFile.files["ev"];
+    EXPECT_NE(events.find(R"("event":"page-failed","call":1,"rings":2,"result":"Not Sent: Over 24 Hours"})"),
+              std::string::npos)
+        << events;
+    EXPECT_TRUE(events.ends_with(R"("event":"pages-waiting","waiting":0})" "\n")) << events;
+    EXPECT_EQ(sim.systemLog.lines.back().text, "page not sent (call 1): Not Sent: Over 24 Hours");
     EXPECT_FALSE(program.s.pageAfterFault.has_value());
 }
 
@@ -139,6 +181,40 @@ TEST_F(CallScenario, AReminderCutShortIsSentAgainWithItsDigits) {
     const auto e = entries();
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[2], againEntry(1, "13:06", 0, sentOk)) << "numbered as the reminder's entry was";
+}
+
+// What is sent again is the page as it stood before the step the fault cut
+// short: not the call whose rings were being counted, and never a number
+// that was paged already.
+TEST(PageAgain, WhatIsSentAgainIsThePageAsItStoodBeforeTheFault) {
+    struct Case {
+        const char* what;
+        bool twoNumbers;
+        bool secondCall;               // 3 rings at 13:02:00, in the first call's delay
+        int faultMinute, faultSecond;  // the device lost then, back 20 s later
+        std::vector<std::string> dialogue;
+    };
+    const Case cases[] = {
+        {"a second call's rings counted", false, true, 2, 3, {message, "ATH"}},
+        {"the hang-up after the last number", false, false, 3, 22, {message, "ATH"}},
+        {"the hang-up after the first of two numbers", true, false, 3, 22,
+         {message, "ATH", "ATDT222@1*13:01*2#;H0", "ATH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallRig rig;
+        if (c.twoNumbers)
+            rig.writeFiles({1, 2});
+        else
+            rig.writeFiles({1});
+        rig.ringAt(2, 13, 1, 10);
+        if (c.secondCall) rig.ringAt(3, 13, 2, 0);
+        rig.probeAt(13, c.faultMinute, c.faultSecond, [&rig] { rig.sim.serial.deviceLost = true; });
+        rig.probeAt(13, c.faultMinute, c.faultSecond + 20, [&rig] { rig.sim.serial.deviceLost = false; });
+        rig.runUntil(13, 9);
+        EXPECT_EQ(rig.dialogue(), c.dialogue);
+        EXPECT_FALSE(rig.program.s.pageAfterFault.has_value());
+    }
 }
 
 TEST_F(CallScenario, AFaultBeforeTheCycleHasAPageSendsNothingAgain) {

@@ -128,6 +128,24 @@ TEST_F(CallScenario, TollSaverPagesTheFirstCallAndLongCallsOnly) {
     EXPECT_EQ(e[1], entry(2, "13:06", afterRings(3, "Pick Up Call Pending     ")));
 }
 
+TEST_F(CallScenario, ALaterCallTakenForAPickUpCallLeavesTheEarlierPageToGoOut) {
+    // The delay runs from the cycle's first call: a short call in it is the
+    // toll saver's pick-up call, and the page of the call before it still
+    // goes out, at its time, in an entry of its own.
+    config.pickUpMode = 3;
+    config.dialStartMode = 2;
+    writeFiles({1});
+    ringAt(2, 13, 1, 10);  // the first call since start-up: paged
+    ringAt(5, 13, 6, 10);  // paged
+    ringAt(2, 13, 7, 0);   // in the delay of the call before: a pick-up call
+    runUntil(13, 12);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT111@3*13:06*5#;H0", "ATH"}));
+    EXPECT_EQ(receivedAt("ATDT", 2), at(13, 6, 10) + 105'000);
+    EXPECT_EQ(log(), callLine(1, "13:01", 2, sentOk) + callLine(2, "13:06", 5, processing) +
+                         callLine(3, "13:07", 2, "Pick Up Call Pending") +
+                         callPrefix(printForm(3), "13:07", " *Page* ") + sentOk + "\r\n");
+}
+
 TEST_F(CallScenario, AssumeModeIgnoresTheNextCallsAfterAPage) {
     config.pickUpMode = 1;
     config.pickUpsPerCall = 2;

@@ -37,6 +37,26 @@ TEST_F(CallScenario, ReminderWithARetryLogsTwoLinesAndSendsTheSameDigits) {
     EXPECT_EQ(e[2], entry(1, "13:10", afterRings(2, sentOk)));
 }
 
+TEST_F(CallScenario, ACallThatRingsWhileAReminderWaitsForItsRetryIsPagedOnItsOwnAndTheReminderAfterIt) {
+    // The reminder is busy at 13:05:00; a call rings in its retry wait.
+    config.pickUpMode = 1;
+    setReminder(config, 1, " 1:05 PM", "99");
+    writeFiles({1});
+    modem.queueDialOutcome(DialOutcome::result(7));
+    ringAt(2, 13, 5, 20);
+    std::string pendingDuringCall;
+    probeAt(13, 6, 0, [&] { pendingDuringCall = sim.files.content(".telomira.pending").value_or(""); });
+    runUntil(13, 12);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@99#;H0", "ATDT111@1*13:05*2#;H0", "ATH",
+                                                    "ATDT111@99#;H0", "ATH"}));
+    EXPECT_NE(pendingDuringCall.find("\nreminder 1\n"), std::string::npos) << pendingDuringCall;
+    EXPECT_NE(pendingDuringCall.find("\ncall 1\n"), std::string::npos) << pendingDuringCall;
+    EXPECT_EQ(log(), callPrefix("N/A", "13:05", "Reminder") + busy + "\r\n" +
+                         callPrefix(" 0 ", "13:05", " *Retry*") + "Processing Another Call\r\n" +
+                         callLine(1, "13:05", 2, sentOk) + callPrefix("N/A", "13:07", " *Again*") + sentOk + "\r\n");
+    EXPECT_EQ(sim.files.content(".telomira.pending").value_or("<missing>"), "");
+}
+
 TEST_F(CallScenario, TwoRemindersInTheSameMinuteSendOnlyTheLaterOne) {
     setReminder(config, 2, " 1:05 PM", "22");
     setReminder(config, 4, " 1:05 PM", "44");

@@ -530,6 +530,26 @@ TEST(Restart, APendingFileThatCannotBeWrittenIsANoticeAndThePageGoesOut) {
     EXPECT_EQ(notices.size(), 1u) << "once, while no write gets through";
 }
 
+TEST(Restart, APageThatCouldNotBeWrittenIsWrittenAsSoonAsTheDiskHasRoomAgain) {
+    // The disk has room again 16 s into the begin-dial delay, with no step
+    // of the cycle until its end: the file holds the page within a second.
+    Restart rig;
+    rig.writeFiles({1});
+    rig.sim.files.failWrites = true;
+    rig.ringAt(2, 13, 1, 10);
+    std::string during, after;
+    rig.probeAt(13, 1, 40, [&] {
+        during = rig.pending();
+        rig.sim.files.failWrites = false;
+    });
+    rig.probeAt(13, 1, 41, [&] { after = rig.pending(); });
+    rig.runUntil(13, 5);
+    EXPECT_EQ(during, "<missing>");
+    EXPECT_EQ(dialLinesIn(after), dialLinesOf({1})) << after;
+    EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{message, "ATH"}));
+    EXPECT_EQ(rig.pending(), "") << "nothing waits once the page went out";
+}
+
 TEST(Restart, WhatWaitsIsAnEventWhenItChanges) {
     Restart rig;
     rig.program.options.eventsFile = "events.jsonl";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "modem/modem_commands.h"
@@ -245,6 +247,124 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
         EXPECT_EQ(peer.lines.back(), "ATDT222;");
         EXPECT_EQ(p.nowMs(), peer.writes.back().ms + 300) << "the command's own reply, not one left over";
     }
+}
+
+// A call that rings while the program waits for a reply, or reads replies
+// out before a command, is kept whole (caller ID and rings, with the times
+// they came) for the ring counter; the command still gets its own reply.
+// The time the modem was off hook with a dial does not end the call's
+// ring window: the line could not ring then.
+TEST_F(ModemCommands, ACallThatRingsWhileTheProgramTalksToTheModemIsKeptForTheRingCounter) {
+    struct Case {
+        const char* what;
+        std::string command;
+        std::int64_t callAfterMs;  // after the command line, when the call's block comes
+        std::int64_t dialMs;       // how long the dial keeps the modem off hook (0: no dial)
+    };
+    const Case cases[] = {
+        {"a call between the command and its reply", "ATS0=0", 50, 0},
+        {"a call that came just before a dial line", "ATDT111;", -300, 0},
+        {"a call that came before a dial of 12 s", "ATDT111;", -300, 12'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t commandMs = now() + 1000;
+        const std::int64_t callMs = commandMs + c.callAfterMs;
+        peer.sendAt(callMs, "NMBR=5551234\r2\r");
+        peer.onLine = [&](const std::string& line, std::int64_t t) {
+            if (line == "ATH") return peer.sendAt(t + 100, "0\r");
+            peer.sendAt(t + std::max<std::int64_t>(c.dialMs, 200), "0\r");
+        };
+        p.waitUntil(commandMs);
+        modem.sendModemCommand(c.command);
+        if (c.command != "ATS0=0") modem.readDialResult(now() + 30'000);
+        EXPECT_EQ(p.s.modemLine, "0") << "the command's own reply";
+        if (c.dialMs > 0) modem.hangUpModem();
+        // The second ring comes 4 s after the modem is free again, more than
+        // 8 s after the first when the dial kept the line busy.
+        const std::int64_t freeMs = std::max(now(), callMs);
+        peer.sendAt(freeMs + 4000, "2\r");
+        EXPECT_TRUE(modem.modemInputWaiting());
+        EXPECT_EQ(modem.waitingItemArrivalMs(), callMs);
+        const Rings rings = modem.countRings();
+        EXPECT_EQ(rings.count, 2);
+        EXPECT_EQ(rings.callerId.number, "5551234");
+        modem.drainModemInput();
+        modem.arm(ErrorWindow::none);
+    }
+}
+
+// The result of a dial line is the dial's own: a second copy of the last
+// reply that comes a moment later is read out before the dial line goes,
+// and the NO CARRIER that a modem sends some seconds after it confirmed a
+// hang-up ends the call hung up, once (with its copy right after); a
+// second NO CARRIER is the dial's.
+TEST_F(ModemCommands, ADialLineGetsItsOwnResultNotALateOneOfTheCallBefore) {
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> lateNoCarrierMs;  // after the hang-up's OK
+        std::string result;                          // what the dial line gets
+        std::int64_t resultAfterMs;                  // after the dial line
+    };
+    const Case cases[] = {
+        {"a NO CARRIER 3 s after the hang-up", {3000}, "0", 4000},
+        {"that NO CARRIER sent twice", {3000, 3300}, "0", 4000},
+        {"two NO CARRIER: the second is the dial's", {3000, 4000}, "3", 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int64_t okMs = 0;
+        peer.onLine = [&](const std::string& line, std::int64_t t) {
+            if (line != "ATH") {
+                if (c.result == "0") peer.sendAt(t + 4000, "0\r");
+                return;
+            }
+            okMs = t + 100;
+            peer.sendAt(okMs, "0\r");
+            for (std::int64_t ms : c.lateNoCarrierMs) peer.sendAt(okMs + ms, "3\r");
+        };
+        modem.hangUpModem();
+        modem.sendModemCommand("ATDT111;");
+        modem.readDialResult(now() + 30'000);
+        EXPECT_EQ(p.s.modemLine, c.result);
+        EXPECT_EQ(now(), peer.writes.back().ms + c.resultAfterMs);
+        p.waitUntil(now() + 5000);
+        modem.drainModemInput();
+    }
+    // A reply sent twice, 300 ms apart, right before a dial line.
+    peer.onLine = [&](const std::string& line, std::int64_t t) {
+        if (line == "ATDT111;") return peer.sendAt(t + 1000, "7\r");
+        peer.sendAt(t + 100, "0\r");
+        peer.sendAt(t + 400, "0\r");
+    };
+    modem.sendModemCommand("ATS0=0");
+    modem.sendModemCommand("ATDT111;");
+    modem.readDialResult(now() + 30'000);
+    EXPECT_EQ(p.s.modemLine, "7") << "the second copy is not the dial's result";
+    // Once the modem answered a line written since the hang-up, a NO
+    // CARRIER soon after is the next line's own result (the message line
+    // after a dial in its own line).
+    peer.onLine = [&](const std::string& line, std::int64_t t) {
+        peer.sendAt(t + (line == "ATDT1#" ? 1000 : 100), line == "ATDT1#" ? "3\r" : "0\r");
+    };
+    modem.hangUpModem();
+    modem.sendModemCommand("ATDT111;");
+    modem.readDialResult(now() + 30'000);
+    modem.sendModemCommand("ATDT1#");
+    modem.readDialResult(now() + 30'000);
+    EXPECT_EQ(p.s.modemLine, "3");
+    EXPECT_EQ(now(), peer.writes.back().ms + 1000);
+}
+
+TEST_F(ModemCommands, TheLateNoCarrierOfTheCallHungUpDoesNotCutACallShort) {
+    peer.onLine = [&](const std::string&, std::int64_t t) {
+        peer.sendAt(t + 100, "0\r");
+        peer.sendAt(t + 2500, "2\r");
+        peer.sendAt(t + 4000, "3\r");  // the call hung up ends late
+        peer.sendAt(t + 8500, "2\r");
+    };
+    modem.hangUpModem();
+    EXPECT_EQ(modem.countRings().count, 2);
 }
 
 TEST_F(ModemCommands, RingsAreCountedInAnEightSecondWindowThatEachRingRestarts) {

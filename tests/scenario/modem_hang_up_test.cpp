@@ -92,7 +92,7 @@ TEST_F(Escape, KeepsTheGuardTimesAndWaitsForTheModemsAnswerBeforeAth) {
         ASSERT_NE(ath, peer.writes.end());
         EXPECT_EQ(ath->ms - firstEscapeMs, c.firstAthMs);
         p.waitUntil(p.nowMs() + 5000);
-        modem.dropWaitingInput();
+        modem.drainModemInput();
     }
 }
 

@@ -106,6 +106,7 @@ TEST_F(Monitoring, LoopEntryInitialisesTheModemAndDrawsTheMainScreen) {
     EXPECT_FALSE(screen.cursorVisible());
     EXPECT_EQ(p.s.callCount, 0);
     EXPECT_EQ(p.s.newCallFlag, 0);
+    EXPECT_FALSE(p.s.pickUpFormFollows) << "the phone numbers form no longer leads to the pick-up form";
 }
 
 TEST_F(Monitoring, LoopStartResetsTheCycleAndKeepsTheNumbersRightEdgeInColumn7) {
@@ -273,10 +274,10 @@ TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
     EXPECT_FALSE(sim.serial.awaitingDevice());
 }
 
-TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecoveryTwiceAndThenGivesUp) {
+TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecoveryAfterEachAttempt) {
     // No window is armed during a simulated call; the reply time limit still
     // ends the wait and the loop comes back. The call is sent once more
-    // after the recovery, meets the same silence, and is then lost.
+    // after each recovery, meets the same silence, and still waits.
     p.s.numberSelected = {1, 2, 1, 1, 1, 1, 0};
     p.s.phoneNumbers[1][0] = "5551234";
     auto answer = peer.onLine;
@@ -285,16 +286,13 @@ TEST_F(Monitoring, AModemSilentDuringATestCallsDialGoesThroughTheOffLineRecovery
     };
     sim.keys.at(start + 10 * second, ScriptedKeys::functionKey(5));
     runUntil(start + 9 * minute + 30 * second, [&] { runMonitoring(station); });
-    ASSERT_EQ(initLines().size(), 3u);
-    EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), 2u);
-    EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), 2u);
-    EXPECT_TRUE(p.s.statusLine.ends_with("    Modem failure: the modem did not answer\r"
-                                         "      1       2:01 PM    *Again*         "
-                                         "Modem off line??? - Reinitializing\r"
-                                         "    Modem failure: the modem did not answer\r"
-                                         "      1       2:09 PM    Waiting"))
-        << p.s.statusLine;
-    EXPECT_FALSE(p.s.pageAfterFault.has_value());
+    const std::size_t recoveries = initLines().size() - 1;
+    ASSERT_GE(recoveries, 3u);
+    EXPECT_EQ(occurrences(p.s.statusLine, "Modem off line??? - Reinitializing\r"), recoveries);
+    EXPECT_EQ(occurrences(p.s.statusLine, "    Modem failure: the modem did not answer\r"), recoveries);
+    EXPECT_EQ(occurrences(p.s.statusLine, "*Again*"), recoveries);
+    EXPECT_EQ(occurrences(p.s.statusLine, "Waiting"), 0u) << "no entry waits for a call while the page waits";
+    EXPECT_TRUE(p.s.pageAfterFault.has_value() || p.s.cyclePage.has_value()) << "the page still waits";
 }
 
 TEST_F(Monitoring, FailuresGoToTheArmedWindow) {

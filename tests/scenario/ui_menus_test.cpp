@@ -306,7 +306,7 @@ TEST_F(Menus, KeysTypedOnTheMainScreenDoNotCloseTheNextMenu) {
 // Every editor leaves the settings menu to be drawn again over a screen
 // cleared in yellow on blue; the modem editor's own clearing is black.
 TEST_F(Menus, TheSettingsMenuIsBlueAgainAfterEveryEditor) {
-    program.s.newCallFlag = 0;  // no call waits: the phone numbers form is not followed by the pick-up form
+    program.s.pickUpFormFollows = false;  // the phone numbers form is not followed by the pick-up form
     for (int editorKey = 1; editorKey <= 5; ++editorKey) {
         keys({ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(editorKey), ScriptedKeys::escape()});
         probe([this, editorKey] {

@@ -364,7 +364,8 @@ class PhoneEditorGroupModes : public UiTest, public ::testing::WithParamInterfac
 TEST_P(PhoneEditorGroupModes, FollowTheSelectedCount) {
     const GroupCase& c = GetParam();
     State& s = program.s;
-    s.newCallFlag = 0;
+    s.pickUpFormFollows = false;
+    s.newCallFlag = 1;  // a call that joined a cycle meanwhile changes nothing here
     s.numberSelected[0] = static_cast<Int>(c.count);
     s.rotationMode = c.rotation;
     s.dialAllMode = c.dialAll;
@@ -373,7 +374,7 @@ TEST_P(PhoneEditorGroupModes, FollowTheSelectedCount) {
     EXPECT_EQ(s.rotationMode, c.expectedRotation);
     EXPECT_EQ(s.dialAllMode, c.expectedDialAll);
     EXPECT_EQ(s.pickUpsPerCall, 1);
-    EXPECT_EQ(s.newCallFlag, 0);
+    EXPECT_EQ(s.newCallFlag, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterTheMenu, PhoneEditorGroupModes,
@@ -384,7 +385,6 @@ INSTANTIATE_TEST_SUITE_P(AfterTheMenu, PhoneEditorGroupModes,
 
 TEST_F(PhoneEditorTest, OnTheFirstSetUpThePickUpEditorFollowsWithTheSelectedCount) {
     State& s = program.s;
-    s.newCallFlag = 1;
     s.numberSelected = {3, 2, 2, 2, 1, 1, 0};
     s.rotationMode = 0;
     s.dialAllMode = 0;
@@ -394,7 +394,7 @@ TEST_F(PhoneEditorTest, OnTheFirstSetUpThePickUpEditorFollowsWithTheSelectedCoun
     ASSERT_TRUE(pickUpForm->seen);
     EXPECT_NE(text(19, 1, 80).find("Dial Selected Numbers in Rotation"), std::string::npos);
     EXPECT_EQ(s.pickUpsPerCall, 3);
-    EXPECT_EQ(s.newCallFlag, 0);
+    EXPECT_FALSE(s.pickUpFormFollows) << "once";
     EXPECT_EQ(s.rotationMode, 1);
     EXPECT_EQ(s.dialAllMode, 2);
 }

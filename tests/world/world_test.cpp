@@ -22,28 +22,11 @@ constexpr int days = 30;
 const std::uint64_t seeds[] = {1, 2, 3, 4};
 // The kinds of fault the program comes through; the others still lose
 // pages (bench/world_years.cpp shows them by the thousand).
-const char* const faultsComeThrough = "double-replies,disk-full,clock-step";
+const char* const faultsComeThrough = "double-replies,disk-full,clock-step,busy-pager,late-no-carrier";
 
 // What the worlds show without any fault, still to be mended.
 const char* const stillOpen[] = {
-    // A RING or a caller-ID line that comes while the program waits for a
-    // command's reply (just after a dial, during the hang-up's pause) is
-    // read as the reply or thrown away.
-    "a ring or the caller ID that came while the program talked to the modem was lost",
-    "a caller ID the modem sent thrown away",
-    "a call lost: a ring lost while the program talked to the modem",
-    "a call not paged to every number: a ring lost while the program talked to the modem",
-    // A later call of the cycle taken as the pick-up call (toll saver or
-    // assume mode, dial start mode 2) ends the cycle with the earlier page.
-    "a call lost: a later call of its cycle taken as the pick-up call",
-    "a call not paged to every number: a later call of its cycle taken as the pick-up call",
-    // A call that rings during a reminder's retry wait joins the reminder's
-    // cycle, which sends the reminder's digits only.
-    "a call lost: it joined a page of its own digits (a reminder's)",
-    "a call not paged to every number: it joined a page of its own digits (a reminder's)",
-    // After a pick-up code with a call waiting, the page carries the pick-up
-    // call's caller and time.
-    "a page that names a call it is not for",
+    // A call split by the pick-up window, its page naming the later part.
     "a page that does not name its call",
     // Pick-ups per call set from the count of numbers by the phone numbers
     // form opened while a call waits.

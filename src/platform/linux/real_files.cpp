@@ -327,6 +327,8 @@ void RealFiles::appendFile(const std::string& name, std::string_view content) {
     }
     error = file.closeNow();
     if (error != 0) failOn("append to", path, error);
+    // A file just created is only durable once its directory entry is.
+    if (created) syncDirectory(splitPath(path).directory);
 }
 
 void RealFiles::lockDirectory() {
