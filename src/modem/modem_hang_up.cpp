@@ -192,6 +192,9 @@ bool Modem::takeLineOffHook() {
 
 bool Modem::answerAndHangUp() {
     const bool offHook = takeLineOffHook();
+    // What the call answered sent before the answer (its last RING, the rest
+    // of its caller-ID block) is no next call.
+    callItems_.clear();
     if (offHook) waits_.waitUntil(nowMs() + answeredHoldMs);
     confirmOnHook();
     return offHook;

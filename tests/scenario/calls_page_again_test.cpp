@@ -137,26 +137,26 @@ TEST_F(CallScenario, APageIsSentAgainAfterEveryFaultUntilItGoesOut) {
     EXPECT_EQ(failedEvents, (std::vector<std::string>{cut, cut}));
     EXPECT_EQ(std::count_if(waitingEvents.begin(), waitingEvents.end(),
                             [](const std::string& e) { return e.ends_with(R"("waiting":0})"); }),
-              2)
-        << "the page waits across both faults";
+              3)
+        << "none waits at the start and after each call's page, and the page waits across both faults";
     std::vector<std::string> systemLog;
     for (const SimSystemLog::Line& line : sim.systemLog.lines)
-        if (line.text.starts_with("page")) systemLog.push_back(line.text);
-    const std::string cutLine = "page to 222 cut short (call 1): Modem Fault: Will Page Again";
+        if (line.text.find("cut short") != std::string::npos) systemLog.push_back(line.text);
+    const std::string cutLine = "page to 222 for call 1 cut short: Modem Fault: Will Page Again";
     EXPECT_EQ(systemLog, (std::vector<std::string>{cutLine, cutLine}));
     EXPECT_FALSE(program.s.pageAfterFault.has_value());
 }
 
 TEST_F(CallScenario, APageKeptAcrossFaultsForMoreThanADayIsGivenUpAndSaysSo) {
-    // The device is lost in the begin-dial delay and comes back 25 hours later.
+    // The device is lost in the begin-dial delay and comes back 25 hours
+    // later (the next day's 14:02).
     program.options.eventsFile = "ev";
     program.options.systemLog = true;
     writeFiles({1});
     ringAt(2, 13, 1, 10);
     probeAt(13, 2, 0, [&] { sim.serial.deviceLost = true; });
-    probeAt(13, 2, 1, [&] { sim.clock.setLocalTime(2026, 3, 6, 14, 2, 1); });
-    probeAt(13, 2, 2, [&] { sim.serial.deviceLost = false; });
-    runUntil(13, 6);
+    probeAt(13 + 25, 2, 1, [&] { sim.serial.deviceLost = false; });
+    runUntil(13 + 25, 6);
     EXPECT_EQ(dialogue(), (std::vector<std::string>{})) << "nothing dialled";
     EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + "03-06-2026\t 1 \t14:02\t *Again*\tNot Sent: Over 24 Hours  \r\n");
     const std::string events = sim.eventsFile.files["ev"];
@@ -164,7 +164,7 @@ TEST_F(CallScenario, APageKeptAcrossFaultsForMoreThanADayIsGivenUpAndSaysSo) {
               std::string::npos)
         << events;
     EXPECT_TRUE(events.ends_with(R"("event":"pages-waiting","waiting":0})" "\n")) << events;
-    EXPECT_EQ(sim.systemLog.lines.back().text, "page not sent (call 1): Not Sent: Over 24 Hours");
+    EXPECT_EQ(sim.systemLog.lines.back().text, "page for call 1 not sent: Not Sent: Over 24 Hours");
     EXPECT_FALSE(program.s.pageAfterFault.has_value());
 }
 
