@@ -120,8 +120,9 @@ class IaxModemHeldCall(unittest.TestCase):
                 self.assertEqual(failed, [(fs.NUMBER, "Modem Fault: Will Page Again")] * 2
                                  + [(fs.NUMBER, "Giving Up after 0 retries")], failed)
                 waiting = [e["waiting"] for e in events if e["event"] == "pages-waiting"]
+                self.assertEqual(waiting[0], 0, "none waited at the start")
                 self.assertEqual(waiting[-1], 0)
-                self.assertNotIn(0, waiting[:-1], "the page waited across both faults")
+                self.assertNotIn(0, waiting[1:-1], "the page waited across both faults")
         finally:
             far_end.close()
 
