@@ -6,7 +6,8 @@
 #                                     program needs (scripts/run-demo.sh)
 #
 # Besides the build tools, the tests need GoogleTest, tmux and python3 (the
-# end-to-end tests), clang (the fuzzing), iaxmodem (a software modem whose
+# end-to-end tests), clang (the fuzzing), clang-format (the sources' layout
+# is checked, scripts/format.sh), iaxmodem (a software modem whose
 # AT interpreter one end-to-end test talks to), logrotate (the rotation
 # of contrib/ is run), strace (bench/disk_writes.py counts the program's
 # flushes and renames with it) and libfaketime (a wall clock that starts in
@@ -15,7 +16,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev)
 case "${1:-}" in
   --build) ;;
-  "") packages+=(clang libclang-rt-dev libgtest-dev tmux python3 iaxmodem logrotate strace libfaketime) ;;
+  "") packages+=(clang libclang-rt-dev clang-format libgtest-dev tmux python3 iaxmodem logrotate strace libfaketime) ;;
   *) echo "usage: install-deps.sh [--build]" >&2; exit 2 ;;
 esac
 needed=()

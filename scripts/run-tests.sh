@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test, with compiler warnings as errors:
 #  1. the normal build (RelWithDebInfo, the program users run): the unit,
-#     scenario, layers and install tests, and the end-to-end tests labelled
-#     e2e-release (a call paged, the first start) as a check of the
+#     scenario, layers, format and install tests, and the end-to-end tests
+#     labelled e2e-release (a call paged, the first start) as a check of the
 #     optimised binary;
 #  2. the build under AddressSanitizer and UndefinedBehaviorSanitizer: the
-#     unit, scenario, layers and install tests again, and every end-to-end
-#     test (only here: the sanitizers see more faults in the same runs);
+#     unit, scenario, layers, format and install tests again, and every
+#     end-to-end test (only here: the sanitizers see more faults in the same
+#     runs);
 #  3. the program alone in a plain Release build (-O3), built only: gcc's
 #     analysis at -O3 warns of things it does not see at -O2;
 #  4. a minute of fuzzing of the data file reader.
