@@ -48,11 +48,13 @@ void scriptMinute(SimRig& rig, std::mt19937_64& random, std::int64_t nowMs) {
     rig.modem.ring(rings, nowMs);
     if (rings == 1 && percent(random) < 50) rig.modem.ring(2, nowMs + 15'000);  // the pick-up call-back
     const int outcome = percent(random);
+    // clang-format off
     if (outcome < 3) {
         for (int attempt = 0; attempt < 4; ++attempt) rig.modem.queueDialOutcome(DialOutcome::result(7));
     } else if (outcome < 20) rig.modem.queueDialOutcome(DialOutcome::result(7));
     else if (outcome < 30) rig.modem.queueDialOutcome(DialOutcome::result(8));
     else if (outcome < 35) rig.modem.queueDialOutcome(DialOutcome::result(6));
+    // clang-format on
 }
 
 }  // namespace

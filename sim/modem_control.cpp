@@ -88,9 +88,9 @@ ParsedControl parseRegister(const std::vector<std::string>& w) {
 }  // namespace
 
 const char* const controlHelp =
-    "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | result CODE... (0 6 7 8 silent garbage "
-    "lost connect[N] heldN) | register N | hangup | silent on|off | babble [on|off] | ath once|twice | s11stop on|off | lose | "
-    "back | status | help | quit";
+    "commands: ring [N] [cid NUMBER [NAME] | vcid NUMBER|none [NAME] | private | outofarea] | "
+    "result CODE... (0 6 7 8 silent garbage lost connect[N] heldN) | register N | hangup | silent on|off | "
+    "babble [on|off] | ath once|twice | s11stop on|off | lose | back | status | help | quit";
 
 const char* const modesHelp =
     "  ath once|twice    an ATH that hangs up out of a call is answered OK (once, the default)\n"

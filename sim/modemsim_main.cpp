@@ -107,6 +107,7 @@ Options parseOptions(int argc, char** argv) {
             if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
             return argv[++i];
         };
+        // clang-format off
         if (arg == "--link") o.link = value();
         else if (arg == "--control") o.control = value();
         else if (arg == "--log") o.log = value();
@@ -117,6 +118,7 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--stop-at-s11") o.stopAtS11 = true;
         else if (arg == "--drop") o.drop = rateArgument(arg, value());
         else if (arg == "--garble") o.garble = rateArgument(arg, value());
+        // clang-format on
         else if (arg == "--seed") {
             const char* text = value();
             char* end = nullptr;
@@ -136,10 +138,12 @@ Options parseOptions(int argc, char** argv) {
 std::string shown(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {
+        // clang-format off
         if (c == '\r') out += "\\r";
         else if (c == '\n') out += "\\n";
         else if (c == '\\') out += "\\\\";
         else if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
+        // clang-format on
         else {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);

@@ -17,6 +17,7 @@ struct SettingItem {
 };
 
 // The 44 settings in file order, ten lines.
+// clang-format off
 const std::array<SettingItem, 44> settingItems{{
     {&State::baudRate}, {&State::parity}, {&State::dataBits}, {&State::stopBits, true},
     {&State::beginDialSeconds}, {&State::beginDialMinutes}, {&State::messageDelaySeconds},
@@ -35,6 +36,7 @@ const std::array<SettingItem, 44> settingItems{{
     {&State::callNumberMode}, {&State::terminateWithHash}, {&State::dialStartMode},
     {&State::messageStartMode, true},
 }};
+// clang-format on
 
 void readSettingItems(State& s, ItemReader& reader) {
     for (const SettingItem& item : settingItems) {

@@ -41,6 +41,7 @@ TEST(CallerOnScreen, TheCallerStandsBesideTheCallsEntryOnlyWhenTheModemSaidWhoCa
     CallerIdBlock nameOnly;
     nameOnly.date = "0305";
     nameOnly.name = "SMITH, JOHN";
+    // clang-format off
     const Case cases[] = {
         {"a number", block("5551234", "SMITH, JOHN"), "5551234"},
         {"a private caller", withheld("P"), "Private"},
@@ -48,6 +49,7 @@ TEST(CallerOnScreen, TheCallerStandsBesideTheCallsEntryOnlyWhenTheModemSaidWhoCa
         {"a name only", nameOnly, "SMITH, JOHN"},
         {"no caller ID: the row as ever", std::nullopt, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CallRig rig;

@@ -38,11 +38,13 @@ TEST_F(CallScenario, BusyThreeTimesThenGivingUp) {
                          retryLine(1, failedAt[2], "Giving Up after 3 retries"));
     ASSERT_EQ(retryWait.size(), 2u);
     EXPECT_EQ(retryWait[1], retryEntry(1, failedAt[0], 2, "Waiting to Re-Dial       "));
+    // clang-format off
     EXPECT_EQ(entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(2, busy)),
                                                    retryEntry(1, failedAt[0], 2, busy),
                                                    retryEntry(1, failedAt[1], 2, busy),
                                                    retryEntry(1, failedAt[2], 2, "Giving Up after 3 retries"),
                                                    entry(2, "13:09", waitingTail)}));
+    // clang-format on
 }
 
 TEST_F(CallScenario, FirstNumberGivesUpSecondAnswersWithOneAttempt) {
@@ -81,6 +83,7 @@ TEST(CallRetryTexts, EachFailureNamesItsCauseAndWhatFollows) {
         std::string text;
         std::string secondNumber;  // the number dialled next
     };
+    // clang-format off
     const Case cases[] = {
         {6, 0, 0, "Phone in use - Will Retry", "111"},
         {7, 0, 0, "Phone is Busy: Will Retry", "111"},
@@ -89,6 +92,7 @@ TEST(CallRetryTexts, EachFailureNamesItsCauseAndWhatFollows) {
         {8, 1, 2, "No Answer@:111, Rotating", "222"},
         {8, 2, 1, "No Answer@:111, Skiping", "222"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CallRig rig;

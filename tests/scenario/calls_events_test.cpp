@@ -120,6 +120,7 @@ TEST(CallEvents, EveryFailedAttemptIsAnEventWithItsResultText) {
         int joiningRings = 0;  // of a call without caller ID that joins the cycle
     };
     const std::string call = R"("call":1,"rings":2,"caller":"5551234")";
+    // clang-format off
     const Case cases[] = {
         {"busy until given up", {7, 7, 7, 7}, {1},
          {"page-failed\"," + call + R"(,"dialled":"111","result":"Phone is Busy: Will Retry")",
@@ -138,6 +139,7 @@ TEST(CallEvents, EveryFailedAttemptIsAnEventWithItsResultText) {
           R"(page-sent","call":2,"rings":5,"dialled":"111","result":"Call Sent Successfully")"},
          3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CallRig rig;
@@ -161,6 +163,7 @@ TEST(CallEvents, APickUpCallIsACallAndThenAPickUpWithItsResult) {
         std::vector<std::pair<int, int>> rings;  // count, minute (at 10 seconds past)
         std::vector<std::string> lastEvents;
     };
+    // clang-format off
     const Case cases[] = {
         {"toll saver", 3, {{4, 1}, {2, 6}},
          {R"({"event":"call","call":2,"rings":2})",
@@ -169,6 +172,7 @@ TEST(CallEvents, APickUpCallIsACallAndThenAPickUpWithItsResult) {
          {R"({"event":"call","call":2,"rings":2})",
           R"({"event":"pick-up","call":2,"rings":2,"result":"Pick up Call - Ignored"})"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CallRig rig;

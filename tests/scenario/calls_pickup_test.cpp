@@ -186,9 +186,11 @@ TEST(CallQueue, SecondCallDuringTheDelayJoinsTheCycle) {
         EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@2*13:02*5#;H0", "ATH"}));
         EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 10) + c.dialAfterFirstRingMs);
         EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 3, processing) + CallRig::callLine(2, "13:02", 2, sentOk));
+        // clang-format off
         EXPECT_EQ(rig.entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(3, processing)),
                                                            entry(2, "13:02", afterRings(2, sentOk)),
                                                            entry(3, "13:09", waitingTail)}));
+        // clang-format on
     }
 }
 
@@ -252,8 +254,10 @@ TEST(RingAtCycleEnd, IsCountedWithAllItsRingsAndItsCaller) {
         std::int64_t afterEndMs;
         bool callerIdFirst;  // the block right before the first RING, as V.253 modems send it
     };
+    // clang-format off
     const Case cases[] = {{-1900, false}, {-1, false}, {0, false}, {1, false}, {5, false},
                           {-1, true},     {0, true},   {3, true}};
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.afterEndMs << " ms after the cycle's end"
                                           << (c.callerIdFirst ? ", caller ID first" : ""));

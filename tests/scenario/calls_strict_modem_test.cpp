@@ -86,6 +86,7 @@ TEST(CallStrictPieces, ARefusedPieceEndsTheCommandAndAHeldLineIsHungUpFirst) {
         s.sendPrivateCode = 2;
         s.privateCode = "1234567890123456789012345678";
     };
+    // clang-format off
     const Case cases[] = {
         {"the first piece is refused",
          [](State& s) {
@@ -106,6 +107,7 @@ TEST(CallStrictPieces, ARefusedPieceEndsTheCommandAndAHeldLineIsHungUpFirst) {
          4,
          {refused, sentOk}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CallRig rig;

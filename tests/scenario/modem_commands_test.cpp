@@ -60,6 +60,7 @@ TEST_F(ModemCommands, ReplyFilterDropsCodesBelowTwentyOnly) {
     struct Case {
         std::string bytes, raw, line;
     };
+    // clang-format off
     const Case cases[] = {
         {"\a0\r", "\a0", "0"},                // a bell before the code goes
         {"\x13" "7\r", "\x13" "7", "7"},      // 19 goes
@@ -70,6 +71,7 @@ TEST_F(ModemCommands, ReplyFilterDropsCodesBelowTwentyOnly) {
         {"0\a\n\r", "0\a\n", "0"},            // a line feed inside the item goes too
         {"\x82" "6\r", "\x82" "6", "\x82" "6"},  // code page 437 bytes stay
     };
+    // clang-format on
     for (const Case& c : cases) {
         peer.sendAt(now() + 10, c.bytes);
         modem.readModemReply();

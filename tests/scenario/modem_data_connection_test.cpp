@@ -30,8 +30,10 @@ TEST(DataConnection, ADialAnsweredWithConnectIsPutOnHookBeforeTheNextStep) {
     const std::string pagedLog =
         CallRig::callLine(1, "13:01", 2, sentOk) + CallRig::callLine(2, "13:12", 2, sentOk);
     // Seconds After Dialing: the digits never went out; the retry dials anew.
+    // clang-format off
     const std::vector<std::string> retried = {"ATDT111;", "ATH", "ATDT111;", "ATDT1*13:01*2#", "ATH",
                                               "ATDT111;", "ATDT2*13:12*2#", "ATH"};
+    // clang-format on
     const std::string retriedLog = CallRig::callLine(1, "13:01", 2, notSent) +
                                    CallRig::retryLine(1, "13:03", sentOk) + CallRig::callLine(2, "13:12", 2, sentOk);
     const Case cases[] = {

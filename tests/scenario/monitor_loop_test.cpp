@@ -260,6 +260,7 @@ TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
     std::size_t opensBeforeBack = 0;
     sim.waiter.at(back - 1, [&] { opensBeforeBack = peer.connections.size(); });
     runUntil(back + 30 * second, [&] { runMonitoring(station); });
+    // clang-format off
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Waiting    Modem off line??? - Reinitializing\r"
               "    Modem failure: serial device\r"
@@ -268,6 +269,7 @@ TEST_F(Monitoring, APathLeadingToAnotherDeviceIsWaitedOnUntilTheModemIsBack) {
               "    Waiting for the modem on " + byId + ":\r"
               "    another device is there\r"
               "      1       5:01 PM    Waiting");
+    // clang-format on
     EXPECT_EQ(opensBeforeBack, 1u) << "nothing opened while the path led elsewhere";
     EXPECT_EQ(sim.serial.openedWith.size(), 2u);
     EXPECT_EQ(initLines().size(), 2u);

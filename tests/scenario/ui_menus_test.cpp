@@ -128,11 +128,13 @@ TEST_F(Menus, SwitchTexts) {
         int column;
         const char* shown;
     };
+    // clang-format off
     const Case cases[] = {
         {3, 1, 0, 2, 0, 75, "OFF"}, {3, 2, 0, 2, 0, 75, "ON "},  {4, 2, 2, 2, 0, 48, " ON"},
         {4, 2, 1, 2, 0, 48, "OFF"}, {4, 2, 0, 1, 1, 70, "OFF"},  {4, 2, 0, 2, 1, 70, " ON"},
         {4, 2, 0, 2, 2, 70, "OFF"},  // rotation: reminders shown off whatever the switch says
     };
+    // clang-format on
     for (const Case& c : cases) {
         State& s = program.s;
         s.logEnabled = c.logEnabled;

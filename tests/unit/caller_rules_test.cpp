@@ -19,6 +19,7 @@ TEST(CallerRules, PatternsMatchTheWholeCleanedNumber) {
         const char* number;  // as the modem sent it
         bool matches;
     };
+    // clang-format off
     const Case cases[] = {
         {"5551234", "5551234", true},
         {"5551234", "555123", false},
@@ -41,6 +42,7 @@ TEST(CallerRules, PatternsMatchTheWholeCleanedNumber) {
         {"44*", "+441234567", true},           // + alone: other country codes stay
         {"0044*", "+441234567", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " against " + c.number);
         EXPECT_EQ(patternMatches(c.pattern, ruleDigits(c.number)), c.matches);

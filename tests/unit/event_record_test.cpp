@@ -53,7 +53,7 @@ TEST(EventRecord, JsonLinesCarryOnlyTheFieldsThatApply) {
          event(EventName::modemOffline, {}, {}, "", "A \"B\" C\\D", "", std::string("x\ty\x01\x7F")),
          R"({"time":"2026-12-20T14:05:07+01:00","event":"modem-offline","name":"A \"B\" C\\D","result":"x\u0009y\u0001\u007f"})"},
         {"the caller's name as Latin-1, the program's texts as code page 437",
-         event(EventName::pageSent, 1, 2, "", "M\xFC" "LLER Jos\xE9", "", "\x84\x82"),
+         event(EventName::pageSent, 1, 2, "", "M\xFCLLER Jos\xE9", "", "\x84\x82"),
          "{\"time\":\"2026-12-20T14:05:07+01:00\",\"event\":\"page-sent\",\"call\":1,\"rings\":2,\"name\":\"M\xC3\xBC"
          "LLER Jos\xC3\xA9\",\"result\":\"\xC3\xA4\xC3\xA9\"}"},
         {"a page waits", waitingEvent(1, 3, "111 222", "waiting to dial, due 2026-12-20T14:06:52+01:00"),

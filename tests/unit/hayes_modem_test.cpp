@@ -164,6 +164,7 @@ TEST(HayesModem, FramesResultsByMode) {
         const char* line;
         const char* reply;
     };
+    // clang-format off
     const Case cases[] = {
         {"ATE0\r", false, "AT\r", "\r\nOK\r\n"},
         {"ATE0\r", false, "ATK\r", "\r\nERROR\r\n"},
@@ -173,6 +174,7 @@ TEST(HayesModem, FramesResultsByMode) {
         {"ATE0Q1\r", false, "AT\r", ""},
         {"ATE0Q1\r", false, "ATK\r", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Line line;

@@ -32,6 +32,7 @@ TEST_F(StatusText, WaitingEntryColumns) {
         long number;
         std::string text;
     };
+    // clang-format off
     const Case cases[] = {
         // The number's right edge stays in column 7 for 1-9 and 10-99.
         {5, 1, "      1       2:05 PM    Waiting"},
@@ -40,6 +41,7 @@ TEST_F(StatusText, WaitingEntryColumns) {
         {4, 123, "     123       2:05 PM    Waiting"},
         {2, 12, "   12       2:05 PM    Waiting"},  // an entry started inside a cycle
     };
+    // clang-format on
     for (const Case& c : cases) {
         p.s.callNumberIndent = static_cast<Int>(c.indent);
         EXPECT_EQ(entry(c.number), c.text) << c.number;

@@ -59,6 +59,7 @@ TEST(StatusFile, ShowsTheStateTheLastCallAndTheLastPageFromTheEvents) {
         std::vector<Event> events;
         std::string state, lastCall, lastPage;
     };
+    // clang-format off
     const Case cases[] = {
         {"just started", {}, "starting", "none", "none"},
         {"a call, then its page being dialled",
@@ -89,6 +90,7 @@ TEST(StatusFile, ShowsTheStateTheLastCallAndTheLastPageFromTheEvents) {
         {"the end", {at(t1, plainEvent(EventName::watching)), at(t2, plainEvent(EventName::ended, "exit status 0"))},
          "ended " + t2 + ": exit status 0", "none", "none"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunStatus status;

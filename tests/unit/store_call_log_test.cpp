@@ -127,6 +127,7 @@ TEST_P(LogSequence, FileHoldsWholeLines) {
 const bool fails = true;
 const bool off = false;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Failures, LogSequence,
     ::testing::Values(
@@ -179,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"R3", true}},
                      "P1\tR1\r\nP2\tR2\r\nP3\tR3\r\n", 2}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(CallLog, ALogInAMissingDirectoryWaitsWithANotice) {
     // MemoryFiles has no directories; failWrites stands for any open or

@@ -67,6 +67,7 @@ TEST_P(ItemReaderCases, ReadsTheItemsInOrder) {
     EXPECT_EQ(reader.atEnd(), c.endsAtEnd);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Syntax, ItemReaderCases,
     ::testing::Values(
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ReadingPastTheLastItemFails", "1\r\n", {Number{1}, Fails{true}, Fails{false}}, true},
         ReadCase{"EmptyContentHasNoItem", "", {Fails{true}, Fails{false}}, true}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ItemWriter, WritesTheFileSyntax) {
     ItemWriter writer;

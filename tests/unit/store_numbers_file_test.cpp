@@ -19,6 +19,7 @@ namespace {
 const std::string blankName(18, ' ');
 const std::string emptyEntry = "1\r\n\"\"\r\n\"" + blankName + "\"\r\n";
 
+// clang-format off
 const std::string sampleFile =
     "2\r\n\"5551234\"\r\n\"Alice             \"\r\n"
     "1\r\n\"\"\r\n\"" + blankName + "\"\r\n"
@@ -26,6 +27,7 @@ const std::string sampleFile =
     emptyEntry +
     "1\r\n\"0800\"\r\n\"Bob, night        \"\r\n"
     "2\r\n";
+// clang-format on
 
 class NumbersFile : public ::testing::Test {
 protected:

@@ -116,6 +116,7 @@ TEST_P(DialTimingMessageStart, MarkTimeTonesOnlyGoWithSecondsAfterDialing) {
     EXPECT_EQ(settingsLine(8).substr(0, 2), std::to_string(c.storedTones) + ",");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Options, DialTimingMessageStart,
     ::testing::Values(MessageCase{4, 2, 5, " ", "*  ", 3, 1},  // Silence clears the tones
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{4, 2, 8, " ", " * ", 4, 1},  // a blank toggles it
                       MessageCase{4, 2, 8, "  ", " **", 4, 2},
                       MessageCase{3, 2, 1, "", "* *", 3, 1}));  // shown, but not with Silence
+// clang-format on
 
 TEST_F(DialTimingForm, DialStartOptionsFlip) {
     openChannel();

@@ -281,6 +281,7 @@ TEST_F(FormEngine, RowMovesFindTheNeighbouringRows) {
         bool up;
         int to;
     };
+    // clang-format off
     const Case cases[] = {
         {3, true, 2},   // the last field of the row above
         {4, true, 2},
@@ -292,6 +293,7 @@ TEST_F(FormEngine, RowMovesFindTheNeighbouringRows) {
         {4, false, 5},
         {5, false, 1},  // down from the last row: field 1
     };
+    // clang-format on
     for (const Case& c : cases) {
         s.currentField = static_cast<Int>(c.from);
         if (c.up)

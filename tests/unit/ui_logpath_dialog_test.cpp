@@ -73,6 +73,7 @@ TEST_P(LogPathDialogEditing, SetsTheTypedPath) {
     EXPECT_EQ(program.screen.beepCount(), c.beeps);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, LogPathDialogEditing,
     ::testing::Values(
@@ -165,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "AB", 2}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(LogPathDialogTest, ReopeningShowsTheLastPathEntered) {
     type("D:\\X\\");

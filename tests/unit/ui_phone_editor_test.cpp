@@ -49,12 +49,14 @@ TEST_F(PhoneEditorTest, DrawsTheFrameTheHeadingsAndTheStoredList) {
     titleRow.replace(20, 21, " Phone Number Set Up ");
     EXPECT_EQ(text(6, 11, 62), titleRow);
     EXPECT_EQ(text(7, 11, 62), frameLine('\xCC', '\xCD', '\xB9'));
+    // clang-format off
     EXPECT_EQ(text(8, 11, 62),
               "\xBA SELECT            NUMBER                   ASSIGNED TO     \xBA");
     EXPECT_EQ(text(9, 11, 62),
               "\xBA  [X]    [5551234                   ]  [Bob Smith         ] \xBA");
     EXPECT_EQ(text(10, 11, 62),
               "\xBA  [ ]    [                          ]  [                  ] \xBA");
+    // clang-format on
     EXPECT_EQ(text(13, 14, 57),
               "[ ]    [" + std::string(16, '9') + std::string(10, ' ') + "]  [" + std::string(18, 'N') + "]");
     EXPECT_EQ(text(14, 11, 62), frameLine('\xCC', '\xCD', '\xB9'));
@@ -99,6 +101,7 @@ TEST_P(PhoneEditorCursor, LandsWhereTheZoneRulesSay) {
     EXPECT_EQ(seen->col, GetParam().col);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Zones, PhoneEditorCursor,
     ::testing::Values(
@@ -186,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    13, 56}),
     [](const ::testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(PhoneEditorTest, EnterStoresTheScreenValuesAndWritesTheFile) {
     State& s = program.s;
@@ -323,9 +327,11 @@ TEST_F(PhoneEditorTest, ADoubleQuoteIsRefusedWithABeepInNumbersAndNames) {
 // Ctrl-U and Ctrl-K typed into a number would be stored and dialled.
 TEST_F(PhoneEditorTest, ControlCharactersAreRefusedWithABeepInNumbersAndNames) {
     press(tab);
-    type("55\x15\x0b" "5");
+    type("55\x15\x0b");
+    type("5");
     press(tab);
-    type("A\x01" "B");
+    type("A\x01");
+    type("B");
     press(enter);
     run(editPhoneNumbers);
     EXPECT_EQ(program.screen.beepCount(), 3u);

@@ -302,6 +302,7 @@ TEST_P(ReminderEditorTimeCheck, LeavingTheTimeShowsItNormalised) {
 const auto leaveDown = [](UiTest& t) { t.press(down); };
 const auto leaveTab = [](UiTest& t) { t.press(tab); };
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Times, ReminderEditorTimeCheck,
     ::testing::Values(
@@ -328,6 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         // bracket; the field keeps its 8 columns.
         TimeCase{"OverlongResultStaysInTheField", "9:30xxxx", leaveTab, "9:30xxxx"}),
     [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
+// clang-format on
 
 struct BadFormatCase {
     std::string name;
@@ -363,6 +365,7 @@ TEST_P(ReminderEditorBadFormat, KeepsTheCursorAndTheTextAndTheKeyDoesNothingMore
     EXPECT_EQ(s.reminderTimes, before.reminderTimes);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     LeavingKeys, ReminderEditorBadFormat,
     ::testing::Values(BadFormatCase{"Down", [](UiTest& t) { t.press(down); }, 33},
@@ -377,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFormatCase{"RightAtTheEnd", [](UiTest& t) { t.press(right, 5); }, 37},
                       BadFormatCase{"Enter", [](UiTest& t) { t.press(enter); }, 33}),
     [](const ::testing::TestParamInfo<BadFormatCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(ReminderEditorTest, EnterStoresTheScreenAndWritesTheFile) {
     State& s = program.s;

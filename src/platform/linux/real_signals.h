@@ -1,10 +1,11 @@
 // The signals that concern the program: SIGTERM, SIGHUP and SIGINT ask it to
 // end (a shutdown, a closed terminal: not the user's own quit); SIGWINCH
 // reports a new terminal size; SIGUSR1 asks for the callers file to be
-// read again; SIGCHLD (an event command ended) only wakes the program. The handlers only note the signal and write a byte to a
-// self-pipe, so a blocked poll() wakes up and the program acts on it at its
-// next step. SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or
-// beyond the file-size limit fails like any other write.
+// read again; SIGCHLD (an event command ended) only wakes the program.
+// The handlers only note the signal and write a byte to a self-pipe, so a
+// blocked poll() wakes up and the program acts on it at its next step.
+// SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or beyond the
+// file-size limit fails like any other write.
 #pragma once
 
 namespace telomira {
