@@ -70,9 +70,15 @@ int main(int argc, char** argv) {
     SimRig rig(2026, 3, 1, 0, 0);
     configure(rig.config);
     rig.writeFiles();
-    rig.files.results = {{"Call Sent Successfully", 0}, {"Will Retry", 0},  {"Giving Up", 0},
-                         {"No Answer@", 0},             {"Pick Up Call Detected", 0}, {"Processing Another Call", 0},
-                         {"\tReminder\t", 0},           {"\tPwr Fail\t", 0}, {"Simulation Completed", 0}};
+    rig.files.results = {{"Call Sent Successfully", 0},
+                         {"Will Retry", 0},
+                         {"Giving Up", 0},
+                         {"No Answer@", 0},
+                         {"Pick Up Call Detected", 0},
+                         {"Processing Another Call", 0},
+                         {"\tReminder\t", 0},
+                         {"\tPwr Fail\t", 0},
+                         {"Simulation Completed", 0}};
 
     std::mt19937_64 random(seed);
     std::printf("seed %llu, %ld simulated days\n", static_cast<unsigned long long>(seed), days);

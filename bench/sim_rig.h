@@ -49,7 +49,8 @@ inline long peakResidentKiB() {
 inline std::size_t transcriptBytes(const HayesModem& modem) {
     std::size_t bytes = modem.sentBytes().capacity() + modem.receivedBytes().capacity();
     bytes += modem.receivedLines().capacity() * sizeof(ReceivedLine);
-    for (const ReceivedLine& line : modem.receivedLines()) bytes += line.text.capacity() > 15 ? line.text.capacity() : 0;
+    for (const ReceivedLine& line : modem.receivedLines())
+        bytes += line.text.capacity() > 15 ? line.text.capacity() : 0;
     bytes += modem.dialLines().capacity() * sizeof(std::string);
     for (const std::string& line : modem.dialLines()) bytes += line.capacity() > 15 ? line.capacity() : 0;
     return bytes;
@@ -71,9 +72,7 @@ public:
         return store_.readFileEnd(name, maxBytes);
     }
     std::optional<FileStamp> modifiedStamp(const std::string& name) override { return store_.modifiedStamp(name); }
-    void replaceFile(const std::string& name, std::string_view content) override {
-        store_.replaceFile(name, content);
-    }
+    void replaceFile(const std::string& name, std::string_view content) override { store_.replaceFile(name, content); }
     void lockDirectory() override { store_.lockDirectory(); }
     void appendFile(const std::string&, std::string_view content) override {
         logBytes += content.size();

@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
     rig.every(rig.startMs + 30'000, periodMs, [&](std::int64_t nowMs) {
         const long finished = rig.program.s.callCount;
         if (nextCheckpoint < checkpoints.size() && finished >= checkpoints[nextCheckpoint]) {
-            samples.push_back({finished, residentKiB(), rig.program.s.statusLine.size(),
-                               transcriptBytes(rig.modem)});
+            samples.push_back({finished, residentKiB(), rig.program.s.statusLine.size(), transcriptBytes(rig.modem)});
             while (nextCheckpoint < checkpoints.size() && finished >= checkpoints[nextCheckpoint]) ++nextCheckpoint;
         }
         if (finished >= target) {

@@ -75,13 +75,13 @@ void HayesModem::resetProfile() {
     registers_.fill(0);
     extended_.clear();
     // The registers a program may set or rely on, at their usual power-up values.
-    registers_[2] = 43;   // escape character '+'
-    registers_[3] = 13;   // carriage return
-    registers_[4] = 10;   // line feed
-    registers_[5] = 8;    // backspace
-    registers_[6] = 2;    // seconds to wait for a dial tone
-    registers_[7] = 50;   // seconds to wait for a carrier
-    registers_[8] = 2;    // seconds of a comma pause
+    registers_[2] = 43;  // escape character '+'
+    registers_[3] = 13;  // carriage return
+    registers_[4] = 10;  // line feed
+    registers_[5] = 8;   // backspace
+    registers_[6] = 2;   // seconds to wait for a dial tone
+    registers_[7] = 50;  // seconds to wait for a carrier
+    registers_[8] = 2;   // seconds of a comma pause
     registers_[9] = 6;
     registers_[10] = 14;
     registers_[11] = 95;  // tone duration in milliseconds
@@ -483,11 +483,14 @@ void HayesModem::executeLine(std::int64_t t) {
 
 bool HayesModem::executeCommand(char command, std::int64_t t) {
     switch (command) {
-    case 'E': case 'V': case 'Q': case 'X': case 'M': case 'L': case 'B':
-        return setValue(command, readNumber(0));
-    case 'Z':
-        endAnsweredCall(t);
-        return setValue(command, readNumber(0));
+    case 'E':
+    case 'V':
+    case 'Q':
+    case 'X':
+    case 'M':
+    case 'L':
+    case 'B': return setValue(command, readNumber(0));
+    case 'Z': endAnsweredCall(t); return setValue(command, readNumber(0));
     case 'H': {
         const bool wasOffHook = offHook_;
         if (!setValue(command, readNumber(0))) return false;
@@ -495,23 +498,17 @@ bool HayesModem::executeCommand(char command, std::int64_t t) {
         if (!offHook_) endAnsweredCall(t);
         // NO CARRIER for the call comes first, the line's OK after it.
         if (wasOffHook && !offHook_ && hangUpTwice_) scheduleResult(t + timing_.commandMs, 3);
-        if (wasOffHook && !offHook_ && lateNoCarrierMs_ >= 0) scheduleResult(t + std::exchange(lateNoCarrierMs_, -1), 3);
+        if (wasOffHook && !offHook_ && lateNoCarrierMs_ >= 0)
+            scheduleResult(t + std::exchange(lateNoCarrierMs_, -1), 3);
         return true;
     }
-    case '+': case '#':
-        return extendedCommand(command, t);
-    case 'T':
-        pulse_ = false;
-        return true;
-    case 'P':
-        pulse_ = true;
-        return true;
-    case 'S':
-        return setRegister(t);
-    case '&':
-        return ampersandCommand();
-    default:
-        return false;
+    case '+':
+    case '#': return extendedCommand(command, t);
+    case 'T': pulse_ = false; return true;
+    case 'P': pulse_ = true; return true;
+    case 'S': return setRegister(t);
+    case '&': return ampersandCommand();
+    default: return false;
     }
 }
 

@@ -59,13 +59,13 @@ struct DialOutcome {
 
 // How long the modem takes, in milliseconds.
 struct HayesTiming {
-    std::int64_t commandMs = 150;       // from the end of a command line to its result
-    std::int64_t dialToneMs = 1500;     // off-hook until a dial tone is heard
-    std::int64_t noDialToneMs = 5000;   // off-hook until the modem gives up on a dial tone
-    std::int64_t busyDetectMs = 3000;   // from the last digit until a busy tone is recognised
-    std::int64_t quietAnswerMs = 9000;  // '@': ring-back, then 5 seconds of quiet
-    std::int64_t ringIntervalMs = 6000; // the telephone rings every 6 seconds
-    std::int64_t babbleChunkMs = 100;   // babble comes at about the speed of a 1200 baud line
+    std::int64_t commandMs = 150;        // from the end of a command line to its result
+    std::int64_t dialToneMs = 1500;      // off-hook until a dial tone is heard
+    std::int64_t noDialToneMs = 5000;    // off-hook until the modem gives up on a dial tone
+    std::int64_t busyDetectMs = 3000;    // from the last digit until a busy tone is recognised
+    std::int64_t quietAnswerMs = 9000;   // '@': ring-back, then 5 seconds of quiet
+    std::int64_t ringIntervalMs = 6000;  // the telephone rings every 6 seconds
+    std::int64_t babbleChunkMs = 100;    // babble comes at about the speed of a 1200 baud line
     std::size_t babbleChunkBytes = 12;
     // Dialing takes the time of its digits, pauses, quiet waits and the
     // carrier wait; without it a dial is answered at once.
@@ -80,10 +80,10 @@ struct HayesTiming {
 // gets the same faults, so a failing run replays exactly.
 struct FaultPlan {
     std::uint64_t seed = 1;
-    double dropRate = 0.0;    // chance that a byte is lost
-    double garbleRate = 0.0;  // chance that a byte arrives changed
-    bool toProgram = true;    // faults on what the modem sends
-    bool fromProgram = false; // faults on what the modem receives
+    double dropRate = 0.0;     // chance that a byte is lost
+    double garbleRate = 0.0;   // chance that a byte arrives changed
+    bool toProgram = true;     // faults on what the modem sends
+    bool fromProgram = false;  // faults on what the modem receives
 };
 
 // A dial line and what became of it: whether the far end got the whole
@@ -255,11 +255,11 @@ private:
     // The dial command in progress, until endMs.
     struct Dial {
         std::int64_t endMs;
-        bool continueLine;                  // ';': the rest of the line runs at endMs
-        bool connects;                      // a data connection follows the report
-        std::optional<Event> report;        // what the modem says at endMs
-        std::int64_t holdMs = 0;            // a held call: the far end hangs up after this
-        std::size_t record;                 // its line in dialRecords_
+        bool continueLine;            // ';': the rest of the line runs at endMs
+        bool connects;                // a data connection follows the report
+        std::optional<Event> report;  // what the modem says at endMs
+        std::int64_t holdMs = 0;      // a held call: the far end hangs up after this
+        std::size_t record;           // its line in dialRecords_
     };
 
     void advance(std::int64_t nowMs);

@@ -66,7 +66,8 @@ ParsedControl parseRing(const std::vector<std::string>& w) {
 
 ParsedControl parseResult(const std::vector<std::string>& w) {
     ControlCommand c = commandOf(ControlCommand::Verb::result);
-    if (w.size() < 2) return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost, connect, connectN, heldN)");
+    if (w.size() < 2)
+        return failed("usage: result CODE... (0, 6, 7, 8, silent, garbage, lost, connect, connectN, heldN)");
     for (std::size_t i = 1; i < w.size(); ++i) {
         auto outcome = DialOutcome::parse(w[i]);
         if (!outcome)
@@ -157,12 +158,8 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
         return "ok " + std::to_string(modem.dialOutcomesQueued()) + " dial outcome(s) queued";
     case Verb::registerValue:
         return "ok S" + std::to_string(command.count) + "=" + std::to_string(modem.registerValue(command.count));
-    case Verb::hangup:
-        modem.dropLine(nowMs);
-        return std::string("ok line dropped");
-    case Verb::silent:
-        modem.goSilent(command.on);
-        return std::string(command.on ? "ok silent" : "ok speaking");
+    case Verb::hangup: modem.dropLine(nowMs); return std::string("ok line dropped");
+    case Verb::silent: modem.goSilent(command.on); return std::string(command.on ? "ok silent" : "ok speaking");
     case Verb::babble:
         modem.babble(command.on, nowMs);
         return std::string(command.on ? "ok babbling" : "ok babble off");
@@ -172,8 +169,7 @@ std::optional<std::string> applyToModem(const ControlCommand& command, HayesMode
     case Verb::s11Stop:
         modem.setStopsAtS11(command.on);
         return std::string(command.on ? "ok the rest of a line after S11 passed over" : "ok whole lines taken");
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -184,7 +180,9 @@ std::string modemStatus(const HayesModem& modem) {
         << modem.receivedLines().size() << " line(s) received, " << modem.dialLines().size() << " dial line(s), "
         << modem.dialOutcomesQueued() << " outcome(s) queued" << (modem.silent() ? ", silent" : "")
         << (modem.babbling() ? ", babbling" : "") << (modem.strict() ? ", strict" : "")
-        << (modem.inDataConnection() ? ", in a data connection" : modem.inCall() ? ", in a call (command mode)" : "")
+        << (modem.inDataConnection() ? ", in a data connection"
+            : modem.inCall()         ? ", in a call (command mode)"
+                                     : "")
         << (modem.hangUpAnsweredTwice() ? ", ATH answered twice" : "") << (modem.stopsAtS11() ? ", stops at S11" : "");
     for (const auto& [name, value] : modem.extendedSettings()) out << ", " << name << "=" << value;
     return out.str();

@@ -30,11 +30,25 @@
 namespace telomira {
 
 struct ControlCommand {
-    enum class Verb { ring, result, registerValue, hangup, silent, babble, athTwice, s11Stop, lose, back, status, help, quit };
+    enum class Verb {
+        ring,
+        result,
+        registerValue,
+        hangup,
+        silent,
+        babble,
+        athTwice,
+        s11Stop,
+        lose,
+        back,
+        status,
+        help,
+        quit
+    };
     Verb verb = Verb::help;
-    int count = 1;                      // ring; the register number
-    bool on = true;                     // silent, babble, athTwice, s11Stop
-    std::vector<DialOutcome> outcomes;  // result
+    int count = 1;                          // ring; the register number
+    bool on = true;                         // silent, babble, athTwice, s11Stop
+    std::vector<DialOutcome> outcomes;      // result
     std::optional<CallerIdBlock> callerId;  // ring; its DATE and TIME are left to the caller
 };
 

@@ -274,9 +274,7 @@ std::string Emulator::command(const std::string& line, const char* source) {
         if (!pty_.isOpen()) return "ok device lost";
         return "ok " + pty_.slavePath() + ": " + modemStatus(*modem_);
     case Verb::help: return std::string("ok ") + controlHelp;
-    case Verb::quit:
-        quit_ = true;
-        return "ok bye";
+    case Verb::quit: quit_ = true; return "ok bye";
     default: {
         if (!pty_.isOpen()) return "error: the device is lost; send back first";
         ControlCommand dated = c;
@@ -358,7 +356,8 @@ void Emulator::run() {
         int timeout = -1;
         if (next != noDeadline) timeout = static_cast<int>(std::clamp<std::int64_t>(next - monotonicMs(), 0, 60'000));
         const bool readStdinNow = stdinReadableNow();
-        if (stdinOpen_ && !readStdinNow) timeout = timeout < 0 ? foregroundCheckMs : std::min(timeout, foregroundCheckMs);
+        if (stdinOpen_ && !readStdinNow)
+            timeout = timeout < 0 ? foregroundCheckMs : std::min(timeout, foregroundCheckMs);
 
         std::vector<pollfd> fds{{signalPipe[0], POLLIN, 0}};
         if (pty_.isOpen()) fds.push_back({pty_.fd(), POLLIN, 0});
@@ -375,8 +374,7 @@ void Emulator::run() {
         for (const pollfd& p : fds) {
             if (p.fd == STDIN_FILENO && p.revents) readStdin();
             // A hang-up on the master means the line itself is gone.
-            if (pty_.isOpen() && p.fd == pty_.fd() && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
-                lose("pty failed");
+            if (pty_.isOpen() && p.fd == pty_.fd() && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) lose("pty failed");
         }
         if (control_) control_->service(fds, [this](const std::string& line) { return command(line, "control"); });
     }

@@ -52,7 +52,8 @@ void SimProcesses::finishAll(int exitStatus) {
 }
 
 std::size_t SimProcesses::runningCount() const {
-    return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [](const Command& c) { return c.running; }));
+    return static_cast<std::size_t>(
+        std::count_if(commands.begin(), commands.end(), [](const Command& c) { return c.running; }));
 }
 
 std::string SimProcesses::environmentValue(const Command& command, const std::string& name) {

@@ -62,8 +62,8 @@ LocalTime SimClock::localTime() const {
 }
 
 void SimClock::setLocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::int64_t wall = daysFromCivil(year, month, day) * msPerDay + hour * 3'600'000LL + minute * 60'000LL +
-                        second * 1000LL;
+    std::int64_t wall =
+        daysFromCivil(year, month, day) * msPerDay + hour * 3'600'000LL + minute * 60'000LL + second * 1000LL;
     wallOffsetMs_ = wall - nowMs_;
 }
 

@@ -51,9 +51,7 @@ public:
         ++boots_;
         bootStartMs_ = nowMs_;
     }
-    BootClock bootClock() const override {
-        return {"sim-boot-" + std::to_string(boots_), nowMs_ - bootStartMs_};
-    }
+    BootClock bootClock() const override { return {"sim-boot-" + std::to_string(boots_), nowMs_ - bootStartMs_}; }
 
 private:
     std::int64_t nowMs_ = 1'000'000;
@@ -143,8 +141,8 @@ private:
     // A write the power cut: what reached the disk, then the cut.
     [[noreturn]] void cutWrite(std::string& file, std::string_view content, bool append);
 
-    std::map<std::string, std::string> files_;  // by spelling, in byte order
-    std::map<std::string, int> readErrors_;     // by spelling
+    std::map<std::string, std::string> files_;    // by spelling, in byte order
+    std::map<std::string, int> readErrors_;       // by spelling
     std::map<std::string, std::int64_t> stamps_;  // by spelling
     std::int64_t writes_ = 0;
 };
@@ -243,7 +241,7 @@ public:
     void advanceTo(std::int64_t ms);
 
     std::int64_t endMs = noDeadline;
-    int stop = 0;  // the signal that asks the program to end
+    int stop = 0;                  // the signal that asks the program to end
     bool rereadRequested = false;  // as by SIGUSR1
     std::uint64_t waits = 0;
 

@@ -13,9 +13,7 @@
 namespace telomira {
 namespace {
 
-[[noreturn]] void fail(const std::string& step) {
-    throw std::runtime_error(step + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& step) { throw std::runtime_error(step + ": " + std::strerror(errno)); }
 
 void makeRaw(int fd) {
     termios t{};

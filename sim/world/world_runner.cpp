@@ -397,7 +397,8 @@ void Runner::scheduleProbes() {
             if (!running_) return;
             const State& s = station_->program.s;
             record_.mostStatusBytes = std::max(record_.mostStatusBytes, s.statusLine.size());
-            record_.mostWaitingLogRecords = std::max(record_.mostWaitingLogRecords, station_->line.log.backlog.writes.size());
+            record_.mostWaitingLogRecords =
+                std::max(record_.mostWaitingLogRecords, station_->line.log.backlog.writes.size());
             record_.mostPendingBytes = std::max(record_.mostPendingBytes, s.pendingFileText.size());
             record_.mostPagesFromLastRun = std::max(record_.mostPagesFromLastRun, s.pagesFromLastRun.size());
         });

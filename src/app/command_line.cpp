@@ -107,8 +107,10 @@ const OptionRow* findOption(std::string_view name) {
 bool takesValue(const OptionRow& row) { return std::holds_alternative<std::string CommandLine::*>(row.target); }
 
 void setOption(CommandLine& line, const OptionRow& row, const std::string& value) {
-    if (takesValue(row)) line.*std::get<std::string CommandLine::*>(row.target) = value;
-    else line.*std::get<bool CommandLine::*>(row.target) = true;
+    if (takesValue(row))
+        line.*std::get<std::string CommandLine::*>(row.target) = value;
+    else
+        line.*std::get<bool CommandLine::*>(row.target) = true;
 }
 
 // FAST, in any case, is the only word the program takes.

@@ -19,11 +19,11 @@ namespace telomira {
 struct CommandLine : Options {
     bool showHelp = false;
     bool showVersion = false;
-    bool showStatus = false;    // --status: tell whether one runs in the directory, and exit
-    bool testPage = false;      // --test-page: have the one running there send the test page of F5
+    bool showStatus = false;     // --status: tell whether one runs in the directory, and exit
+    bool testPage = false;       // --test-page: have the one running there send the test page of F5
     bool checkSettings = false;  // --check: print the settings and what would be sent, and exit
-    std::string dataDirectory;  // empty: the current directory
-    std::string words;          // the FAST words, joined by blanks
+    std::string dataDirectory;   // empty: the current directory
+    std::string words;           // the FAST words, joined by blanks
 };
 
 struct CommandLineReading {

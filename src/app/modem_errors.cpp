@@ -25,7 +25,8 @@ std::string noAnswerText(Line& line) {
     const std::string path = line.modem.devicePath();
     const std::string device = "serial device " + path + ": ";
     const std::string& reply = line.s.modemLine;
-    if (reply.empty()) return device + "no answer to ATV0; is another program reading the port? (fuser -v " + path + ")";
+    if (reply.empty())
+        return device + "no answer to ATV0; is another program reading the port? (fuser -v " + path + ")";
     return device + "answered \"" + shownReply(reply) + "\" to ATV0, not \"0\"";
 }
 

@@ -162,7 +162,8 @@ void reportPagesWaiting(Line& line, const std::vector<WaitingPage>& pages) {
 void writeWantedText(Line& line) {
     State& s = line.s;
     if (!s.pendingFileWritable || s.pendingFileWanted == s.pendingFileText) return;
-    if (FileOutcome problem = replacePendingFile(line.files, pendingFileText(s.pendingFileWanted, readClocks(line.clock)))) {
+    if (FileOutcome problem =
+            replacePendingFile(line.files, pendingFileText(s.pendingFileWanted, readClocks(line.clock)))) {
         if (s.pendingWriteFailureNoted) return;
         s.pendingWriteFailureNoted = true;
         addIndentedNotice(s, problem->message + ": a restart now would lose the page waiting");

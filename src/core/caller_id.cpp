@@ -16,7 +16,7 @@ struct Tag {
 };
 
 // DDN_NMBR is the dialable number some modems send in place of NMBR.
-constexpr Tag tags[] = {{"DATE", Field::date},     {"TIME", Field::time}, {"NMBR", Field::number},
+constexpr Tag tags[] = {{"DATE", Field::date},       {"TIME", Field::time}, {"NMBR", Field::number},
                         {"DDN_NMBR", Field::number}, {"NAME", Field::name}, {"MESG", Field::message}};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -35,9 +35,7 @@ std::string_view tagOf(std::string_view line) {
 // The two-digit number at pos of a four-digit text.
 int pairAt(std::string_view text, std::size_t pos) { return (text[pos] - '0') * 10 + (text[pos + 1] - '0'); }
 
-bool fourDigits(std::string_view text) {
-    return text.size() == 4 && std::all_of(text.begin(), text.end(), isDigit);
-}
+bool fourDigits(std::string_view text) { return text.size() == 4 && std::all_of(text.begin(), text.end(), isDigit); }
 
 // "MMDD" and "HHMM" of a real date and time of day ("1220", "1310").
 bool validDate(std::string_view text) {
@@ -85,9 +83,7 @@ void useValue(CallerId& id, Field field, const std::string& value) {
         id.name = why == CallerId::Unavailable::no ? value : std::string();
         id.nameUnavailable = why;
         break;
-    case Field::message:
-        id.message = value;
-        break;
+    case Field::message: id.message = value; break;
     }
 }
 

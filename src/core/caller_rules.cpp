@@ -6,9 +6,8 @@ namespace telomira {
 namespace {
 
 bool isDigitPattern(std::string_view pattern) {
-    return !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == '*' || c == '?';
-    });
+    return !pattern.empty() && std::all_of(pattern.begin(), pattern.end(),
+                                           [](char c) { return (c >= '0' && c <= '9') || c == '*' || c == '?'; });
 }
 
 // The word that names a caller without a number, or "" for one that

@@ -62,8 +62,7 @@ std::optional<std::u32string> decodeUtf8(std::string_view text) {
             if (!isContinuation(byte)) return std::nullopt;
             point = (point << 6) | (byte & 0x3F);
         }
-        if (point < lowestOf[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return std::nullopt;
+        if (point < lowestOf[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
         points += point;
         i += length;
     }

@@ -56,13 +56,13 @@ struct Event {
     std::optional<long> rings;
     // What the caller's modem sent (UTF-8 or Latin-1, see core/caller_text.h),
     // unlike the program's own texts here, which are code page 437.
-    std::string caller;      // the number, "Private" or "Out of Area"; empty when not known, never the name
-    std::string callerName;  // the name sent with it, if any
-    std::string dialled;     // the number dialled
-    std::string result;      // the result text, trailing blanks dropped
-    std::string time;        // local time, ISO 8601 with its offset; emitEvent fills it
-    bool givenUp = false;    // a failed page that is not tried again
-    bool sentAgain = false;  // an attempt a modem fault cut short: its page is sent again
+    std::string caller;           // the number, "Private" or "Out of Area"; empty when not known, never the name
+    std::string callerName;       // the name sent with it, if any
+    std::string dialled;          // the number dialled
+    std::string result;           // the result text, trailing blanks dropped
+    std::string time;             // local time, ISO 8601 with its offset; emitEvent fills it
+    bool givenUp = false;         // a failed page that is not tried again
+    bool sentAgain = false;       // an attempt a modem fault cut short: its page is sent again
     std::optional<long> waiting;  // pages waiting to be sent (pages-waiting)
     // What the callers file decided for a call ("ignore", "pickup", "page";
     // empty without --callers) and the line of the rule (none when no rule

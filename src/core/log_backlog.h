@@ -22,8 +22,8 @@ struct WaitingLogWrite {
 
 struct LogBacklog {
     std::deque<WaitingLogWrite> writes;
-    std::size_t lines = 0;        // line ends among the waiting bytes
-    bool overflowNoted = false;   // the loss beyond the bound is noted once until they are written
+    std::size_t lines = 0;       // line ends among the waiting bytes
+    bool overflowNoted = false;  // the loss beyond the bound is noted once until they are written
     // The count of waiting records the last failure notice gave: a write
     // that fails again for the same records (a call's result after its
     // prefix) says nothing new.

@@ -11,12 +11,12 @@
 namespace telomira {
 
 struct Options {
-    std::string eventsFile;     // --events FILE: one JSON object per event and line
-    std::string eventCommand;   // --on-event CMD: run through /bin/sh -c for each event
-    bool pageCallerId = false;  // --page-caller-id: the caller's number in the page
-    bool systemLog = false;     // --syslog: the program's life in the system log
+    std::string eventsFile;                   // --events FILE: one JSON object per event and line
+    std::string eventCommand;                 // --on-event CMD: run through /bin/sh -c for each event
+    bool pageCallerId = false;                // --page-caller-id: the caller's number in the page
+    bool systemLog = false;                   // --syslog: the program's life in the system log
     std::string systemLogIdent = "telomira";  // --syslog-ident NAME: the name its lines go under
-    std::string callersFile;    // --callers FILE: ignore, pick-up and page rules by caller
+    std::string callersFile;                  // --callers FILE: ignore, pick-up and page rules by caller
 };
 
 }  // namespace telomira

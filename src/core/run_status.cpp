@@ -22,7 +22,8 @@ std::string callText(const Event& event) {
     // The caller's texts came from the modem (core/caller_text.h); the rest is
     // code page 437.
     std::string caller = event.caller;
-    if (!event.callerName.empty() && event.callerName != caller) caller += (caller.empty() ? "" : " ") + event.callerName;
+    if (!event.callerName.empty() && event.callerName != caller)
+        caller += (caller.empty() ? "" : " ") + event.callerName;
     if (!caller.empty()) text += ", caller " + callerTextToCp437(caller);
     // What the callers file decided, and by which rule.
     if (!event.decision.empty()) text += ", " + event.decision;

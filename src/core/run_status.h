@@ -37,12 +37,12 @@ inline constexpr const char* lastRunMark = " (last run)";
 
 struct RunStatus {
     long processId = 0;
-    std::string since;     // the time of the started event
-    std::string state;     // "watching", "dialling 5550100 (call 3)", "off line: ..."
+    std::string since;  // the time of the started event
+    std::string state;  // "watching", "dialling 5550100 (call 3)", "off line: ..."
     LineWatch watch = LineWatch::starting;
     std::string stoppedSince;  // when the line was last left unwatched
-    std::string lastCall;  // "" until the first call
-    std::string lastPage;  // "" until the first page
+    std::string lastCall;      // "" until the first call
+    std::string lastPage;      // "" until the first page
     std::string pagesWaiting;  // "" while none waits
     std::string callers;       // what the callers file gave (--callers): "4 rules in force", or what is wrong
     // What the page events without a call are for ("reminder"), from the

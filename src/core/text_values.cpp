@@ -28,9 +28,7 @@ double numericValue(std::string_view text) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-std::string signedText(std::int64_t value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
-}
+std::string signedText(std::int64_t value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
 std::string printForm(std::int64_t value) { return signedText(value) + " "; }
 

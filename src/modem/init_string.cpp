@@ -34,8 +34,8 @@ void Modem::sendSetUpLine(ModemReports& reports, const std::string& line) {
 }
 
 std::vector<std::string> buildModemInitLines(const State& s) {
-    std::vector<std::string> lines{"ATV0E0" + s.callProgressCode + speakerPart(s.speakerLevel) + "S7=" +
-                                   s.hangUpSeconds + "S11=" + s.dialSpeed};
+    std::vector<std::string> lines{"ATV0E0" + s.callProgressCode + speakerPart(s.speakerLevel) +
+                                   "S7=" + s.hangUpSeconds + "S11=" + s.dialSpeed};
     // A custom text of blanks alone holds no command.
     const bool custom = s.customModemInit.find_first_not_of(' ') != std::string::npos;
     // No blank after "=": a strict modem would leave the register unchanged.

@@ -58,9 +58,7 @@ bool isEcho(const std::string& item) {
 
 // The items that start a call: a RING, or a caller-ID line (a block may come
 // before the first RING).
-bool startsCall(const std::string& item) {
-    return !isEcho(item) && (numericValue(item) == 2 || isCallerIdLine(item));
-}
+bool startsCall(const std::string& item) { return !isEcho(item) && (numericValue(item) == 2 || isCallerIdLine(item)); }
 
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
 std::string withoutControlCodes(const std::string& raw) {
@@ -311,8 +309,8 @@ void Modem::noteHangUpConfirmed() {
 bool Modem::endsHungUpCall(const std::string& line) {
     if (!isNoCarrier(withoutControlCodes(line))) return false;
     const bool copy = nowMs() < hungUpCallEndedMs_ + replyQuietMs;
-    const bool first = hungUpCallEndedMs_ < onHookSinceMs_ && !answeredSinceHangUp_ &&
-                       nowMs() < onHookSinceMs_ + lateNoCarrierMs;
+    const bool first =
+        hungUpCallEndedMs_ < onHookSinceMs_ && !answeredSinceHangUp_ && nowMs() < onHookSinceMs_ + lateNoCarrierMs;
     if (!copy && !first) return false;
     hungUpCallEndedMs_ = nowMs();
     return true;

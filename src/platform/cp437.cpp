@@ -60,22 +60,25 @@ constexpr std::array<char32_t, 256> glyphs = [] {
 }();
 
 // ASCII stand-ins for 0x00-0x1F and 0x7F-0xFF, 16 to a row.
-constexpr std::string_view lowAscii = " @@****.#o#*****"
-                                      "><|!PS-|^v><L-^v";
-constexpr std::string_view highAscii = "^"
-                                       "CueaaaaceeeiiiAA"
-                                       "EaAooouuyOUcLYPf"
-                                       "aiounNao?--//!<>"
-                                       "###|++++++|+++++"
-                                       "++++-++++++++=++"
-                                       "+++++++++++#####"
-                                       "aBGpSsutFTOd8fen"
-                                       "=+><||/=o..vn2# ";
+constexpr std::string_view lowAscii =
+    " @@****.#o#*****"
+    "><|!PS-|^v><L-^v";
+constexpr std::string_view highAscii =
+    "^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFTOd8fen"
+    "=+><||/=o..vn2# ";
 
 // Line-drawing letters for the shades, lines and the full block, 0xB0-0xDB.
-constexpr std::string_view boxAcs = "aaaxuuukkuxkjjjk"
-                                    "mvwtqnttmlvwtqnv"
-                                    "vwwmmllnnjl0";
+constexpr std::string_view boxAcs =
+    "aaaxuuukkuxkjjjk"
+    "mvwtqnttmlvwtqnv"
+    "vwwmmllnnjl0";
 
 static_assert(lowAscii.size() == 32 && highAscii.size() == 129);
 

@@ -10,11 +10,11 @@
 namespace telomira {
 
 // The baud rates a device string may name.
-inline constexpr std::array<long, 12> supportedBauds{110,   300,   600,   1200,  2400,   4800,
-                                                     9600,  19200, 38400, 57600, 115200, 230400};
+inline constexpr std::array<long, 12> supportedBauds{110,  300,   600,   1200,  2400,   4800,
+                                                     9600, 19200, 38400, 57600, 115200, 230400};
 
 struct SerialConfig {
-    int port = 2;       // 1 = COM1, 2 = COM2
+    int port = 2;  // 1 = COM1, 2 = COM2
     long baud = 1200;
     char parity = 'N';  // 'N', 'E' or 'O'
     int dataBits = 8;   // 5 to 8

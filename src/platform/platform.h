@@ -316,7 +316,7 @@ struct Platform {
     Requests& requests;
     std::string commandLine;
     std::string directory;  // where the program runs (its data files), for messages
-    long processId = 0;  // the program's own, for the status file
+    long processId = 0;     // the program's own, for the status file
 };
 
 }  // namespace telomira

@@ -97,7 +97,7 @@ private:
     SerialDevice& device_;
     std::string buffer_;
     std::uint64_t droppedFront_ = 0;  // stream position of buffer_[0]
-    std::deque<Arrival> arrivals_;   // oldest first; the first covers buffer_[0]
+    std::deque<Arrival> arrivals_;    // oldest first; the first covers buffer_[0]
     std::optional<PlatformError> failure_;
     std::int64_t lastReceiveMs_ = 0;
     std::uint64_t dropped_ = 0;

@@ -86,8 +86,8 @@ std::size_t waitingRecords(const LogBacklog& backlog) {
 // The same once the write is added: a line it ends may be one begun before.
 std::size_t waitingRecordsWith(const LogBacklog& backlog, const std::string& file, std::string_view bytes) {
     std::size_t records = waitingRecords(backlog) + lineEndsIn(bytes) + (endsOpen(bytes) ? 1 : 0);
-    const bool continues = !backlog.writes.empty() && backlog.writes.back().file == file &&
-                           endsOpen(backlog.writes.back().bytes);
+    const bool continues =
+        !backlog.writes.empty() && backlog.writes.back().file == file && endsOpen(backlog.writes.back().bytes);
     return continues ? records - 1 : records;
 }
 

@@ -28,7 +28,7 @@ struct CallerRulesReading {
     std::vector<CallerRule> rules;
     // What to tell about it, one text each: "Callers file line 3: ...".
     std::vector<std::string> problems;
-    bool readable = true;  // false: nothing could be read, no rule applies
+    bool readable = true;          // false: nothing could be read, no rule applies
     std::size_t refusedLines = 0;  // lines that are no rule
     std::string firstRefused;      // the first of them: "line 3: ..."
 };

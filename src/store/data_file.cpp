@@ -23,7 +23,8 @@ FileRead readDataFile(Files& files, State& s, const std::string& name,
         content = files.readFile(name, dataFileByteCap);
     } catch (const PlatformError& error) {
         if (!isUnreadable(s, name)) s.unreadableDataFiles.push_back(name);
-        return {FileFound::unreadable, FileProblem{"Cannot read " + name + ": " + error.reason() + "; using the defaults"}};
+        return {FileFound::unreadable,
+                FileProblem{"Cannot read " + name + ": " + error.reason() + "; using the defaults"}};
     }
     if (!content) return {FileFound::missing, std::nullopt};
     try {

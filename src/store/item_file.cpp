@@ -36,9 +36,7 @@ void ItemReader::fail(std::size_t at, const char* problem) const {
     throw ItemReadError("item at byte " + std::to_string(at) + ": " + problem);
 }
 
-bool ItemReader::atItemEnd() const {
-    return atEnd() || content_[pos_] == ',' || isLineEnd(content_[pos_]);
-}
+bool ItemReader::atItemEnd() const { return atEnd() || content_[pos_] == ',' || isLineEnd(content_[pos_]); }
 
 void ItemReader::skipBlanks() {
     while (!atEnd() && isBlank(content_[pos_])) ++pos_;

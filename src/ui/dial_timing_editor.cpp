@@ -96,10 +96,9 @@ FollowUp applyDialTiming(Program& p) {
 FollowUp editDialTiming(Program& p) {
     FormRules rules;
     rules.fieldKey = dialTimingFieldKey;
-    return runEditor(p, {.definition = dialTimingFormDefinition,
-                         .draw = drawDialTimingForm,
-                         .rules = rules,
-                         .apply = applyDialTiming});
+    return runEditor(
+        p,
+        {.definition = dialTimingFormDefinition, .draw = drawDialTimingForm, .rules = rules, .apply = applyDialTiming});
 }
 
 }  // namespace telomira

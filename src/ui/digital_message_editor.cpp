@@ -27,9 +27,12 @@ struct SwitchBox {
     Int State::*setting;
 };
 constexpr SwitchBox switchBoxes[] = {
-    {privateCodeBox, &State::sendPrivateCode}, {callNumberBox, &State::sendCallNumber},
-    {timeOfCallBox, &State::sendTimeOfCall},   {pauseBox, &State::sendPause},
-    {ringCountBox, &State::sendRingCount},     {hashBox, &State::terminateWithHash},
+    {privateCodeBox, &State::sendPrivateCode},
+    {callNumberBox, &State::sendCallNumber},
+    {timeOfCallBox, &State::sendTimeOfCall},
+    {pauseBox, &State::sendPause},
+    {ringCountBox, &State::sendRingCount},
+    {hashBox, &State::terminateWithHash},
     {starBox, &State::starAsDash},
 };
 constexpr OptionValue callNumberOptions[] = {{callNumberDigital, CallNumberMode::digits},
@@ -88,22 +91,18 @@ void digitFieldKey(Program& p) {
 bool digitalMessageFieldKey(Program& p) {
     const int f = p.s.currentField;
     switch (f) {
-        case privateCodeField:
-            return refuseUnstorableKey(p);
-        case callNumberToneField:
-        case pauseField:
-        case ringCountToneField:
-            digitFieldKey(p);
-            break;
-        case callNumberDigital:
-        case callNumberTone:
-        case ringCountDigital:
-        case ringCountTone:
-            if (isSelectKey(p.s.keyText))
-                flipOptionPair(p, partnerOf(inGroup(callNumberOptions, f) ? callNumberOptions : ringCountOptions, f));
-            break;
-        default:
-            checkBoxKey(p);
+    case privateCodeField: return refuseUnstorableKey(p);
+    case callNumberToneField:
+    case pauseField:
+    case ringCountToneField: digitFieldKey(p); break;
+    case callNumberDigital:
+    case callNumberTone:
+    case ringCountDigital:
+    case ringCountTone:
+        if (isSelectKey(p.s.keyText))
+            flipOptionPair(p, partnerOf(inGroup(callNumberOptions, f) ? callNumberOptions : ringCountOptions, f));
+        break;
+    default: checkBoxKey(p);
     }
     return true;
 }

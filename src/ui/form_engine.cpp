@@ -87,15 +87,9 @@ void drawField(Program& p, int f) {
     screen.moveCursor(fieldRow(s, f), fieldColumn(s, f) - 1);
     screen.setColours(formColour, formBackground);
     switch (fieldType(s, f)) {
-    case FieldType::textEntry:
-        screen.writeText("[" + blanks + "]" + (label.empty() ? "" : " " + label));
-        break;
-    case FieldType::checkBox:
-        screen.writeText("[" + blanks + "] " + label);
-        break;
-    case FieldType::option:
-        screen.writeText("(" + blanks + ") " + label);
-        break;
+    case FieldType::textEntry: screen.writeText("[" + blanks + "]" + (label.empty() ? "" : " " + label)); break;
+    case FieldType::checkBox: screen.writeText("[" + blanks + "] " + label); break;
+    case FieldType::option: screen.writeText("(" + blanks + ") " + label); break;
     default:
         screen.writeText("<");
         if (fieldWidth(s, f) == 1) screen.setColours(valueColour, formBackground);

@@ -55,10 +55,8 @@ bool isSelectKey(std::string_view key);
 // takes the opposite mark, so the pair always shows exactly one mark.
 void flipOptionPair(Program& p, int partner);
 
-inline constexpr std::string_view doubleQuoteMessage =
-    "Double quotes (\") cannot be stored....Press Any Key";
-inline constexpr std::string_view controlCharacterMessage =
-    "Control characters cannot be stored....Press Any Key";
+inline constexpr std::string_view doubleQuoteMessage = "Double quotes (\") cannot be stored....Press Any Key";
+inline constexpr std::string_view controlCharacterMessage = "Control characters cannot be stored....Press Any Key";
 // True (after the error line) when keyText is a double quote or a control
 // character other than Backspace, which is editing and goes on to the
 // field's text editing.

@@ -50,8 +50,8 @@ void drawLogPanel(Program& p) {
     s.frameWidth = 78;
     buildFrameLines(s);
     screen.setTextWindow(2);
-    const std::string* rows[] = {&s.frameTop, &s.frameDivider, &s.frameDivider, &s.frameSide, &s.frameSide,
-                                 &s.frameBottom};
+    const std::string* rows[] = {&s.frameTop,  &s.frameDivider, &s.frameDivider,
+                                 &s.frameSide, &s.frameSide,    &s.frameBottom};
     for (int i = 0; i < 6; ++i) writeAt(p, 2 + i, 1, *rows[i], Colour::yellow);
     writeAt(p, 3, 28, " TELOMIRA LOG ", Colour::white);
     writeAt(p, 5, 5, " Call                 Ring", Colour::lightCyan);

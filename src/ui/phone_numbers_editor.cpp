@@ -120,9 +120,7 @@ bool editList(Program& p) {
 
 }  // namespace
 
-FollowUp editPhoneNumbers(Program& p) {
-    return runEditor(p, {.draw = drawForm, .edit = editList, .apply = readBack});
-}
+FollowUp editPhoneNumbers(Program& p) { return runEditor(p, {.draw = drawForm, .edit = editList, .apply = readBack}); }
 
 FollowUp afterPhoneNumbersFromMenu(Program& p) {
     State& s = p.s;

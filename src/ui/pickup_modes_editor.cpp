@@ -96,10 +96,8 @@ FollowUp editPickUpModes(Program& p) {
     rules.wrap = wrapPickUpField;
     rules.up = pickUpFieldUp;
     rules.fieldKey = pickUpFieldKey;
-    return runEditor(p, {.definition = pickUpFormDefinition,
-                         .draw = drawPickUpForm,
-                         .rules = rules,
-                         .apply = storePickUpModes});
+    return runEditor(
+        p, {.definition = pickUpFormDefinition, .draw = drawPickUpForm, .rules = rules, .apply = storePickUpModes});
 }
 
 }  // namespace telomira

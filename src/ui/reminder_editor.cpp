@@ -141,7 +141,8 @@ void timeKey(Program& p, Cursor& c) {
     }
     const int col = c.col;
     ZoneExit exit = textZoneKey(p, rowOf(c.line), c.col, timeColumn, timeStop);
-    if (exit != ZoneExit::stay && checkTime(p, c.line, col)) c.col = exit == ZoneExit::next ? messageColumn : markColumn;
+    if (exit != ZoneExit::stay && checkTime(p, c.line, col))
+        c.col = exit == ZoneExit::next ? messageColumn : markColumn;
 }
 
 void messageKey(Program& p, Cursor& c) {

@@ -43,8 +43,8 @@ void expectOnePagedCall(CallRig& rig, long rings, const CallerId& id, const Call
     // The ring window closed 8 seconds after the last ring, then the delay.
     EXPECT_EQ(rig.receivedAt("ATDT"), rig.at(13, 1, 10) + (rings - 1) * 6000 + 8000 + 105000);
     EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", rings, sentOk));
-    EXPECT_EQ(rig.entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(rings, sentOk)),
-                                                       entry(2, "13:05", waitingTail)}));
+    EXPECT_EQ(rig.entries(),
+              (std::vector<std::string>{entry(1, "13:01", afterRings(rings, sentOk)), entry(2, "13:05", waitingTail)}));
     EXPECT_EQ(rig.program.s.statusLine.find(offLine), std::string::npos);
     EXPECT_EQ(initLines(rig.modem), 1) << "the modem was initialised again";
     EXPECT_EQ(idWhileWaiting, id);
@@ -96,12 +96,12 @@ std::vector<BlockCase> blockCases() {
         {"a letter in the number: the number dropped, the name kept",
          "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=55512Z4\r\nNAME=DOE JANE\r\n", At::first, expectedId("", "DOE JANE"),
          "DOE JANE", "", R"("name":"DOE JANE")"},
-        {"a number written with brackets and a dash", "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=(555)123-4567\r\n",
-         At::first, expectedId("5551234567", ""), "5551234567", "5551234567*", R"("caller":"5551234567")"},
-        {"a Latin-1 name", voiceModemBlock("", "M\xFCLLER Jos\xE9"), At::first,
-         expectedId("", "M\xFCLLER Jos\xE9"), "M\x81LLER Jos\x82", "", "\"name\":\"M\xC3\xBCLLER Jos\xC3\xA9\""},
-        {"a UTF-8 name, as a VoIP network sends it", voiceModemBlock("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"),
-         At::first, expectedId("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"), "5551234", "5551234*",
+        {"a number written with brackets and a dash", "\r\nDATE=0305\r\nTIME=1301\r\nNMBR=(555)123-4567\r\n", At::first,
+         expectedId("5551234567", ""), "5551234567", "5551234567*", R"("caller":"5551234567")"},
+        {"a Latin-1 name", voiceModemBlock("", "M\xFCLLER Jos\xE9"), At::first, expectedId("", "M\xFCLLER Jos\xE9"),
+         "M\x81LLER Jos\x82", "", "\"name\":\"M\xC3\xBCLLER Jos\xC3\xA9\""},
+        {"a UTF-8 name, as a VoIP network sends it", voiceModemBlock("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"), At::first,
+         expectedId("5551234", "M\xC3\x9CLLER Jos\xC3\xA9"), "5551234", "5551234*",
          "\"caller\":\"5551234\",\"name\":\"M\xC3\x9CLLER Jos\xC3\xA9\""},
         {"a UTF-8 name alone, shown in code page 437", voiceModemBlock("", "M\xC3\x9CLLER Jos\xC3\xA9"), At::first,
          expectedId("", "M\xC3\x9CLLER Jos\xC3\xA9"), "M\x9ALLER Jos\x82", "",
@@ -135,8 +135,8 @@ TEST(CallerIdScenario, EveryBlockBelongsToItsCallWhateverItHolds) {
         EXPECT_EQ(rig.modem.ringsSent(), 4);
         expectOnePagedCall(rig, 4, c.expected, whileWaiting, "ATDT111@1*" + c.callerPart + "13:01*4#;H0");
         EXPECT_EQ(rowWhileWaiting.substr(63), (c.shown + std::string(17, ' ')).substr(0, 17));
-        const std::string callEvent = R"("event":"call","call":1,"rings":4)" +
-                                      (c.eventJson.empty() ? std::string() : "," + c.eventJson) + "}\n";
+        const std::string callEvent =
+            R"("event":"call","call":1,"rings":4)" + (c.eventJson.empty() ? std::string() : "," + c.eventJson) + "}\n";
         EXPECT_NE(rig.sim.eventsFile.files["events.jsonl"].find(callEvent), std::string::npos) << callEvent;
     }
 }
@@ -260,9 +260,9 @@ TEST(CallerIdScenario, ACallWithoutCallerIdKeepsNothingOfAnEarlierBlock) {
 
 TEST(CallerIdScenario, OtherTextWhileRingsAreCountedIsStillAModemFailure) {
     const char* const garbage[] = {
-        "\r\nXQ#r!!Lp\r\n",           // noise
-        "\r\nCONNECT 1200\r\n",       // a result that is not RING
-        "\r\ndate = 1220\r\n",        // not a caller-ID tag
+        "\r\nXQ#r!!Lp\r\n",                     // noise
+        "\r\nCONNECT 1200\r\n",                 // a result that is not RING
+        "\r\ndate = 1220\r\n",                  // not a caller-ID tag
         "\r\nNMBR = 5551234\r\nTIMX 1301\r\n",  // a good line, then a damaged one
     };
     for (const char* text : garbage) {

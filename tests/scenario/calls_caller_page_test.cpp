@@ -63,8 +63,8 @@ TEST(CallerOnScreen, TheCallerStandsBesideTheCallsEntryOnlyWhenTheModemSaidWhoCa
         EXPECT_EQ(rig.program.screen.text(9), rowWith(entry(2, "13:05", waitingTail), ""));
         // The entry itself is what it is without caller ID: nothing of the
         // caller takes part in the cuts of the status text.
-        EXPECT_EQ(rig.entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(4, sentOk)),
-                                                           entry(2, "13:05", waitingTail)}));
+        EXPECT_EQ(rig.entries(),
+                  (std::vector<std::string>{entry(1, "13:01", afterRings(4, sentOk)), entry(2, "13:05", waitingTail)}));
         if (!c.shown.empty()) {
             EXPECT_EQ(rig.program.screen.attributeAt(8, 64) & 0x0F, 11) << "light cyan";
         }

@@ -63,10 +63,13 @@ TEST_F(CallScenario, EachCallerGetsWhatItsRuleSays) {
                                         entry(2, "13:04", afterRings(2, "Pick Up Call Detected    ")),
                                         entry(2, "13:08", afterRings(4, sentOk)), entry(3, "13:13", waitingTail)}));
 
-    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"18005550000","decision":"ignore","rule":1})"))
+    EXPECT_TRUE(
+        hasEvent(*this, R"("event":"call","call":1,"rings":4,"caller":"18005550000","decision":"ignore","rule":1})"))
         << events(*this);
-    EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":2,"rings":2,"caller":"5551234","decision":"pickup","rule":2})"));
-    EXPECT_TRUE(hasEvent(*this, R"("event":"pick-up","call":2,"rings":2,"caller":"5551234","result":"Pick Up Call Detected"})"));
+    EXPECT_TRUE(
+        hasEvent(*this, R"("event":"call","call":2,"rings":2,"caller":"5551234","decision":"pickup","rule":2})"));
+    EXPECT_TRUE(hasEvent(
+        *this, R"("event":"pick-up","call":2,"rings":2,"caller":"5551234","result":"Pick Up Call Detected"})"));
     EXPECT_TRUE(hasEvent(*this, R"("event":"call","call":2,"rings":4,"caller":"5559999","decision":"page","rule":4})"));
     // The bad line was told (on row 25 with a beep, then kept by the panel)
     // and in the events; the rest applied.
@@ -295,8 +298,8 @@ TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLea
     look(1, 51);
     ringFrom(*this, 4, 13, 2, 0, "8005550000");
     runUntil(13, 5);
-    EXPECT_EQ(patternsSeen, (std::vector<std::string>{"ignore *;", "ignore *;", "page 555*;",
-                                                      "pickup 5551234;ignore 800*;", ""}));
+    EXPECT_EQ(patternsSeen,
+              (std::vector<std::string>{"ignore *;", "ignore *;", "page 555*;", "pickup 5551234;ignore 800*;", ""}));
     // Without the file the caller no longer decides: the call is paged.
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:02*4#;H0", "ATH"}));
     // The call still carries its decision: no rule decided it.

@@ -121,8 +121,7 @@ TEST_F(CallScenario, NoAnswerWithDialAllSkipsToTheNextNumberAtOnce) {
     modem.queueDialOutcome(DialOutcome::result(8));
     ringAt(2, 13, 1, 10);
     runUntil(13, 8);
-    EXPECT_EQ(dialogue(),
-              (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT222@1*13:01*2#;H0", "ATH"}));
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT222@1*13:01*2#;H0", "ATH"}));
     // No retry wait: hang-up, its pause and the 3-second gap.
     EXPECT_LT(receivedAt("ATDT222") - receivedAt("ATH"), 6000);
     const std::string skippedAt = hhmm(receivedAt("ATH"));
@@ -140,8 +139,7 @@ TEST_F(CallScenario, DialAllEndingOnANumberThatDidNotAnswerIsNoSuccess) {
     modem.queueDialOutcome(DialOutcome::result(8));
     ringAt(2, 13, 1, 10);
     runUntil(13, 8);
-    EXPECT_EQ(dialogue(),
-              (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT222@1*13:01*2#;H0", "ATH"}));
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT222@1*13:01*2#;H0", "ATH"}));
     const auto e = entries();
     ASSERT_EQ(e.size(), 4u);
     // Nothing got through: the last entry keeps the last attempt's result.
@@ -331,8 +329,8 @@ TEST_F(CallScenario, MessageModeFourLongMessageIsSentInPieces) {
     ASSERT_GE(d.size(), 4u);
     // The eighth call: the private code and eight tone codes are too long for one line.
     const std::vector<std::string> last(d.end() - 4, d.end());
-    EXPECT_EQ(last, (std::vector<std::string>{"ATDT111;", "ATDT4815093/517/384,;",
-                                              "ATDT9/9/9/9/9/9/9/9/*13:22*,2#", "ATH"}));
+    EXPECT_EQ(last,
+              (std::vector<std::string>{"ATDT111;", "ATDT4815093/517/384,;", "ATDT9/9/9/9/9/9/9/9/*13:22*,2#", "ATH"}));
     EXPECT_TRUE(log().ends_with(callLine(8, "13:22", 2, sentOk))) << log();
 }
 

@@ -92,10 +92,12 @@ TEST(CallEvents, EachEventOfACallReachesBothOutletsAndThePagingStaysTheSame) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], R"({"time":"2026-03-05T13:00:00+00:00","event":"started"})");
     // The rings are counted 8 seconds after the fourth.
-    EXPECT_EQ(lines[1],
-              R"({"time":"2026-03-05T13:01:36+00:00","event":"call","call":1,"rings":4,"caller":"5551234","name":"SMITH, JOHN"})");
-    EXPECT_EQ(lines[2].substr(lines[2].find(",\"event\"")),
-              R"(,"event":"page-sent","call":1,"rings":4,"caller":"5551234","name":"SMITH, JOHN","dialled":"111","result":"Call Sent Successfully"})");
+    EXPECT_EQ(
+        lines[1],
+        R"({"time":"2026-03-05T13:01:36+00:00","event":"call","call":1,"rings":4,"caller":"5551234","name":"SMITH, JOHN"})");
+    EXPECT_EQ(
+        lines[2].substr(lines[2].find(",\"event\"")),
+        R"(,"event":"page-sent","call":1,"rings":4,"caller":"5551234","name":"SMITH, JOHN","dialled":"111","result":"Call Sent Successfully"})");
     EXPECT_GE(timeOf(lines[2]), "2026-03-05T13:03:21");
 
     const auto& commands = withOutlets.sim.processes.commands;
@@ -149,8 +151,7 @@ TEST(CallEvents, EveryFailedAttemptIsAnEventWithItsResultText) {
         rig.modem.ring(2, rig.at(13, 1, 10), CallerIdBlock::of("0305", "1301", "5551234").text());
         if (c.joiningRings > 0) rig.ringAt(c.joiningRings, 13, 2, 0);
         rig.runUntil(13, 10);
-        std::vector<std::string> expected{R"({"event":"started"})",
-                                          R"({"event":"call",)" + call + "}"};
+        std::vector<std::string> expected{R"({"event":"started"})", R"({"event":"call",)" + call + "}"};
         for (const std::string& page : c.pageEvents) expected.push_back("{\"event\":\"" + page + "}");
         EXPECT_EQ(eventsWithoutTime(rig), expected);
     }
@@ -324,9 +325,9 @@ TEST(CallEvents, ACommandThatCannotStartIsNotedAndThePagingGoesOn) {
     rig.ringAt(2, 13, 1, 10);
     rig.runUntil(13, 5);
     // The whole reason, in as many rows as it takes.
-    EXPECT_EQ(notices(rig), (std::vector<std::string>{
-                                "    Event command not started: cannot start the event command: No such file or",
-                                "    directory"}));
+    EXPECT_EQ(notices(rig),
+              (std::vector<std::string>{
+                  "    Event command not started: cannot start the event command: No such file or", "    directory"}));
     EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));
     EXPECT_EQ(eventLines(rig).size(), 3u);
 }
@@ -346,8 +347,9 @@ TEST(CallEvents, AnEventsFileThatCannotBeWrittenIsNotedOnceUntilALineGetsThrough
     // the second call is lost and noted again.
     const std::string note = "    Events file: cannot append to events.jsonl: No space left on device";
     EXPECT_EQ(notices(rig), (std::vector<std::string>{note, note}));
-    EXPECT_EQ(eventsWithoutTime(rig), std::vector<std::string>{
-                                          R"({"event":"page-sent","call":1,"rings":2,"dialled":"111","result":"Call Sent Successfully"})"});
+    EXPECT_EQ(eventsWithoutTime(rig),
+              std::vector<std::string>{
+                  R"({"event":"page-sent","call":1,"rings":2,"dialled":"111","result":"Call Sent Successfully"})"});
     EXPECT_EQ(rig.dialogue().size(), 4u);
 }
 

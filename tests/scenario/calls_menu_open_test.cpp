@@ -118,7 +118,8 @@ TEST(ScreensLeftOpen, CloseAfterFiveMinutesWithoutAKeyAndTheWatchGoesOn) {
         std::string settingsBefore;
         bool openBefore = false, openAfter = true;
         std::vector<std::string> entriesAfter;
-        rig.sim.waiter.at(rig.at(13, 0, 30), [&] { settingsBefore = rig.sim.files.content(settingsFileName).value_or(""); });
+        rig.sim.waiter.at(rig.at(13, 0, 30),
+                          [&] { settingsBefore = rig.sim.files.content(settingsFileName).value_or(""); });
         rig.sim.waiter.at(closesMs - 1000, [&] { openBefore = !rig.program.keyTraps.isOn(keyTrap::settingsMenu); });
         rig.sim.waiter.at(closesMs + 1000, [&] {
             openAfter = !rig.program.keyTraps.isOn(keyTrap::settingsMenu);

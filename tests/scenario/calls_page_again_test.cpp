@@ -52,8 +52,8 @@ TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
         {"the device lost in the begin-dial delay",
          [](CallRig& rig) { loseDevice(rig, 2, 0, 2, 30); },
          {message, "ATH"},
-         {entry(1, "13:01", afterRings(2, offLine)), lostCause, awaited,
-          againEntry(1, "13:02", 2, sentOk), entry(2, "13:06", waitingTail)},
+         {entry(1, "13:01", afterRings(2, offLine)), lostCause, awaited, againEntry(1, "13:02", 2, sentOk),
+          entry(2, "13:06", waitingTail)},
          CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, "13:02", sentOk)},
         {"the device lost, its path flipping between two reasons: one notice with the last",
          flipAwayReason,
@@ -65,9 +65,8 @@ TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
         {"a modem silent after the dial line",
          [](CallRig& rig) { rig.modem.queueDialOutcome(DialOutcome::silence()); },
          {message, message, "ATH"},
-         {entry(1, "13:01", afterRings(2, offLine)),
-          "    Modem failure: the modem did not answer", againEntry(1, "13:04", 2, sentOk),
-          entry(2, "13:06", waitingTail)},
+         {entry(1, "13:01", afterRings(2, offLine)), "    Modem failure: the modem did not answer",
+          againEntry(1, "13:04", 2, sentOk), entry(2, "13:06", waitingTail)},
          CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, "13:04", sentOk)},
         {"the device lost while a busy number waits for its retry",
          [](CallRig& rig) {
@@ -75,9 +74,8 @@ TEST(PageAgain, ACallCutShortByAModemFaultIsPagedOnceMoreWithTheSameMessage) {
              loseDevice(rig, 3, 40, 4, 0);
          },
          {message, message, "ATH"},
-         {entry(1, "13:01", afterRings(2, "Phone is Busy: Will Retry")),
-          retryEntry(1, "13:03", 2, offLine), lostCause, awaited,
-          againEntry(1, "13:04", 2, sentOk), entry(2, "13:06", waitingTail)},
+         {entry(1, "13:01", afterRings(2, "Phone is Busy: Will Retry")), retryEntry(1, "13:03", 2, offLine), lostCause,
+          awaited, againEntry(1, "13:04", 2, sentOk), entry(2, "13:06", waitingTail)},
          CallRig::callLine(1, "13:01", 2, "Phone is Busy: Will Retry") +
              CallRig::retryLine(1, "13:03", "Modem off Line ??? - Reinitializing") +
              CallRig::againLine(1, "13:04", sentOk)},
@@ -127,7 +125,8 @@ TEST_F(CallScenario, APageIsSentAgainAfterEveryFaultUntilItGoesOut) {
     const std::string failed = "Modem off Line ??? - Reinitializing";
     EXPECT_EQ(log(), offLineLine(1, "13:01", 2) + againLine(1, "13:05", failed) + againLine(1, "13:06", sentOk) +
                          callLine(2, "13:14", 3, sentOk));
-    const std::string cut = R"("event":"page-failed","call":1,"rings":2,"dialled":"222","result":"Modem Fault: Will Page Again"})";
+    const std::string cut =
+        R"("event":"page-failed","call":1,"rings":2,"dialled":"222","result":"Modem Fault: Will Page Again"})";
     std::vector<std::string> failedEvents, waitingEvents;
     std::istringstream lines(sim.eventsFile.files["ev"]);
     for (std::string line; std::getline(lines, line);) {
@@ -163,7 +162,9 @@ TEST_F(CallScenario, APageKeptAcrossFaultsForMoreThanADayIsGivenUpAndSaysSo) {
     EXPECT_NE(events.find(R"("event":"page-failed","call":1,"rings":2,"result":"Not Sent: Over 24 Hours"})"),
               std::string::npos)
         << events;
-    EXPECT_TRUE(events.ends_with(R"("event":"pages-waiting","waiting":0})" "\n")) << events;
+    EXPECT_TRUE(events.ends_with(R"("event":"pages-waiting","waiting":0})"
+                                 "\n"))
+        << events;
     EXPECT_EQ(sim.systemLog.lines.back().text, "page for call 1 not sent: Not Sent: Over 24 Hours");
     EXPECT_FALSE(program.s.pageAfterFault.has_value());
 }
@@ -197,7 +198,11 @@ TEST(PageAgain, WhatIsSentAgainIsThePageAsItStoodBeforeTheFault) {
     const Case cases[] = {
         {"a second call's rings counted", false, true, 2, 3, {message, "ATH"}},
         {"the hang-up after the last number", false, false, 3, 22, {message, "ATH"}},
-        {"the hang-up after the first of two numbers", true, false, 3, 22,
+        {"the hang-up after the first of two numbers",
+         true,
+         false,
+         3,
+         22,
          {message, "ATH", "ATDT222@1*13:01*2#;H0", "ATH"}},
     };
     for (const Case& c : cases) {

@@ -25,8 +25,8 @@ TEST_F(CallScenario, TypicalCallIsPagedAfterTheBeginDialDelay) {
     // 8 seconds of silence after the fourth ring, then the 105-second delay.
     EXPECT_EQ(receivedAt("ATDT"), at(13, 1, 28) + 8000 + 105000);
     EXPECT_EQ(log(), callLine(1, "13:01", 4, sentOk));
-    EXPECT_EQ(entries(), (std::vector<std::string>{entry(1, "13:01", afterRings(4, sentOk)),
-                                                   entry(2, "13:09", waitingTail)}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{entry(1, "13:01", afterRings(4, sentOk)), entry(2, "13:09", waitingTail)}));
 }
 
 TEST_F(CallScenario, ThirdCallSendsItsNumberTimeAndRings) {
@@ -41,7 +41,8 @@ TEST_F(CallScenario, ThirdCallSendsItsNumberTimeAndRings) {
                                             "ATDT123@3*14:05*2#;H0", "ATH"};
     EXPECT_EQ(dialogue(), expected);
     EXPECT_EQ(expected[4].size(), 21u);
-    EXPECT_EQ(log(), callLine(1, "13:30", 3, sentOk) + callLine(2, "13:45", 5, sentOk) + callLine(3, "14:05", 2, sentOk));
+    EXPECT_EQ(log(),
+              callLine(1, "13:30", 3, sentOk) + callLine(2, "13:45", 5, sentOk) + callLine(3, "14:05", 2, sentOk));
 }
 
 TEST_F(CallScenario, SimulatedCallTestsForThreeSecondsAndDialsThreeSecondsLater) {
@@ -89,9 +90,9 @@ TEST_F(CallScenario, PickUpCodeCallBackWithinTheWindowIsNotPaged) {
     // The pick-up call does not count: it is logged as call 0 and the next
     // entry has the number 1 again.
     EXPECT_EQ(log(), callLine(0, "13:01", 1, "Pick Up Call Detected"));
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry(1, "13:01", rings(1) + std::string(8, ' ') + "Pick Up Call Detected    "),
-                             entry(1, "13:05", waitingTail)}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{entry(1, "13:01", rings(1) + std::string(8, ' ') + "Pick Up Call Detected    "),
+                                        entry(1, "13:05", waitingTail)}));
     EXPECT_EQ(program.s.callCount, 0);
 }
 
@@ -116,9 +117,9 @@ TEST(CallPickUpCode, OtherCallsArePagedAfterTheirWindow) {
 TEST_F(CallScenario, TollSaverPagesTheFirstCallAndLongCallsOnly) {
     config.pickUpMode = 3;
     writeFiles({1});
-    ringAt(2, 13, 1, 10);   // first call since start-up: paged
-    ringAt(3, 13, 6, 10);   // short: held back as a pick-up call
-    ringAt(4, 13, 9, 10);   // paged
+    ringAt(2, 13, 1, 10);  // first call since start-up: paged
+    ringAt(3, 13, 6, 10);  // short: held back as a pick-up call
+    ringAt(4, 13, 9, 10);  // paged
     runUntil(13, 14);
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT111@3*13:09*4#;H0", "ATH"}));
     EXPECT_EQ(log(), callLine(1, "13:01", 2, sentOk) + callLine(2, "13:06", 3, "Pick Up Call Pending") +
@@ -259,8 +260,8 @@ TEST(RingAtCycleEnd, IsCountedWithAllItsRingsAndItsCaller) {
                           {-1, true},     {0, true},   {3, true}};
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.afterEndMs << " ms after the cycle's end"
-                                          << (c.callerIdFirst ? ", caller ID first" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << c.afterEndMs << " ms after the cycle's end" << (c.callerIdFirst ? ", caller ID first" : ""));
         CallRig rig;
         rig.config.pickUpMode = 3;  // toll saver: a call counted short would be taken for a pick-up call
         rig.writeFiles({1});
@@ -274,7 +275,8 @@ TEST(RingAtCycleEnd, IsCountedWithAllItsRingsAndItsCaller) {
         }
         rig.runUntil(13, 12);
         const std::string ringAt = rig.hhmm(ringMs);
-        const std::string page = c.callerIdFirst ? "ATDT111@2*5551234*" + ringAt + "*4#;H0" : "ATDT111@2*" + ringAt + "*4#;H0";
+        const std::string page =
+            c.callerIdFirst ? "ATDT111@2*5551234*" + ringAt + "*4#;H0" : "ATDT111@2*" + ringAt + "*4#;H0";
         EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:01", 2, sentOk) + CallRig::callLine(2, ringAt, 4, sentOk));
         EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", page, "ATH"}));
         EXPECT_EQ(rig.modem.ringsSent(), 6);

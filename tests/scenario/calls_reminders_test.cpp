@@ -24,8 +24,8 @@ TEST_F(CallScenario, ReminderWithARetryLogsTwoLinesAndSendsTheSameDigits) {
     modem.queueDialOutcome(DialOutcome::result(7));
     ringAt(2, 13, 10, 10);  // a call after the page is paged, not ignored
     runUntil(13, 15);
-    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@99#;H0", "ATDT111@99#;H0", "ATH",
-                                                    "ATDT111@1*13:10*2#;H0", "ATH"}));
+    EXPECT_EQ(dialogue(),
+              (std::vector<std::string>{"ATDT111@99#;H0", "ATDT111@99#;H0", "ATH", "ATDT111@1*13:10*2#;H0", "ATH"}));
     EXPECT_EQ(receivedAt("ATDT"), at(13, 5, 0));
     // The retry line carries the call number of the last call (none yet).
     EXPECT_EQ(log(), callPrefix("N/A", "13:05", "Reminder") + busy + "\r\n" + retryLine(0, "13:05", sentOk) +
@@ -47,13 +47,13 @@ TEST_F(CallScenario, ACallThatRingsWhileAReminderWaitsForItsRetryIsPagedOnItsOwn
     std::string pendingDuringCall;
     probeAt(13, 6, 0, [&] { pendingDuringCall = sim.files.content(".telomira.pending").value_or(""); });
     runUntil(13, 12);
-    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@99#;H0", "ATDT111@1*13:05*2#;H0", "ATH",
-                                                    "ATDT111@99#;H0", "ATH"}));
+    EXPECT_EQ(dialogue(),
+              (std::vector<std::string>{"ATDT111@99#;H0", "ATDT111@1*13:05*2#;H0", "ATH", "ATDT111@99#;H0", "ATH"}));
     EXPECT_NE(pendingDuringCall.find("\nreminder 1\n"), std::string::npos) << pendingDuringCall;
     EXPECT_NE(pendingDuringCall.find("\ncall 1\n"), std::string::npos) << pendingDuringCall;
-    EXPECT_EQ(log(), callPrefix("N/A", "13:05", "Reminder") + busy + "\r\n" +
-                         callPrefix(" 0 ", "13:05", " *Retry*") + "Processing Another Call\r\n" +
-                         callLine(1, "13:05", 2, sentOk) + callPrefix("N/A", "13:07", " *Again*") + sentOk + "\r\n");
+    EXPECT_EQ(log(), callPrefix("N/A", "13:05", "Reminder") + busy + "\r\n" + callPrefix(" 0 ", "13:05", " *Retry*") +
+                         "Processing Another Call\r\n" + callLine(1, "13:05", 2, sentOk) +
+                         callPrefix("N/A", "13:07", " *Again*") + sentOk + "\r\n");
     EXPECT_EQ(sim.files.content(".telomira.pending").value_or("<missing>"), "");
 }
 
@@ -235,10 +235,11 @@ TEST(CallPowerFailure, PagedOnlyAfterARunThatDidNotExitNormally) {
         sim.serial.attach(nullptr);
     }
     const std::string log = sim.files.content("TL_LOG.DAT").value_or("");
-    EXPECT_EQ(log, "03-05-2026\tN/A\t13:00\tPwr Fail\tCall Sent Successfully   \r\n"
-                   "03-05-2026\tN/A\t13:04\tPwr Fail\tCall Sent Successfully   \r\n"
-                   "03-05-2026\tN/A\t13:06\tPwr Fail\tCall Sent Successfully   \r\n"
-                   "03-05-2026\tN/A\t13:09\tPwr Fail\tCall Sent Successfully   \r\n");
+    EXPECT_EQ(log,
+              "03-05-2026\tN/A\t13:00\tPwr Fail\tCall Sent Successfully   \r\n"
+              "03-05-2026\tN/A\t13:04\tPwr Fail\tCall Sent Successfully   \r\n"
+              "03-05-2026\tN/A\t13:06\tPwr Fail\tCall Sent Successfully   \r\n"
+              "03-05-2026\tN/A\t13:09\tPwr Fail\tCall Sent Successfully   \r\n");
 }
 
 // A first start has no earlier run: the settings file was just created

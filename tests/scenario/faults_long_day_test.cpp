@@ -81,8 +81,7 @@ TEST_F(CallScenario, AWholeDayOfCallsRetriesAndRemindersStaysWholeAndFlat) {
     }
     writeFiles({1, 2});
     // Every seventh attempt finds the line busy, every thirteenth no dial tone.
-    for (int i = 0; i < 3000; ++i)
-        modem.queueDialOutcome(DialOutcome::result(i % 7 == 3 ? 7 : i % 13 == 5 ? 6 : 0));
+    for (int i = 0; i < 3000; ++i) modem.queueDialOutcome(DialOutcome::result(i % 7 == 3 ? 7 : i % 13 == 5 ? 6 : 0));
 
     int calls = 0, queued = 0;
     // The last cycle has ended when the day is over.
@@ -122,8 +121,8 @@ TEST_F(CallScenario, AWholeDayOfCallsRetriesAndRemindersStaysWholeAndFlat) {
     const DayLog day = readLog(log());
     ASSERT_EQ(day.firstBadLine, "");
     // Each call is one line with its ring count; nothing is lost.
-    const auto callLines = std::count_if(day.lines.begin(), day.lines.end(),
-                                         [](const auto& f) { return f[1] != "N/A" && f[3] == " 2 "; });
+    const auto callLines =
+        std::count_if(day.lines.begin(), day.lines.end(), [](const auto& f) { return f[1] != "N/A" && f[3] == " 2 "; });
     EXPECT_EQ(callLines, calls);
     EXPECT_GE(calls, 300);
     std::map<std::string, int> results;

@@ -85,7 +85,8 @@ TEST_F(ModemCheck, TheDialogSaysWhichDeviceWasTriedAndWhatCameInstead) {
         const std::int64_t inDialog = p.nowMs() + 2500;
         const std::size_t left = (80 - c.rows[0].size()) / 2;
         sim.waiter.at(inDialog, [&] {
-            for (int row = 12; row < 12 + static_cast<int>(c.rows.size()) + 1; ++row) shown.push_back(p.screen.text(row));
+            for (int row = 12; row < 12 + static_cast<int>(c.rows.size()) + 1; ++row)
+                shown.push_back(p.screen.text(row));
             colours = p.screen.attributeAt(12, static_cast<int>(left) + 1);
         });
         sim.keys.at(inDialog + 100, ScriptedKeys::escape());
@@ -169,9 +170,9 @@ TEST_F(NotRespondingDialog, ShowsItsFrameTextsAndColoursAndLeavesTheChannelToThe
         EXPECT_EQ(screen.attributeAt(10, 53), 0x1F);  // ENTER=OK
         EXPECT_EQ(screen.attributeAt(10, 18), 0x1E);  // 14 on 1
         EXPECT_EQ(screen.attributeAt(8, 20), 0x1E);
-        EXPECT_EQ(screen.attributeAt(8, 33), 0x1B);   // "power and setup" 11 on 1
+        EXPECT_EQ(screen.attributeAt(8, 33), 0x1B);  // "power and setup" 11 on 1
         EXPECT_EQ(screen.attributeAt(8, 48), 0x1E);
-        EXPECT_EQ(screen.attributeAt(3, 1), 0x0E);    // rows 3-4 cleared 14 on 0
+        EXPECT_EQ(screen.attributeAt(3, 1), 0x0E);  // rows 3-4 cleared 14 on 0
         EXPECT_FALSE(screen.cursorVisible());
         EXPECT_TRUE(modem.isOpen()) << "the check and the error handling close it";
         EXPECT_EQ(p.s.dialogChoice, 0);
@@ -233,10 +234,10 @@ TEST_F(NotRespondingDialog, OnlyEnterF1AndEscEndItAndTheMenuTrapsComeBack) {
     }
     p.keyTraps.trapOff(4);  // a trap that was off stays off
     for (const Case& c : ends) {
-        for (const KeyEvent& ignored : {KeyEvent{"a"}, KeyEvent{"Q"}, KeyEvent{" "}, ScriptedKeys::tab(),
-                                        ScriptedKeys::backspace(), ScriptedKeys::up(), ScriptedKeys::left(),
-                                        ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(3),
-                                        ScriptedKeys::functionKey(5), ScriptedKeys::functionKey(9)})
+        for (const KeyEvent& ignored :
+             {KeyEvent{"a"}, KeyEvent{"Q"}, KeyEvent{" "}, ScriptedKeys::tab(), ScriptedKeys::backspace(),
+              ScriptedKeys::up(), ScriptedKeys::left(), ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(3),
+              ScriptedKeys::functionKey(5), ScriptedKeys::functionKey(9)})
             sim.keys.press(ignored);
         sim.keys.press(c.key);
         EXPECT_EQ(modemNotRespondingDialog(p), c.choice);

@@ -115,7 +115,7 @@ TEST(ModemReplyLimit, ExceedsEveryLegitimateDialWait) {
         {"255", "ATDT1;", 570'000},
         {"15", "ATDT9,,5551234@,3#;H0", 120'000},  // three comma pauses
         {"", "ATH", 60'000},
-        {"999", "ATH", 570'000},                  // S7 cannot exceed 255
+        {"999", "ATH", 570'000},  // S7 cannot exceed 255
     };
     for (const Case& c : cases) {
         State s;
@@ -206,7 +206,7 @@ TEST_F(ModemCommands, EveryCommandIsPairedWithItsOwnReply) {
     struct Case {
         const char* what;
         std::function<void(Modem&)> before;  // what leaves replies behind
-        std::string leftOver;                  // sent before the command that follows
+        std::string leftOver;                // sent before the command that follows
     };
     const Case cases[] = {
         {"an ATH answered NO CARRIER, then OK a moment later", [](Modem& q) { q.leaveDataConnection(); }, ""},
@@ -305,8 +305,8 @@ TEST_F(ModemCommands, ADialLineGetsItsOwnResultNotALateOneOfTheCallBefore) {
     struct Case {
         const char* what;
         std::vector<std::int64_t> lateNoCarrierMs;  // after the hang-up's OK
-        std::string result;                          // what the dial line gets
-        std::int64_t resultAfterMs;                  // after the dial line
+        std::string result;                         // what the dial line gets
+        std::int64_t resultAfterMs;                 // after the dial line
     };
     const Case cases[] = {
         {"a NO CARRIER 3 s after the hang-up", {3000}, "0", 4000},

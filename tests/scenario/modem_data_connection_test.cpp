@@ -27,15 +27,14 @@ TEST(DataConnection, ADialAnsweredWithConnectIsPutOnHookBeforeTheNextStep) {
     const std::string full = "ATDT111@1*13:01*2#;H0";
     // The escape's ATH ends the connection; the cycle's own ATH follows.
     const std::vector<std::string> paged = {full, "ATH", "ATH", "ATDT111@2*13:12*2#;H0", "ATH"};
-    const std::string pagedLog =
-        CallRig::callLine(1, "13:01", 2, sentOk) + CallRig::callLine(2, "13:12", 2, sentOk);
+    const std::string pagedLog = CallRig::callLine(1, "13:01", 2, sentOk) + CallRig::callLine(2, "13:12", 2, sentOk);
     // Seconds After Dialing: the digits never went out; the retry dials anew.
     // clang-format off
     const std::vector<std::string> retried = {"ATDT111;", "ATH", "ATDT111;", "ATDT1*13:01*2#", "ATH",
                                               "ATDT111;", "ATDT2*13:12*2#", "ATH"};
     // clang-format on
-    const std::string retriedLog = CallRig::callLine(1, "13:01", 2, notSent) +
-                                   CallRig::retryLine(1, "13:03", sentOk) + CallRig::callLine(2, "13:12", 2, sentOk);
+    const std::string retriedLog = CallRig::callLine(1, "13:01", 2, notSent) + CallRig::retryLine(1, "13:03", sentOk) +
+                                   CallRig::callLine(2, "13:12", 2, sentOk);
     const Case cases[] = {
         {"message after quiet answer, CONNECT", 1, 1, false, paged, pagedLog},
         {"message after quiet answer, CONNECT 17, ATH answered twice", 1, 17, true, paged, pagedLog},

@@ -40,7 +40,7 @@ struct Escape : modemtest::OpenChannel {};
 TEST_F(Escape, KeepsTheGuardTimesAndWaitsForTheModemsAnswerBeforeAth) {
     struct Case {
         const char* what;
-        std::int64_t okAfterMs;  // after each "+++"; -1: never
+        std::int64_t okAfterMs;                                    // after each "+++"; -1: never
         std::vector<std::pair<std::int64_t, std::string>> farEnd;  // ms after the first "+++"
         std::string athAnswer;
         std::vector<std::string> writes;
@@ -48,8 +48,13 @@ TEST_F(Escape, KeepsTheGuardTimesAndWaitsForTheModemsAnswerBeforeAth) {
         bool confirmed;
     };
     const Case cases[] = {
-        {"the far end before, within and after the guard, then OK", 1001, {{-700, "HELLO\r"}, {500, "0\r"}, {1200, "MORE\r"}},
-         "3\r0\r", {"+++", "ATH\r"}, 1500, true},
+        {"the far end before, within and after the guard, then OK",
+         1001,
+         {{-700, "HELLO\r"}, {500, "0\r"}, {1200, "MORE\r"}},
+         "3\r0\r",
+         {"+++", "ATH\r"},
+         1500,
+         true},
         {"OK only 2.5 s after the escape", 2500, {{100, "ID? "}}, "0\r", {"+++", "ATH\r"}, 2500, true},
         {"NO CARRIER instead of OK", -1, {{400, "3\r"}}, "0\r", {"+++", "ATH\r"}, 1500, true},
         {"a far end's 0 within the guard and no OK", -1, {{500, "0\r"}}, "0\r", {"+++", "+++", "ATH\r"}, 6000, true},
@@ -88,7 +93,8 @@ TEST_F(Escape, KeepsTheGuardTimesAndWaitsForTheModemsAnswerBeforeAth) {
                 EXPECT_GE(peer.writes[i + 1].ms - peer.writes[i].ms, 1500) << "silence after +++ (write " << i << ")";
             }
         }
-        const auto ath = std::find_if(peer.writes.begin(), peer.writes.end(), [](const auto& w) { return w.bytes == "ATH\r"; });
+        const auto ath =
+            std::find_if(peer.writes.begin(), peer.writes.end(), [](const auto& w) { return w.bytes == "ATH\r"; });
         ASSERT_NE(ath, peer.writes.end());
         EXPECT_EQ(ath->ms - firstEscapeMs, c.firstAthMs);
         p.waitUntil(p.nowMs() + 5000);
@@ -99,23 +105,21 @@ TEST_F(Escape, KeepsTheGuardTimesAndWaitsForTheModemsAnswerBeforeAth) {
 TEST(HangUp, NoCommandGoesIntoACallAndEveryHangUpIsConfirmedBeforeTheNextDial) {
     struct Case {
         const char* what;
-        DialOutcome outcome;        // of the first attempt; later ones succeed
-        std::string farEnd;         // what the far end sends in the data connection
+        DialOutcome outcome;  // of the first attempt; later ones succeed
+        std::string farEnd;   // what the far end sends in the data connection
         std::int64_t farEndEveryMs;
         bool escapeOff;             // S2=200: the modem's escape is switched off
         bool modemLines;            // a serial port with DCD and DTR
         int farEndHangsUpAtMinute;  // -1: never by itself
         std::string log;
-        const char* notice;         // the hang-up not confirmed, said on the status panel
+        const char* notice;  // the hang-up not confirmed, said on the status panel
         int dtrDrops;
-        int setUps;                 // set-up lines sent: again after a DTR drop or a recovery
+        int setUps;  // set-up lines sent: again after a DTR drop or a recovery
     };
     const char* attemptNotice = "    Hang-up not confirmed after dialing 111 (call 1): nothing is dialled until";
     const char* recoveryNotice = "    The modem did not confirm that it hung up: it is sent nothing but the escape";
     const std::string retried = CallRig::callLine(1, "13:01", 2, notSent) + CallRig::retryLine(1, "13:03", sentOk);
-    auto again = [](const char* at) {
-        return CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, at, sentOk);
-    };
+    auto again = [](const char* at) { return CallRig::offLineLine(1, "13:01", 2) + CallRig::againLine(1, at, sentOk); };
     const Case cases[] = {
         {"the far end's prompt 0.6 s after CONNECT", DialOutcome::connection(17), "HELLO FROM FAR END\r", 0, false,
          false, -1, retried, "", 0, 1},
@@ -127,15 +131,15 @@ TEST(HangUp, NoCommandGoesIntoACallAndEveryHangUpIsConfirmedBeforeTheNextDial) {
          retried, "", 1, 2},
         // Nothing hangs it up until the far end does; the far end's text is
         // no call meanwhile.
-        {"escape switched off, no modem lines", DialOutcome::connection(17), "ID?\r", 700, true, false, 7, again("13:07"),
-         attemptNotice, 0, 2},
+        {"escape switched off, no modem lines", DialOutcome::connection(17), "ID?\r", 700, true, false, 7,
+         again("13:07"), attemptNotice, 0, 2},
         // As iaxmodem does: no answer to the dial, nothing taken in the call.
         {"a call that takes nothing, port with modem lines", DialOutcome::heldCall(600'000), "", 0, false, true, -1,
          again("13:04"), "", 1, 2},
         {"a call that takes nothing, NO CARRIER in the pause", DialOutcome::heldCall(91'000), "", 0, false, false, -1,
          again("13:04"), "", 0, 2},
-        {"a call that takes nothing, NO CARRIER after the last ATH", DialOutcome::heldCall(97'000), "", 0, false,
-         false, -1, again("13:04"), "", 0, 2},
+        {"a call that takes nothing, NO CARRIER after the last ATH", DialOutcome::heldCall(97'000), "", 0, false, false,
+         -1, again("13:04"), "", 0, 2},
         // Its NO CARRIER comes long after the reply limit: it answers no
         // set-up line, which goes out only once the call is over.
         {"a call that takes nothing, held 5 minutes", DialOutcome::heldCall(300'000), "", 0, false, false, -1,
@@ -192,8 +196,8 @@ TEST_F(CallScenario, SetUpLinesAskedForDuringADialGoAfterItsHangUp) {
     ringAt(2, 13, 1, 10);
     // The dial timing form confirmed as it is, the menu closed.
     std::int64_t keyAt = at(13, 3, 12);
-    for (const KeyEvent& key : {ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(4), ScriptedKeys::enter(),
-                                ScriptedKeys::escape()})
+    for (const KeyEvent& key :
+         {ScriptedKeys::functionKey(2), ScriptedKeys::functionKey(4), ScriptedKeys::enter(), ScriptedKeys::escape()})
         sim.keys.at(keyAt += 200, key);
     runUntil(13, 6);
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH"}));

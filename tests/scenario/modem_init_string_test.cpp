@@ -13,7 +13,6 @@
 namespace telomira {
 namespace {
 
-
 using InitialiseModem = modemtest::OpenChannel;
 
 TEST_F(InitialiseModem, SendsTheLineOnceAndReadsPastTheEchoAndOtherItemsUntilOk) {
@@ -21,7 +20,7 @@ TEST_F(InitialiseModem, SendsTheLineOnceAndReadsPastTheEchoAndOtherItemsUntilOk)
         peer.sendAt(t + 10, line + "\r");  // still echoing
         peer.sendAt(t + 20, "2\r");        // a ring on its way
         peer.sendAt(t + 150, "0\r");
-        peer.sendAt(t + 400, "2\r");       // left for whoever reads next
+        peer.sendAt(t + 400, "2\r");  // left for whoever reads next
     };
     modem.initialiseModem(line);
     EXPECT_EQ(peer.received, "ATV0E0X2M1L1S7=15S11=70\r");
@@ -65,10 +64,15 @@ TEST_F(InitialiseModem, ALineAnsweredWithAnythingButOkIsReportedAndTheProgramGoe
     };
     const std::string init = "ATV0E0X2M1L1S7=15S11=70";
     const Case cases[] = {
-        {"custom text refused", "&Q9", {"0", "4"}, {"    Modem rejected the set-up line: it answered \"4\" to AT&Q9, not \"0\""}},
+        {"custom text refused",
+         "&Q9",
+         {"0", "4"},
+         {"    Modem rejected the set-up line: it answered \"4\" to AT&Q9, not \"0\""}},
         // A result of a call that ended is no answer to a set-up line.
         {"a NO CARRIER before the answer", "S0=0+VCID=1", {"0", "3\r0"}, {}},
-        {"first line refused, in two rows", "", {"4"},
+        {"first line refused, in two rows",
+         "",
+         {"4"},
          {"    Modem rejected the set-up line: it answered \"4\" to ATV0E0X2M1L1S7=15S11=70,", "    not \"0\""}},
     };
     for (const Case& c : cases) {
@@ -77,7 +81,9 @@ TEST_F(InitialiseModem, ALineAnsweredWithAnythingButOkIsReportedAndTheProgramGoe
         p.s.statusLine = "     1      2:00 PM    Waiting";
         peer.lines.clear();
         std::size_t answered = 0;
-        peer.onLine = [&](const std::string&, std::int64_t t) { peer.sendAt(t + 100, c.answers.at(answered++) + "\r"); };
+        peer.onLine = [&](const std::string&, std::int64_t t) {
+            peer.sendAt(t + 100, c.answers.at(answered++) + "\r");
+        };
         const std::int64_t begun = p.nowMs();
         modem.initialiseModem(line);
         EXPECT_EQ(peer.lines.size(), c.answers.size());

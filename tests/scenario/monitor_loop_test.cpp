@@ -69,8 +69,7 @@ struct Monitoring : ::testing::Test {
         try {
             piece();
             ADD_FAILURE() << "the piece returned";
-        } catch (const SimulationEnd&) {
-        }
+        } catch (const SimulationEnd&) {}
     }
     std::string tail(std::size_t n) const {
         const std::string& s = p.s.statusLine;
@@ -213,13 +212,11 @@ TEST_F(Monitoring, AnOffLineEpisodeIsReportedOnceEvenWhenTheReinitialisationFail
     EXPECT_EQ(p.s.statusLine,
               "      1       2:00 PM    Checking    Modem off line??? - Reinitializing\r"
               "      1       2:00 PM    Waiting");
-    EXPECT_EQ(sim.files.content("TL_LOG.DAT"),
-              "12-20-2026\t 1 \t14:00\t 1 \tModem off Line ??? - Reinitializing\r\n");
+    EXPECT_EQ(sim.files.content("TL_LOG.DAT"), "12-20-2026\t 1 \t14:00\t 1 \tModem off Line ??? - Reinitializing\r\n");
     EXPECT_EQ(p.s.modemOffline, 0);
     EXPECT_EQ(station.line.modem.armed(), ErrorWindow::none);
     EXPECT_EQ(p.s.callCount, 0);
-    EXPECT_EQ(p.screen.text(8, 1, 71),
-              "      1       2:00 PM    Checking    Modem off line??? - Reinitializing");
+    EXPECT_EQ(p.screen.text(8, 1, 71), "      1       2:00 PM    Checking    Modem off line??? - Reinitializing");
 }
 
 TEST_F(Monitoring, ALostDeviceIsReopenedEveryTwoSecondsUntilItReturns) {
@@ -376,7 +373,8 @@ TEST(MonitoringProgram, AModemThatAppearsAfterTheStartIsFoundWithoutAKey) {
     std::int64_t mainScreenAt = -1;
     for (std::int64_t t = start + 45 * second; t < start + 2 * minute; t += second)
         sim.waiter.at(t, [&, t] {
-            if (mainScreenAt < 0 && program.screen.text(8, 1, 32) == "      1       2:01 PM    Waiting") mainScreenAt = t;
+            if (mainScreenAt < 0 && program.screen.text(8, 1, 32) == "      1       2:01 PM    Waiting")
+                mainScreenAt = t;
         });
     EXPECT_EQ(sim.run(station, start + 2 * minute), std::nullopt);
     EXPECT_NE(problem.find("serial device /dev/ttyS1: No such file or directory"), std::string::npos) << problem;
@@ -421,8 +419,9 @@ TEST(MonitoringProgram, ADeviceLostWhileDialingIsReopenedAndTheCallIsPagedAgain)
     const std::string& status = program.s.statusLine;
     EXPECT_EQ(occurrences(status, "Modem off line??? - Reinitializing"), 1u);
     EXPECT_EQ(occurrences(status, "    Modem failure: serial device /dev/ttyS1 was lost: Input/output error\r"), 1u);
-    EXPECT_TRUE(status.ends_with("\r      1       2:05 PM    *Again*     Call Sent Successfully   \r"
-                                 "      2       2:05 PM    Waiting"))
+    EXPECT_TRUE(
+        status.ends_with("\r      1       2:05 PM    *Again*     Call Sent Successfully   \r"
+                         "      2       2:05 PM    Waiting"))
         << status;
     EXPECT_EQ(sim.serial.openedWith.size(), 2u);
     ASSERT_EQ(modem.dialLines().size(), 2u);

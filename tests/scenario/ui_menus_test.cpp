@@ -315,7 +315,8 @@ TEST_F(Menus, TheSettingsMenuIsBlueAgainAfterEveryEditor) {
             EXPECT_EQ(text(1, 2, 9), "Settings:") << "after editor F" << editorKey;
             for (int r = 3; r <= 25; ++r)
                 for (int c = 1; c <= 80; ++c)
-                    ASSERT_EQ(backgroundAt(r, c), 1) << "after editor F" << editorKey << ": row " << r << ", column " << c;
+                    ASSERT_EQ(backgroundAt(r, c), 1)
+                        << "after editor F" << editorKey << ": row " << r << ", column " << c;
         });
         press(ScriptedKeys::escape());
     }
@@ -323,4 +324,4 @@ TEST_F(Menus, TheSettingsMenuIsBlueAgainAfterEveryEditor) {
 }
 
 }  // namespace
-}  // namespace telomira::uitest
+}  // namespace telomira::testing

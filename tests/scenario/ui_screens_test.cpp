@@ -189,4 +189,4 @@ TEST_F(ExitSequence, ClosesThePortAndLeavesTheFarewellWindow) {
 }
 
 }  // namespace
-}  // namespace telomira::uitest
+}  // namespace telomira::testing

@@ -62,8 +62,11 @@ TEST(CommandLine, TheEventOptions) {
         {{"FAST"}, "", "", false, "FAST"},
         {{"--events", "events.jsonl", "FAST"}, "events.jsonl", "", false, "FAST"},
         {{"--events=/var/log/pager events", "--page-caller-id"}, "/var/log/pager events", "", true, ""},
-        {{"--on-event", "logger -t telomira -- \"$TELOMIRA_EVENT\"", "fast"}, "",
-         "logger -t telomira -- \"$TELOMIRA_EVENT\"", false, "fast"},
+        {{"--on-event", "logger -t telomira -- \"$TELOMIRA_EVENT\"", "fast"},
+         "",
+         "logger -t telomira -- \"$TELOMIRA_EVENT\"",
+         false,
+         "fast"},
         {{"--on-event=a=b --c", "--page-caller-id", "--events", "-"}, "-", "a=b --c", true, ""},
     };
     for (const Case& c : cases) {

@@ -51,9 +51,10 @@ TEST(CallerRules, PatternsMatchTheWholeCleanedNumber) {
 
 TEST(CallerRules, TheFirstMatchingRuleDecidesAndWordsNameCallersWithoutANumber) {
     const std::vector<CallerRule> rules = {
-        {CallerAction::pickUp, "5551234", 3}, {CallerAction::ignore, "800*", 4}, {CallerAction::ignore, "private", 6},
-        {CallerAction::hangUp, "900*", 7},    {CallerAction::hangUp, "outofarea", 8},
-        {CallerAction::page, "unknown", 9},    {CallerAction::page, "*", 11},      {CallerAction::ignore, "555*", 12},
+        {CallerAction::pickUp, "5551234", 3},   {CallerAction::ignore, "800*", 4},
+        {CallerAction::ignore, "private", 6},   {CallerAction::hangUp, "900*", 7},
+        {CallerAction::hangUp, "outofarea", 8}, {CallerAction::page, "unknown", 9},
+        {CallerAction::page, "*", 11},          {CallerAction::ignore, "555*", 12},
     };
     auto caller = [](std::string number, Unavailable why = Unavailable::no, std::string name = {}) {
         CallerId id;

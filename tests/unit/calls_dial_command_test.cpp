@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SplitDialCommand,
     ::testing::Values(
         SplitCase{"typicalCallFitsInOneLine", "ATDT123@3*14:05*2#;H0", 40, {"ATDT123@3*14:05*2#;H0"}},
-        SplitCase{"exactlyTheLimit", "ATDT" + std::string(33, '9') + ";H0", 40, {"ATDT" + std::string(33, '9') + ";H0"}},
+        SplitCase{
+            "exactlyTheLimit", "ATDT" + std::string(33, '9') + ";H0", 40, {"ATDT" + std::string(33, '9') + ";H0"}},
         SplitCase{"firstPieceEndsAtTheFirstComma",
                   "ATDT5551234@4815093/517/384,3/3/3/3/3/3/3/*14:05*,12#;H0",
                   40,
@@ -159,9 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"privateCodeGoesToItsOwnPart", [](State& s) { s.sendPrivateCode = 2; }, "4815093/517/384",
                     "3*14:05*2#"},
         MessageCase{"everythingOff",
-                    [](State& s) {
-                        s.sendCallNumber = s.sendTimeOfCall = s.sendRingCount = s.terminateWithHash = 1;
-                    },
+                    [](State& s) { s.sendCallNumber = s.sendTimeOfCall = s.sendRingCount = s.terminateWithHash = 1; },
                     "", ""},
         MessageCase{"zeroRingsAsToneCodeSendsNoTone",
                     [](State& s) {
@@ -185,9 +184,8 @@ TEST(RingCountColumn, BlanksShrinkWithTheTensAndNeverGoNegative) {
         std::string retryPadding;
     };
     const Case cases[] = {
-        {0, "     0", "   "},      {4, "     4", "   "},  {19, "    19", "  "}, {20, "   20", " "},
-        {39, "  39", ""},          {40, " 40", ""},       {49, " 49", ""},      {50, " 50", ""},
-        {123, " 123", ""},
+        {0, "     0", "   "}, {4, "     4", "   "}, {19, "    19", "  "}, {20, "   20", " "}, {39, "  39", ""},
+        {40, " 40", ""},      {49, " 49", ""},      {50, " 50", ""},      {123, " 123", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rings);

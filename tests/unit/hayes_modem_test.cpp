@@ -92,12 +92,12 @@ TEST(HayesModem, AnswersCommandLines) {
         {"ATX5\r", "4\r"},
         {"ATL4\r", "4\r"},
         {"ATE2\r", "4\r"},
-        {"ATK\r", "4\r"},                     // unknown command
+        {"ATK\r", "4\r"},  // unknown command
         {"ATS\r", "4\r"},
-        {"ATS7\r", "4\r"},                    // neither = nor ?
+        {"ATS7\r", "4\r"},  // neither = nor ?
         {"ATS100=1\r", "4\r"},
         {"ATS7=256\r", "4\r"},
-        {"ATS7=99999999999\r", "4\r"},       // stays in range of int
+        {"ATS7=99999999999\r", "4\r"},  // stays in range of int
         {"ATS7=30?\r", "4\r"},
         {"ATS8= 3\r", "0\r"},
         {"ATS8=3S8?\r", "003\r\n0\r"},
@@ -107,18 +107,18 @@ TEST(HayesModem, AnswersCommandLines) {
         {"AT+VCID=1\r", "0\r"},
         {"AT#CID=1;S8=3;S8?\r", "003\r\n0\r"},
         {"ATS0=0+VCID=1;S8=4S8?\r", "004\r\n0\r"},
-        {"AT+VCID=1S8=3\r", "4\r"},          // the value of +VCID is "1S8=3"
+        {"AT+VCID=1S8=3\r", "4\r"},  // the value of +VCID is "1S8=3"
         {"AT+VCID=1;+VCID?\r", "1\r\n0\r"},
         {"AT+VCID=?\r", "0\r"},
         {"AT+FCLASS=8\r", "0\r"},
         {"AT+\r", "4\r"},
         {"AT;\r", "0\r"},
-        {"at x1 m 0\r", "0\r"},               // any case, blanks ignored
-        {"++ATH\r", "0\r"},                   // what comes before AT is not for the modem
-        {"hello\r", ""},                      // no AT: no answer at all
+        {"at x1 m 0\r", "0\r"},  // any case, blanks ignored
+        {"++ATH\r", "0\r"},      // what comes before AT is not for the modem
+        {"hello\r", ""},         // no AT: no answer at all
         {"\r", ""},
-        {"ATX9\b1\r", "0\r"},                 // backspace takes back the 9
-        {"AT\n\r", "0\r"},                    // a line feed is passed over
+        {"ATX9\b1\r", "0\r"},  // backspace takes back the 9
+        {"AT\n\r", "0\r"},     // a line feed is passed over
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -391,12 +391,12 @@ TEST(HayesModem, StrictModeRefusesDialLinesWithMoreThanDialCharacters) {
         bool offHook;  // afterwards: a dial ending in ';' keeps the line
     };
     const Case cases[] = {
-        {"ATDT123@1*23:04*4#;H0\r", true, "4\r", false},   // ':' and a command after ';'
-        {"ATDT123@1*2304*4#;H0\r", true, "4\r", false},    // a command after ';'
+        {"ATDT123@1*23:04*4#;H0\r", true, "4\r", false},  // ':' and a command after ';'
+        {"ATDT123@1*2304*4#;H0\r", true, "4\r", false},   // a command after ';'
         {"ATDT123@4815093/517/384#;\r", true, "4\r", false},
         {"ATDT1*13:01*2#\r", true, "4\r", false},
         {"ATDT123@1*2304*4#;\r", true, "0\r", true},
-        {"ATDT123@1*2304*4#; \r", true, "0\r", true},     // blanks are nothing after ';'
+        {"ATDT123@1*2304*4#; \r", true, "0\r", true},      // blanks are nothing after ';'
         {"ATDT1*1301*2#\r", true, "3\r", false},           // no ';': NO CARRIER once S7 has run out
         {"ATDT123@1*23:04*4#;H0\r", false, "0\r", false},  // a lenient modem takes the full form
     };
@@ -420,7 +420,10 @@ TEST(HayesModem, StrictModeKeepsARegisterWhoseValueFollowsABlank) {
         int s8;
     };
     const Case cases[] = {
-        {"ATS8= 3\r", true, 2}, {"ATS8=3\r", true, 3}, {"AT S8=4 S7=9\r", true, 4}, {"ATS8= 3\r", false, 3},
+        {"ATS8= 3\r", true, 2},
+        {"ATS8=3\r", true, 3},
+        {"AT S8=4 S7=9\r", true, 4},
+        {"ATS8= 3\r", false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -820,15 +823,23 @@ TEST(HayesModem, ParsesOutcomeNames) {
         int code;
     };
     const Case cases[] = {
-        {"0", true, DialOutcome::Kind::result, 0},     {"7", true, DialOutcome::Kind::result, 7},
-        {"8", true, DialOutcome::Kind::result, 8},     {"silent", true, DialOutcome::Kind::silent, 0},
-        {"garbage", true, DialOutcome::Kind::garbage, 0}, {"lost", true, DialOutcome::Kind::deviceLost, 0},
+        {"0", true, DialOutcome::Kind::result, 0},
+        {"7", true, DialOutcome::Kind::result, 7},
+        {"8", true, DialOutcome::Kind::result, 8},
+        {"silent", true, DialOutcome::Kind::silent, 0},
+        {"garbage", true, DialOutcome::Kind::garbage, 0},
+        {"lost", true, DialOutcome::Kind::deviceLost, 0},
         {"connect", true, DialOutcome::Kind::connect, 1},
-        {"connect17", true, DialOutcome::Kind::connect, 17}, {"connect0", false, {}, 0},
-        {"connectx", false, {}, 0},                    {"held95", true, DialOutcome::Kind::held, 0},
-        {"held", false, {}, 0},                        {"heldx", false, {}, 0},
-        {"", false, {}, 0},                            {"-1", false, {}, 0},
-        {"256", false, {}, 0},                         {"7x", false, {}, 0},
+        {"connect17", true, DialOutcome::Kind::connect, 17},
+        {"connect0", false, {}, 0},
+        {"connectx", false, {}, 0},
+        {"held95", true, DialOutcome::Kind::held, 0},
+        {"held", false, {}, 0},
+        {"heldx", false, {}, 0},
+        {"", false, {}, 0},
+        {"-1", false, {}, 0},
+        {"256", false, {}, 0},
+        {"7x", false, {}, 0},
         {"99999999999", false, {}, 0},
     };
     for (const Case& c : cases) {

@@ -54,8 +54,7 @@ TEST(ModemInitString, IsBuiltByteForByteFromTheSettings) {
              s.dialSpeed = "255";
          },
          "ATV0E0X4M1L1S7=45S11=255"},
-        {"no length check with 31 custom characters",
-         [](State& s) { s.customModemInit = std::string(31, 'Q'); },
+        {"no length check with 31 custom characters", [](State& s) { s.customModemInit = std::string(31, 'Q'); },
          "ATV0E0X2M1L1S7=15S11=70", "AT" + std::string(31, 'Q')},
     };
     for (const Case& c : cases) {

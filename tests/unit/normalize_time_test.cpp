@@ -14,9 +14,9 @@ std::string normalized(std::string text) {
 
 TEST(NormalizeTime, GivesTheTwelveHourFormOfTheExamples) {
     const std::pair<std::string, std::string> examples[] = {
-        {"14:05", " 2:05 PM"}, {"00:30", "12:30 AM"}, {"12:05", "12:05 PM"},
-        {"09:15", " 9:15 AM"}, {"2:00pm", " 2:00 PM"}, {"2:00 p", " 2:00 PM"},
-        {"11:59 PM", "11:59 PM"}, {"0:00", "12:00 AM"}, {"13:00", " 1:00 PM"},
+        {"14:05", " 2:05 PM"},    {"00:30", "12:30 AM"},  {"12:05", "12:05 PM"},
+        {"09:15", " 9:15 AM"},    {"2:00pm", " 2:00 PM"}, {"2:00 p", " 2:00 PM"},
+        {"11:59 PM", "11:59 PM"}, {"0:00", "12:00 AM"},   {"13:00", " 1:00 PM"},
     };
     for (const auto& [input, result] : examples) EXPECT_EQ(normalized(input), result) << input;
 }
@@ -38,10 +38,20 @@ TEST(NormalizeTime, EveryMinuteOfTheClockMatchesTheStoredForm) {
 
 TEST(NormalizeTime, TypedReminderTimesOutsideTheExamples) {
     const std::pair<std::string, std::string> typed[] = {
-        {"2:00p", " 2:00 PM"},    {"2:00P", " 2:00 PM"},    {"2:00PM", " 2:00 PM"},  {"2:00 PM", " 2:00 PM"},
-        {"2:00 Pm", " 2:00 PM"},  {"10:15", "10:15 AM"},    {"10:15a", "10:15 AM"},  {"12:30 am", "12:30 AM"},
-        {"12:00 AM", "12:00 AM"}, {"12:00", "12:00 PM"},    {"14:00 PM", " 2:00 PM"}, {"23:45", "11:45 PM"},
-        {"7:30 a", " 7:30 AM"},   {"9:05 Am", " 9:05 AM"},
+        {"2:00p", " 2:00 PM"},
+        {"2:00P", " 2:00 PM"},
+        {"2:00PM", " 2:00 PM"},
+        {"2:00 PM", " 2:00 PM"},
+        {"2:00 Pm", " 2:00 PM"},
+        {"10:15", "10:15 AM"},
+        {"10:15a", "10:15 AM"},
+        {"12:30 am", "12:30 AM"},
+        {"12:00 AM", "12:00 AM"},
+        {"12:00", "12:00 PM"},
+        {"14:00 PM", " 2:00 PM"},
+        {"23:45", "11:45 PM"},
+        {"7:30 a", " 7:30 AM"},
+        {"9:05 Am", " 9:05 AM"},
         // Mixtures other than "pm", "Pm", "am", "Am" are left as they are.
         {"2:00 pM", " 2:00 pM"},
         // Short minutes are not padded: the text keeps what was typed.

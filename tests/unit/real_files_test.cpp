@@ -253,7 +253,7 @@ TEST_F(RealFilesPaths, EveryComponentIsMatchedWithoutRegardToCase) {
 
 // Names are code page 437 texts; the operating system's are UTF-8.
 TEST_F(RealFilesPaths, ANameInCodePage437ReachesTheSystemInUtf8) {
-    makeDirectory("log\xC3\xA9");  // "logé" in UTF-8
+    makeDirectory("log\xC3\xA9");                            // "logé" in UTF-8
     files.appendFile(at("log\x82/TL_LOG.DAT"), "line\r\n");  // é is 0x82 in code page 437
     EXPECT_EQ(contentOf("log\xC3\xA9/TL_LOG.DAT"), "line\r\n");
     files.replaceFile(at("\x90T\x82.DAT"), "x");  // "ÉTé.DAT"
@@ -422,8 +422,7 @@ TEST_F(RealFilesPaths, TheDirectoryLockKeepsASecondProgramOut) {
         try {
             second.lockDirectory();
             secondLockedAfterTheFirstWent = true;
-        } catch (const DirectoryInUse&) {
-        }
+        } catch (const DirectoryInUse&) {}
     }
     ::umask(mask);
     ASSERT_EQ(::chdir(previous), 0);

@@ -108,8 +108,9 @@ protected:
 TEST_F(RealProcessesTest, ValuesTravelInTheEnvironmentAndAreNeverRunAsShellText) {
     ::setenv("TELOMIRA_EVENT", "inherited", 1);
     const std::string hostile = "$(touch " + dir_.at("ran") + ") `touch " + dir_.at("ran") + "`; \"'\\";
-    const long id = start("printf '%s|%s|%s\\n' \"$TELOMIRA_EVENT\" \"$TELOMIRA_NAME\" \"$(env | grep -c '^TELOMIRA_EVENT=')\"",
-                          {{"TELOMIRA_EVENT", "call"}, {"TELOMIRA_NAME", hostile}});
+    const long id =
+        start("printf '%s|%s|%s\\n' \"$TELOMIRA_EVENT\" \"$TELOMIRA_NAME\" \"$(env | grep -c '^TELOMIRA_EVENT=')\"",
+              {{"TELOMIRA_EVENT", "call"}, {"TELOMIRA_NAME", hostile}});
     ::unsetenv("TELOMIRA_EVENT");
     const CommandEnd end = endOf(id);
     EXPECT_EQ(end.exitStatus, 0);
@@ -166,8 +167,8 @@ TEST_F(RealProcessesTest, StopEndsTheWholeGroupAndForceEndsOneThatIgnoresTheRequ
 // The output goes into the file when the program can write it; a command
 // whose output cannot be written (its directory is gone) runs all the same.
 TEST_F(RealProcessesTest, ACommandWhoseOutputCannotBeWrittenRunsAllTheSame) {
-    const long id = processes_.start({"echo lost; touch " + dir_.at("ran"), {}, dir_.at("missing/out.log"),
-                                      dir_.at("missing/out.old")});
+    const long id = processes_.start(
+        {"echo lost; touch " + dir_.at("ran"), {}, dir_.at("missing/out.log"), dir_.at("missing/out.old")});
     started_.push_back(id);
     EXPECT_EQ(endOf(id).exitStatus, 0);
     EXPECT_EQ(::access(dir_.at("ran").c_str(), F_OK), 0);

@@ -237,7 +237,8 @@ struct SlowTerminal {
     std::string drain() {
         std::string bytes;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(readFd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(readFd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(n));
         return bytes;
     }
     // Reads as the sender writes until it has nothing left to send.

@@ -180,8 +180,8 @@ protected:
         std::ofstream(usbDevice / "idProduct") << "6001\n";
         std::ofstream(usbDevice / "serial") << serial << "\n";
         fs::create_directories(dir_ / "sys/dev/char");
-        const fs::path entry = dir_ / "sys/dev/char" / (std::to_string(major(node.st_rdev)) + ":" +
-                                                       std::to_string(minor(node.st_rdev)));
+        const fs::path entry =
+            dir_ / "sys/dev/char" / (std::to_string(major(node.st_rdev)) + ":" + std::to_string(minor(node.st_rdev)));
         if (!fs::is_symlink(entry)) fs::create_symlink(tty, entry);
     }
     std::string sysfs() const { return (dir_ / "sys").string(); }
@@ -288,8 +288,8 @@ TEST_F(SerialIdentity, ADeviceAwayIsWaitedForAndAnotherConfiguredPathIsANewDevic
     device.open("COM2:1200,N,8,1");
     device.close();
     fs::remove(dir_ / "modem");
-    EXPECT_EQ(failedOpen(device), "waiting for pseudo-terminal " + modem.path + " on " + at("modem") +
-                                      ": No such file or directory");
+    EXPECT_EQ(failedOpen(device),
+              "waiting for pseudo-terminal " + modem.path + " on " + at("modem") + ": No such file or directory");
     EXPECT_TRUE(device.awaitingDevice());
 
     // A lost pseudo-terminal on a path of its own never comes back; the
@@ -300,7 +300,8 @@ TEST_F(SerialIdentity, ADeviceAwayIsWaitedForAndAnotherConfiguredPathIsANewDevic
     char buffer[16];
     EXPECT_THROW(device.read(buffer, sizeof buffer), PlatformError);
     device.close();
-    EXPECT_EQ(failedOpen(device), "waiting for the lost pseudo-terminal on " + modem.path + ": No such file or directory");
+    EXPECT_EQ(failedOpen(device),
+              "waiting for the lost pseudo-terminal on " + modem.path + ": No such file or directory");
     ::setenv("TELOMIRA_COM2", replacement.path.c_str(), 1);
     device.open("COM2:1200,N,8,1");
     EXPECT_FALSE(device.awaitingDevice());

@@ -60,12 +60,15 @@ TEST(SerialChannelLines, ALineIsOneItemUpToTheBoundAndACutOneNeverReadsAsNewLine
         std::vector<std::string> items;
     };
     const Case cases[] = {
-        {"a caller-ID line of 3,000 bytes", "\r\n" + name3000 + "\r\nNMBR=5551234\r\n2\r",
+        {"a caller-ID line of 3,000 bytes",
+         "\r\n" + name3000 + "\r\nNMBR=5551234\r\n2\r",
          {shown(name3000), "NMBR=5551234", "2"}},
         {"a line of exactly the bound", std::string(bound, 'A') + "\r2\r", {shown(std::string(bound, 'A')), "2"}},
-        {"a longer line: cut at the bound, its rest dropped to its end", overBound + "\r\n2\r",
+        {"a longer line: cut at the bound, its rest dropped to its end",
+         overBound + "\r\n2\r",
          {shown(overBound.substr(0, bound)), "2"}},
-        {"a rest of line after a comma longer than the bound", commaThenOverBound + "\r\n2\r",
+        {"a rest of line after a comma longer than the bound",
+         commaThenOverBound + "\r\n2\r",
          {shown("NAME=DOE," + std::string(bound, 'C')), "2"}},
     };
     for (const Case& c : cases) {

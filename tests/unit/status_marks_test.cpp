@@ -87,8 +87,8 @@ TEST_F(StatusMarks, AMarkNeverCoversTheEntrysTextNorGoesWhereItHasNoRoom) {
         {std::string(73, 'x'), "5551234", 0, ""},          // pushed right, no room for all of it
         {std::string(78, 'x'), "5551234", 0, ""},
         {std::string(62, 'x'), twentyDigits, 64, twentyDigits.substr(0, 17)},  // in its own columns, cut
-        {std::string(79, 'x'), "5551234", 0, ""},  // no room left in the row
-        {std::string(95, 'x'), "5551234", 0, ""},  // the entry takes two rows
+        {std::string(79, 'x'), "5551234", 0, ""},                              // no room left in the row
+        {std::string(95, 'x'), "5551234", 0, ""},                              // the entry takes two rows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entryText + " / " + c.mark);

@@ -116,8 +116,8 @@ TEST_P(LogSequence, FileHoldsWholeLines) {
     }
     EXPECT_EQ(logContent(), GetParam().expected);
     int notices = 0;
-    for (std::size_t at = 0; (at = p.s.statusLine.find("Cannot write TL_LOG.DAT: No space left on device", at)) !=
-                             std::string::npos;
+    for (std::size_t at = 0;
+         (at = p.s.statusLine.find("Cannot write TL_LOG.DAT: No space left on device", at)) != std::string::npos;
          ++at) {
         ++notices;
     }
@@ -306,13 +306,12 @@ TEST_P(LogLeftByAnEarlierRun, TheFirstWriteEndsAnOpenLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     EarlierRun, LogLeftByAnEarlierRun,
-    ::testing::Values(EarlierRunCase{"OpenLineThenAPagePrefix", "A\tR\r\nP1\t", "N/A\tPwr Fail\t",
-                                     "A\tR\r\nP1\t\r\nN/A\tPwr Fail\t"},
-                      EarlierRunCase{"OpenLineThenARecord", "P1\t", "Pick Up Call Detected",
-                                     "P1\t\r\nP2\tPick Up Call Detected\r\n"},
-                      EarlierRunCase{"EndedLineIsContinuedAsItIs", "A\tR\r\n", "P2\t", "A\tR\r\nP2\t"},
-                      EarlierRunCase{"LineFeedAloneEndsALineToo", "A\tR\n", "P2\t", "A\tR\nP2\t"},
-                      EarlierRunCase{"EmptyFile", "", "P2\t", "P2\t"}),
+    ::testing::Values(
+        EarlierRunCase{"OpenLineThenAPagePrefix", "A\tR\r\nP1\t", "N/A\tPwr Fail\t", "A\tR\r\nP1\t\r\nN/A\tPwr Fail\t"},
+        EarlierRunCase{"OpenLineThenARecord", "P1\t", "Pick Up Call Detected", "P1\t\r\nP2\tPick Up Call Detected\r\n"},
+        EarlierRunCase{"EndedLineIsContinuedAsItIs", "A\tR\r\n", "P2\t", "A\tR\r\nP2\t"},
+        EarlierRunCase{"LineFeedAloneEndsALineToo", "A\tR\n", "P2\t", "A\tR\nP2\t"},
+        EarlierRunCase{"EmptyFile", "", "P2\t", "P2\t"}),
     [](const ::testing::TestParamInfo<EarlierRunCase>& info) { return std::string(info.param.name); });
 
 // The file changes while a line is open (a new mode chosen in the log menu

@@ -225,9 +225,9 @@ TEST(ItemReader, ArbitraryBytesNeverStallOrOverrun) {
 // closing quote fails at once and leaves the reader where it was; the
 // longest accepted text still reads whole.
 TEST(ItemReader, AnOverlongTextIsAReadFailure) {
-    for (const std::string& content : {"\"" + std::string(8 * 1024 * 1024, 'x'),
-                                       "\"" + std::string(ItemReader::maxTextLength + 1, 'x') + "\"\r\n",
-                                       std::string(ItemReader::maxTextLength + 1, 'x')}) {
+    for (const std::string& content :
+         {"\"" + std::string(8 * 1024 * 1024, 'x'), "\"" + std::string(ItemReader::maxTextLength + 1, 'x') + "\"\r\n",
+          std::string(ItemReader::maxTextLength + 1, 'x')}) {
         ItemReader reader(content);
         EXPECT_THROW(reader.readText(), ItemReadError) << content.size();
         EXPECT_EQ(reader.position(), 0u);

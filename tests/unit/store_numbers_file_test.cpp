@@ -40,8 +40,9 @@ protected:
 };
 
 TEST_F(NumbersFile, TextFromDefaultsAndFromAList) {
-    EXPECT_EQ(numbersFileText(p.s), "1\r\n\"\"\r\n\"\"\r\n1\r\n\"\"\r\n\"\"\r\n1\r\n\"\"\r\n\"\"\r\n"
-                                    "1\r\n\"\"\r\n\"\"\r\n1\r\n\"\"\r\n\"\"\r\n0\r\n");
+    EXPECT_EQ(numbersFileText(p.s),
+              "1\r\n\"\"\r\n\"\"\r\n1\r\n\"\"\r\n\"\"\r\n1\r\n\"\"\r\n\"\"\r\n"
+              "1\r\n\"\"\r\n\"\"\r\n1\r\n\"\"\r\n\"\"\r\n0\r\n");
     State& s = p.s;
     s.numberSelected = {2, 2, 1, 2, 1, 1, 0};
     s.phoneNumbers[1] = {"5551234", "Alice             "};

@@ -41,8 +41,8 @@ TEST_F(RemindersFile, TextFromDefaultsAndFromChangedValues) {
     State& s = p.s;
     s.reminderSelected = {0, 2, 1, 2, 1, 2, 2};
     s.reminderTimes = {"", " 9:30 AM", "12:00 PM", "11:59 PM", "        ", " 1:05 AM", "kept"};
-    s.reminderMessages = {"", "1234         ", "55 5, 5       ", "9            ", "             ",
-                          "7777777777777", "911          "};
+    s.reminderMessages = {
+        "", "1234         ", "55 5, 5       ", "9            ", "             ", "7777777777777", "911          "};
     s.reminderHashMode = 1;
     EXPECT_EQ(remindersFileText(s), sampleFile);
 }
@@ -86,19 +86,20 @@ TEST_P(RemindersDamaged, FileIsCompletedFromWhatWasReadAndTheDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Recovery, RemindersDamaged,
-    ::testing::Values(
-        DamagedCase{"EndsAfterTwoGroups", group1 + group2,
-                    group1 + group2 + offGroup + offGroup + offGroup + offGroup + "2\r\n"},
-        DamagedCase{"HashModeLineMissing", sampleFile.substr(0, sampleFile.size() - 3), sampleFile.substr(0, sampleFile.size() - 3) + "2\r\n"},
-        // A 0 read from the file is switched off like the unset default.
-        DamagedCase{"ZeroSwitchesBecomeOff", "0\r\n\"\"\r\n\"\"\r\n" + group2 + "0\r\n",
-                    offGroup + group2 + offGroup + offGroup + offGroup + offGroup + "2\r\n"},
-        DamagedCase{"NumberTooLargeForItsType", group1 + "2147483648\r\n", group1 + createdFile.substr(offGroup.size())},
-        DamagedCase{"Garbage", std::string("\x01\x02garbage\"\r\n\0\0", 14), createdFile},
-        DamagedCase{"UnterminatedQuoteOfAMessage", "2\r\n\" 9:30 AM\"\r\n\"1234\r\n",
-                    // The message ends with its line; the read then runs
-                    // out after the first group.
-                    "2\r\n\" 9:30 AM\"\r\n\"1234\"\r\n" + createdFile.substr(offGroup.size())}),
+    ::testing::Values(DamagedCase{"EndsAfterTwoGroups", group1 + group2,
+                                  group1 + group2 + offGroup + offGroup + offGroup + offGroup + "2\r\n"},
+                      DamagedCase{"HashModeLineMissing", sampleFile.substr(0, sampleFile.size() - 3),
+                                  sampleFile.substr(0, sampleFile.size() - 3) + "2\r\n"},
+                      // A 0 read from the file is switched off like the unset default.
+                      DamagedCase{"ZeroSwitchesBecomeOff", "0\r\n\"\"\r\n\"\"\r\n" + group2 + "0\r\n",
+                                  offGroup + group2 + offGroup + offGroup + offGroup + offGroup + "2\r\n"},
+                      DamagedCase{"NumberTooLargeForItsType", group1 + "2147483648\r\n",
+                                  group1 + createdFile.substr(offGroup.size())},
+                      DamagedCase{"Garbage", std::string("\x01\x02garbage\"\r\n\0\0", 14), createdFile},
+                      DamagedCase{"UnterminatedQuoteOfAMessage", "2\r\n\" 9:30 AM\"\r\n\"1234\r\n",
+                                  // The message ends with its line; the read then runs
+                                  // out after the first group.
+                                  "2\r\n\" 9:30 AM\"\r\n\"1234\"\r\n" + createdFile.substr(offGroup.size())}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RemindersFile, CrOnlyAndLfOnlyLineEndsRead) {
@@ -125,7 +126,8 @@ TEST_F(RemindersFile, SaveWritesTheValuesInMemory) {
 TEST_F(RemindersFile, WriteFailuresKeepMemoryAndDoNotLoop) {
     sim.files.failWrites = true;
     sim.files.put(remindersFileName, group1);
-    const FileOutcome failedLoad = loadReminders(p.platform.files, p.s);  // recovery cannot write: it goes on with memory
+    const FileOutcome failedLoad =
+        loadReminders(p.platform.files, p.s);  // recovery cannot write: it goes on with memory
     ASSERT_TRUE(failedLoad.has_value());
     showFileProblem(p, failedLoad);
     EXPECT_EQ(p.s.reminderSelected[1], 2);

@@ -160,22 +160,21 @@ std::string withLineEnds(std::string file, const std::string& lineEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Recovery, SettingsDamaged,
-    ::testing::Values(
-        DamagedCase{"EmptyFile", "", defaultSettingsFile},
-        // Line 3 is the first to hold numbers: the garbage there stops the
-        // read, and the two lines of texts before it survive.
-        DamagedCase{"BinaryGarbageWhereNumbersBelong",
-                    changedSettingsFile.substr(0, changedSettingsFile.find("2,1,1,2")) +
-                        std::string("\x00\xff\x13garbage\x01,,\r\r\n", 15),
-                    changedSettingsFile.substr(0, changedSettingsFile.find("2,1,1,2")) +
-                        defaultSettingsFile.substr(defaultSettingsFile.find("1,2,2,1"))},
-        // Line 3 holds an int: 70000 does not fit, so the read stops there
-        // and lines 1 and 2 (already read) survive.
-        DamagedCase{"NumberOutsideItsType", withLine(changedSettingsFile, 3, "70000,1,1,2"),
-                    changedSettingsFile.substr(0, changedSettingsFile.find("2,1,1,2")) +
-                        defaultSettingsFile.substr(defaultSettingsFile.find("1,2,2,1"))},
-        DamagedCase{"TextWhereANumberBelongs", withLine(defaultSettingsFile, 9, "\"three\",30,2,11"),
-                    defaultSettingsFile}),
+    ::testing::Values(DamagedCase{"EmptyFile", "", defaultSettingsFile},
+                      // Line 3 is the first to hold numbers: the garbage there stops the
+                      // read, and the two lines of texts before it survive.
+                      DamagedCase{"BinaryGarbageWhereNumbersBelong",
+                                  changedSettingsFile.substr(0, changedSettingsFile.find("2,1,1,2")) +
+                                      std::string("\x00\xff\x13garbage\x01,,\r\r\n", 15),
+                                  changedSettingsFile.substr(0, changedSettingsFile.find("2,1,1,2")) +
+                                      defaultSettingsFile.substr(defaultSettingsFile.find("1,2,2,1"))},
+                      // Line 3 holds an int: 70000 does not fit, so the read stops there
+                      // and lines 1 and 2 (already read) survive.
+                      DamagedCase{"NumberOutsideItsType", withLine(changedSettingsFile, 3, "70000,1,1,2"),
+                                  changedSettingsFile.substr(0, changedSettingsFile.find("2,1,1,2")) +
+                                      defaultSettingsFile.substr(defaultSettingsFile.find("1,2,2,1"))},
+                      DamagedCase{"TextWhereANumberBelongs", withLine(defaultSettingsFile, 9, "\"three\",30,2,11"),
+                                  defaultSettingsFile}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, AMissingClosingQuoteEndsTheTextWithItsLine) {

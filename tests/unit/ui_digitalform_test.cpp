@@ -174,12 +174,11 @@ TEST_P(DigitalTimeAndPause, ExcludeEachOther) {
     run(editDigitalMessage);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Marks, DigitalTimeAndPause,
-    ::testing::Values(Exclusion{2, 1, 8, " ", " X"}, Exclusion{2, 1, 8, "x", " X"},
-                      Exclusion{2, 1, 8, "q", "  "},  // a letter clears the other, not its own
-                      Exclusion{1, 2, 7, " ", "X "}, Exclusion{1, 2, 7, "q", "  "},
-                      Exclusion{2, 1, 7, " ", "  "}, Exclusion{2, 1, 7, "X", "X "}));
+INSTANTIATE_TEST_SUITE_P(Marks, DigitalTimeAndPause,
+                         ::testing::Values(Exclusion{2, 1, 8, " ", " X"}, Exclusion{2, 1, 8, "x", " X"},
+                                           Exclusion{2, 1, 8, "q", "  "},  // a letter clears the other, not its own
+                                           Exclusion{1, 2, 7, " ", "X "}, Exclusion{1, 2, 7, "q", "  "},
+                                           Exclusion{2, 1, 7, " ", "  "}, Exclusion{2, 1, 7, "X", "X "}));
 
 TEST_F(DigitalForm, OptionPairsFlipAndAlwaysShowOneMark) {
     toField(4);
@@ -190,7 +189,7 @@ TEST_F(DigitalForm, OptionPairsFlipAndAlwaysShowOneMark) {
     press(tab);
     type("*");  // on the unmarked partner: it takes the mark
     probe([&] { EXPECT_EQ(text(11, 36, 1) + text(11, 49, 1), " *"); });
-    type("q");  // not a selecting key
+    type("q");      // not a selecting key
     press(tab, 6);  // to the ring count's "Digital"
     type(" ");
     probe([&] {

@@ -261,8 +261,8 @@ TEST_F(FormEngine, AWideValueIsKeptWholeUntilItsFieldIsChanged) {
     } cases[] = {
         {"115200", "", "115200", "115200"},  // untouched
         {"115200", "96 ", "115200", "96 "},
-        {"115200", "  ", "115200", "  5"},   // blanked in part
-        {"12", "", "12", "12 "},             // fits: read back as shown
+        {"115200", "  ", "115200", "  5"},  // blanked in part
+        {"12", "", "12", "12 "},            // fits: read back as shown
         {"", "", "", "   "},
     };
     for (const auto& c : cases) {
@@ -511,4 +511,4 @@ TEST_F(FormKeyLoop, F10InsideAFormEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace telomira::uitest
+}  // namespace telomira::testing

@@ -135,13 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ModemFieldAcceptance,
     ::testing::Values(Acceptance{8, "e", &State::parity, "E"}, Acceptance{8, "o", &State::parity, "O"},
                       Acceptance{8, "N", &State::parity, "N"}, Acceptance{9, "7", &State::dataBits, "7"},
-                      Acceptance{10, "2", &State::stopBits, "2"},
-                      Acceptance{11, "x3", &State::callProgressCode, "X3"},
+                      Acceptance{10, "2", &State::stopBits, "2"}, Acceptance{11, "x3", &State::callProgressCode, "X3"},
                       Acceptance{11, "X1", &State::callProgressCode, "X1"},
-                      Acceptance{12, "50", &State::dialSpeed, "50 "},
-                      Acceptance{12, "255", &State::dialSpeed, "255"},
-                      Acceptance{12, " 70", &State::dialSpeed, " 70"},
-                      Acceptance{7, " 2400", &State::baudRate, "2400"},
+                      Acceptance{12, "50", &State::dialSpeed, "50 "}, Acceptance{12, "255", &State::dialSpeed, "255"},
+                      Acceptance{12, " 70", &State::dialSpeed, " 70"}, Acceptance{7, " 2400", &State::baudRate, "2400"},
                       Acceptance{13, " AT&C1", &State::customModemInit, " AT&C1"}));
 
 TEST_F(ModemForm, TabCorrectsALowerCaseParityOnTheScreenAndMovesOn) {
@@ -176,17 +173,16 @@ std::vector<KeyEvent> tabsThen(int n, std::vector<KeyEvent> more) {
     return keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ModemFormMovement,
-    ::testing::Values(Move{{up}, 13, "Up from speaker Off goes to Custom"},
-                      Move{tabsThen(12, {down}), 1, "Down from Custom goes to speaker Off"},
-                      Move{{right, down}, 5, "Down from Low goes to COM 1"},
-                      Move{{right, right, right, down}, 5, "Down from High goes to COM 1"},
-                      Move{{down, down}, 7, "Down from the port row goes to the baud rate"},
-                      Move{tabsThen(13, {}), 1, "TAB from Custom wraps to the first field"},
-                      Move{{backspace}, 13, "Backspace on the first option wraps to Custom"},
-                      Move{tabsThen(5, {up}), 4, "Up from COM 2 goes to the last speaker option"},
-                      Move{tabsThen(10, {up}), 10, "Up from the protocol goes to the stop bits"}));
+INSTANTIATE_TEST_SUITE_P(Rules, ModemFormMovement,
+                         ::testing::Values(Move{{up}, 13, "Up from speaker Off goes to Custom"},
+                                           Move{tabsThen(12, {down}), 1, "Down from Custom goes to speaker Off"},
+                                           Move{{right, down}, 5, "Down from Low goes to COM 1"},
+                                           Move{{right, right, right, down}, 5, "Down from High goes to COM 1"},
+                                           Move{{down, down}, 7, "Down from the port row goes to the baud rate"},
+                                           Move{tabsThen(13, {}), 1, "TAB from Custom wraps to the first field"},
+                                           Move{{backspace}, 13, "Backspace on the first option wraps to Custom"},
+                                           Move{tabsThen(5, {up}), 4, "Up from COM 2 goes to the last speaker option"},
+                                           Move{tabsThen(10, {up}), 10, "Up from the protocol goes to the stop bits"}));
 
 class ModemSpeakerSelection : public ModemForm, public ::testing::WithParamInterface<std::string> {};
 
@@ -222,7 +218,7 @@ TEST_F(ModemForm, EnterStoresEverySettingWritesTheFileAndReopensTheModem) {
     type(" ");  // COM 1
     press(down);
     type(" 2400");  // baud rate, with a leading blank
-    press(down);      // to the protocol
+    press(down);    // to the protocol
     type("X4");
     keys({down, down});  // past the dialing speed to Custom
     type("&C1");
@@ -286,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(UntouchedAndRetyped, ModemWideBaudRate, ::testing::Bool
 
 TEST_F(ModemForm, OpenedByTheModemErrorHandlingItSavesWithoutReopening) {
     press(ScriptedKeys::functionKey(1));  // the not-responding dialog: set modem
-    type(" ");                          // speaker Off
+    type(" ");                            // speaker Off
     press(enter);
     sim.waiter.endMs = nextKeyMs + 60'000;
     EXPECT_THROW(handleModemError(station, 5), RestartProgram);

@@ -384,9 +384,8 @@ TEST_P(PhoneEditorGroupModes, FollowTheSelectedCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterTheMenu, PhoneEditorGroupModes,
-                         ::testing::Values(GroupCase{0, 2, 1, 0, 0}, GroupCase{1, 1, 2, 0, 0},
-                                           GroupCase{2, 0, 0, 1, 2}, GroupCase{5, 0, 0, 1, 2},
-                                           GroupCase{2, 2, 1, 2, 1}, GroupCase{3, 0, 1, 1, 1},
+                         ::testing::Values(GroupCase{0, 2, 1, 0, 0}, GroupCase{1, 1, 2, 0, 0}, GroupCase{2, 0, 0, 1, 2},
+                                           GroupCase{5, 0, 0, 1, 2}, GroupCase{2, 2, 1, 2, 1}, GroupCase{3, 0, 1, 1, 1},
                                            GroupCase{3, 2, 0, 2, 2}));
 
 TEST_F(PhoneEditorTest, OnTheFirstSetUpThePickUpEditorFollowsWithTheSelectedCount) {

@@ -25,8 +25,7 @@ std::string sideWith(std::size_t offset, const std::string& inside) {
 
 const std::string noTime(8, ' ');
 const std::string noMessage(13, ' ');
-const std::string badFormat =
-    "Bad Format - Missing Colon (:) - Format = 2:00 PM or 14:00....Press Any Key";
+const std::string badFormat = "Bad Format - Missing Colon (:) - Format = 2:00 PM or 14:00....Press Any Key";
 
 using ReminderEditorTest = UiTest;
 

@@ -32,8 +32,8 @@ std::string attribute(const fs::path& file) {
 void readUsbParent(DeviceIdentity& id, const std::string& sysfsRoot) {
     std::error_code failed;
     const fs::path root = fs::weakly_canonical(sysfsRoot, failed);
-    const fs::path entry = fs::path(sysfsRoot) / "dev" / "char" /
-                           (std::to_string(major(id.node)) + ":" + std::to_string(minor(id.node)));
+    const fs::path entry =
+        fs::path(sysfsRoot) / "dev" / "char" / (std::to_string(major(id.node)) + ":" + std::to_string(minor(id.node)));
     fs::path dir = fs::canonical(entry, failed);
     if (failed) return;
     for (; dir.has_relative_path() && dir != root; dir = dir.parent_path()) {
@@ -65,7 +65,8 @@ std::optional<DeviceIdentity> identifyDevice(const std::string& path, const std:
     id.node = device.st_rdev;
     id.nodeChangedNs = nanoseconds(device.st_ctim);
     readUsbParent(id, sysfsRoot);
-    if (id.kind == DeviceIdentity::Kind::fixed && isPseudoTerminal(id.node)) id.kind = DeviceIdentity::Kind::pseudoTerminal;
+    if (id.kind == DeviceIdentity::Kind::fixed && isPseudoTerminal(id.node))
+        id.kind = DeviceIdentity::Kind::pseudoTerminal;
     return id;
 }
 
@@ -75,22 +76,21 @@ std::optional<std::string> whyOtherDevice(const DeviceIdentity& first, bool firs
     const std::string other = "another device is there";
     if (now.kind != first.kind) return other;
     switch (first.kind) {
-        case DeviceIdentity::Kind::usb:
-            if (now.usbVendor != first.usbVendor || now.usbProduct != first.usbProduct ||
-                now.usbSerial != first.usbSerial)
-                return other;
-            return std::nullopt;
-        case DeviceIdentity::Kind::pseudoTerminal:
-            if (firstLost) {
-                if (first.link) return "the link still leads to the lost pseudo-terminal";
-                return "a lost pseudo-terminal never comes back";
-            }
-            if (now.node != first.node || now.nodeChangedNs != first.nodeChangedNs)
-                return "another pseudo-terminal is there";
-            return std::nullopt;
-        case DeviceIdentity::Kind::fixed:
-            if (now.node != first.node) return other;
-            return std::nullopt;
+    case DeviceIdentity::Kind::usb:
+        if (now.usbVendor != first.usbVendor || now.usbProduct != first.usbProduct || now.usbSerial != first.usbSerial)
+            return other;
+        return std::nullopt;
+    case DeviceIdentity::Kind::pseudoTerminal:
+        if (firstLost) {
+            if (first.link) return "the link still leads to the lost pseudo-terminal";
+            return "a lost pseudo-terminal never comes back";
+        }
+        if (now.node != first.node || now.nodeChangedNs != first.nodeChangedNs)
+            return "another pseudo-terminal is there";
+        return std::nullopt;
+    case DeviceIdentity::Kind::fixed:
+        if (now.node != first.node) return other;
+        return std::nullopt;
     }
     return other;
 }
@@ -98,17 +98,17 @@ std::optional<std::string> whyOtherDevice(const DeviceIdentity& first, bool firs
 std::string awaitedDeviceText(const DeviceIdentity& first, bool firstLost, const std::string& path) {
     std::string device;
     switch (first.kind) {
-        case DeviceIdentity::Kind::usb:
-            device = "USB device " + first.usbVendor + ":" + first.usbProduct;
-            if (!first.usbSerial.empty()) device += " serial " + first.usbSerial;
-            break;
-        case DeviceIdentity::Kind::pseudoTerminal:
-            if (!firstLost)
-                device = "pseudo-terminal " + first.target;
-            else
-                device = first.link ? "a new pseudo-terminal" : "the lost pseudo-terminal";
-            break;
-        case DeviceIdentity::Kind::fixed: device = "serial port " + first.target; break;
+    case DeviceIdentity::Kind::usb:
+        device = "USB device " + first.usbVendor + ":" + first.usbProduct;
+        if (!first.usbSerial.empty()) device += " serial " + first.usbSerial;
+        break;
+    case DeviceIdentity::Kind::pseudoTerminal:
+        if (!firstLost)
+            device = "pseudo-terminal " + first.target;
+        else
+            device = first.link ? "a new pseudo-terminal" : "the lost pseudo-terminal";
+        break;
+    case DeviceIdentity::Kind::fixed: device = "serial port " + first.target; break;
     }
     return "waiting for " + device + " on " + path;
 }

@@ -27,16 +27,16 @@ const std::pair<int, int> scanCodes[] = {
 
 // Sequences of xterm, the Linux console, rxvt and VT terminals.
 const std::pair<const char*, int> commonSequences[] = {
-    {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-    {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-    {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
-    {"\033[[E", KEY_F(5)},   {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},
-    {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},
-    {"\033OF", KEY_END},     {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
-    {"\033[8~", KEY_END},    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
+    {"\033[[E", KEY_F(5)},  {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},
+    {"\033OD", KEY_LEFT},   {"\033[H", KEY_HOME},    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},
+    {"\033OF", KEY_END},    {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
+    {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},
     {"\033[6~", KEY_NPAGE},
 };
 
@@ -46,13 +46,12 @@ KeyEvent altChord(int scanCode) { return KeyEvent{std::string{'\0', static_cast<
 // The unshifted character of each PC key (US layout) and the scan code of
 // its Alt chord; the digit row's chords have codes of their own (120 ...).
 const std::pair<char, int> altScanCodes[] = {
-    {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125}, {'7', 126}, {'8', 127},
-    {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131}, {'q', 16},  {'w', 17},  {'e', 18},  {'r', 19},
-    {'t', 20},  {'y', 21},  {'u', 22},  {'i', 23},  {'o', 24},  {'p', 25},  {'[', 26},  {']', 27},
-    {'a', 30},  {'s', 31},  {'d', 32},  {'f', 33},  {'g', 34},  {'h', 35},  {'j', 36},  {'k', 37},
-    {'l', 38},  {';', 39},  {'\'', 40}, {'`', 41},  {'\\', 43}, {'z', 44},  {'x', 45},  {'c', 46},
-    {'v', 47},  {'b', 48},  {'n', 49},  {'m', 50},  {',', 51},  {'.', 52},  {'/', 53},  {' ', 57},
-    {'\r', 28}, {'\t', 165}, {'\b', 14},
+    {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124},  {'6', 125}, {'7', 126}, {'8', 127}, {'9', 128},
+    {'0', 129}, {'-', 130}, {'=', 131}, {'q', 16},  {'w', 17},   {'e', 18},  {'r', 19},  {'t', 20},  {'y', 21},
+    {'u', 22},  {'i', 23},  {'o', 24},  {'p', 25},  {'[', 26},   {']', 27},  {'a', 30},  {'s', 31},  {'d', 32},
+    {'f', 33},  {'g', 34},  {'h', 35},  {'j', 36},  {'k', 37},   {'l', 38},  {';', 39},  {'\'', 40}, {'`', 41},
+    {'\\', 43}, {'z', 44},  {'x', 45},  {'c', 46},  {'v', 47},   {'b', 48},  {'n', 49},  {'m', 50},  {',', 51},
+    {'.', 52},  {'/', 53},  {' ', 57},  {'\r', 28}, {'\t', 165}, {'\b', 14},
 };
 // Shifted characters and the unshifted ones of the same keys.
 constexpr std::string_view shifted = "!@#$%^&*()_+{}:\"~|<>?";
@@ -72,16 +71,12 @@ std::optional<KeyEvent> keyForCursesCode(int code) {
 
 std::optional<KeyEvent> keyForTypedChar(char32_t ch) {
     switch (ch) {
-        case U'\r':
-        case U'\n':
-            return ordinary('\r');
-        case 0x7F:
-        case U'\b':
-            return ordinary('\b');
-        case 0:
-            return std::nullopt;  // Ctrl+Space: no key of its own
-        default:
-            break;
+    case U'\r':
+    case U'\n': return ordinary('\r');
+    case 0x7F:
+    case U'\b': return ordinary('\b');
+    case 0: return std::nullopt;  // Ctrl+Space: no key of its own
+    default: break;
     }
     // Tab, ESC and the Ctrl+letter codes are their control characters.
     if (ch < 0x20) return ordinary(static_cast<char>(ch));

@@ -65,7 +65,7 @@ private:
     std::array<std::array<Cell, Screen::columns>, Screen::rows> shown_{};
     bool known_ = false;
     bool lastCellScrolls_ = false;
-    int attribute_ = -1;  // the terminal's current attribute; -1 unknown
+    int attribute_ = -1;                      // the terminal's current attribute; -1 unknown
     int cursorRow_ = -1, cursorColumn_ = -1;  // where the terminal's cursor is (from 1); -1 unknown
     int cursorShown_ = -1;
     unsigned beeps_ = 0;

@@ -93,8 +93,7 @@ RealSignals::~RealSignals() {
 
 void RealSignals::drainWakeups() {
     char buffer[64];
-    while (::read(readFd_, buffer, sizeof buffer) > 0) {
-    }
+    while (::read(readFd_, buffer, sizeof buffer) > 0) {}
 }
 
 int RealSignals::stopSignal() const { return stopSignalNumber; }

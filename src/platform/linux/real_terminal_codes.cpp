@@ -13,8 +13,8 @@ std::string withParameters(const std::string& capability, int first, int second 
     return text == nullptr ? "" : text;
 }
 
-std::string attributeCode(std::uint8_t attribute, ColourDepth depth, const std::string& reset,
-                          const std::string& bold, const std::string& foreground, const std::string& background) {
+std::string attributeCode(std::uint8_t attribute, ColourDepth depth, const std::string& reset, const std::string& bold,
+                          const std::string& foreground, const std::string& background) {
     const TerminalColour colour = terminalColourOf(attribute, depth);
     int fg = 0, bg = 0;
     pairColours(colour.pair, depth, fg, bg);
