@@ -97,6 +97,35 @@ void Judge::matchCallEvents() {
     }
 }
 
+// Rings that came while the program was stopped are taken in together when
+// it runs again: nothing tells when each came, so the calls rung then are
+// counted as one, the first call event after, whose rings hold theirs.
+int Judge::takenInAfterStall(const CallFacts& c) const {
+    for (const WorldEvent& stall : plan_.events) {
+        const std::int64_t end = stall.atMs + stall.lengthMs;
+        const auto rungThen = [&](const CallFacts& o) {
+            return !o.heard.empty() && o.firstHeard() <= end && o.lastHeard() + ringWindowMs >= stall.atMs;
+        };
+        if (stall.kind != FaultKind::stall || !rungThen(c) || runAt(stall.atMs) != c.run) continue;
+        const auto next =
+            std::find_if(callEvents_.begin(), callEvents_.end(), [&](int k) { return events_[k].ms >= end; });
+        if (next == callEvents_.end() || events_[*next].ms > end + takenInAfterStallMs ||
+            runAt(events_[*next].ms) != c.run)
+            return -1;
+        long rings = 0;
+        for (const CallFacts& o : calls_)
+            if (rungThen(o) ? o.event < 0 || o.event == *next : o.event == *next)
+                rings += static_cast<long>(o.heard.size());
+        return events_[*next].rings.value_or(0) >= rings ? *next : -1;
+    }
+    return -1;
+}
+
+bool Judge::eventCoveredFor(int event, const std::string& number) const {
+    const int call = callOfEvent_.at(event);
+    return call >= 0 ? calls_[call].coveredFor(number) : eventPaged_.contains({event, number});
+}
+
 // The call a page names: by its caller's number, or, for a page without
 // one, the latest call of that kind taken in before it and not paged yet.
 // Sent again after a restart, it names the call paged before with the
@@ -171,7 +200,7 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
         const SeenEvent& e = events_[*it];
         const int call = callOfEvent_.at(*it);
         if (pickUpOfEvent_.contains(*it) || e.decision == "ignore" || e.decision == "pickup") continue;
-        if (call >= 0 ? calls_[call].coveredFor(number) : eventPaged_.contains({*it, number})) continue;
+        if (eventCoveredFor(*it, number)) continue;
         // A call that had a page of its own cycle sent since is not of this one.
         if (e.rings.value_or(0) > left || pagedBetween(number, e.ms, lineMs)) break;
         // One counted with no ring joins only a page of its own cycle.
