@@ -112,6 +112,9 @@ private:
     // The program was busy then: with a call (its rings, its page), a menu,
     // standing still, or bringing the modem back.
     bool busyAt(std::int64_t ms) const;
+    // A call event of no call the world made came in the half hour before,
+    // soon after noise on the line (or a dial answered with noise).
+    bool noiseTakenForACallBefore(std::int64_t ms) const;
     // A call's page reached the pager of the number in between.
     bool pagedBetween(const std::string& number, std::int64_t fromMs, std::int64_t toMs) const;
     // The call rang the line again right after the user's pick-up code, which
@@ -126,6 +129,10 @@ private:
     // the others rung while the program was stopped, right after it ran
     // again; -1 when none did.
     int takenInAfterStall(const CallFacts& c) const;
+    // A page of the call reached the pager of the number, and the program
+    // went off line before it told so: it could not know the page had gone
+    // and sends it again, reaching the pager then.
+    bool sentAgainAfterModemFault(const CallFacts& c, const std::string& number, std::int64_t againMs) const;
     // The call event's page reached the pager of the number, or its reason
     // for not paging was given.
     bool eventCoveredFor(int event, const std::string& number) const;
