@@ -1,7 +1,7 @@
 // The circumstances the judge weighs around a moment or a call: the run it
 // fell in, whether the program talked to the modem, stood still or was busy
-// then, a modem fault in between, the callers file's rule for a call, and
-// the name a violation gives the call.
+// then, a modem fault in between, noise taken for a call, the callers
+// file's rule for a call, and the name a violation gives the call.
 #include <algorithm>
 
 #include "sim/world/world_judge.h"
@@ -101,6 +101,23 @@ bool Judge::busyAt(std::int64_t ms) const {
 bool Judge::modemFaultWithin(std::int64_t fromMs, std::int64_t toMs) const {
     return std::any_of(events_.begin(), events_.end(),
                        [&](const SeenEvent& e) { return e.name == "modem-offline" && e.ms >= fromMs && e.ms < toMs; });
+}
+
+bool Judge::noiseTakenForACallBefore(std::int64_t ms) const {
+    const auto noiseBefore = [&](std::int64_t at) {
+        const auto near = [&](std::int64_t noise) { return noise <= at && noise >= at - 5 * minuteMs; };
+        return std::any_of(plan_.events.begin(), plan_.events.end(),
+                           [&](const WorldEvent& e) {
+                               return e.kind == FaultKind::garbage && e.variant == 0 && near(e.atMs);
+                           }) ||
+               std::any_of(record_.dials.begin(), record_.dials.end(), [&](const DialRecord& d) {
+                   return d.outcome.kind == DialOutcome::Kind::garbage && near(d.ms);
+               });
+    };
+    return std::any_of(callEvents_.begin(), callEvents_.end(), [&](int k) {
+        return callOfEvent_.at(k) < 0 && events_[k].ms <= ms && events_[k].ms >= ms - 30 * minuteMs &&
+               noiseBefore(events_[k].ms);
+    });
 }
 
 }  // namespace telomira::world::oracle

@@ -23,6 +23,9 @@ inline constexpr std::int64_t ringWindowMs = 8 * secondMs;
 inline constexpr std::int64_t pickUpWindowMs = 25 * secondMs;
 // The moment a call is decided on and kept, at the end of its ring window.
 inline constexpr std::int64_t decisionGraceMs = secondMs;
+// A call rung while the program was stopped is taken in this soon after it
+// ran again: once a dial under way has ended, with the rings that came on.
+inline constexpr std::int64_t takenInAfterStallMs = 2 * minuteMs;
 // The world's last hours are not judged: what began there may go on still.
 inline constexpr std::int64_t unjudgedEndMs = 2 * hourMs;
 // A menu left open closes after 5 minutes without a key.
@@ -109,6 +112,9 @@ private:
     // The program was busy then: with a call (its rings, its page), a menu,
     // standing still, or bringing the modem back.
     bool busyAt(std::int64_t ms) const;
+    // A call event of no call the world made came in the half hour before,
+    // soon after noise on the line (or a dial answered with noise).
+    bool noiseTakenForACallBefore(std::int64_t ms) const;
     // A call's page reached the pager of the number in between.
     bool pagedBetween(const std::string& number, std::int64_t fromMs, std::int64_t toMs) const;
     // The call rang the line again right after the user's pick-up code, which
@@ -119,6 +125,17 @@ private:
     void learnCalls();
     void matchCallEvents();
     int subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number, bool again) const;
+    // The call event that took the call in, its rings counted with those of
+    // the others rung while the program was stopped, right after it ran
+    // again; -1 when none did.
+    int takenInAfterStall(const CallFacts& c) const;
+    // A page of the call reached the pager of the number, and the program
+    // went off line before it told so: it could not know the page had gone
+    // and sends it again, reaching the pager then.
+    bool sentAgainAfterModemFault(const CallFacts& c, const std::string& number, std::int64_t againMs) const;
+    // The call event's page reached the pager of the number, or its reason
+    // for not paging was given.
+    bool eventCoveredFor(int event, const std::string& number) const;
     // False when the page is for no call that rang.
     bool cover(int subject, long rings, const std::string& number, std::int64_t ms, std::int64_t lineMs,
                const std::string& reason);

@@ -68,6 +68,23 @@ void Judge::judgeUnpaged(CallFacts& c, const std::vector<std::string>& missing) 
                                                                              : -1;
             if (busyEnd >= windowEnd && e.atMs <= windowEnd && runEnded && run.endMs <= busyEnd + 10 * secondMs) return;
         }
+        // Rung while the program was stopped: paged with the call it was
+        // counted with, whose page carries its rings.
+        if (const int with = takenInAfterStall(c); with >= 0) {
+            if (!pickUpOfEvent_.contains(with) &&
+                std::all_of(missing.begin(), missing.end(),
+                            [&](const std::string& number) { return eventCoveredFor(with, number); }))
+                return;
+            const SeenEvent& counted = events_[with];
+            const auto pickUp = pickUpOfEvent_.find(with);
+            const std::string fate = pickUp != pickUpOfEvent_.end() ? events_[pickUp->second].result
+                                     : counted.decision.empty()     ? "not paged"
+                                                                    : "decided \"" + counted.decision + "\"";
+            add(c.firstHeard(), "a call rung while the program stood still lost with the call counted with it",
+                callName(c) + ": counted with the call of " + worldTime(counted.ms) + " (caller \"" + counted.caller +
+                    "\"): " + fate);
+            return;
+        }
         const std::string group = disturbed(c) ? lostToTheModemTalk
                                   : standingStill(windowEnd)
                                       ? "a call rung while the program stood still never taken in"

@@ -97,10 +97,50 @@ void Judge::matchCallEvents() {
     }
 }
 
+// Rings that came while the program was stopped are taken in together when
+// it runs again: nothing tells when each came, so the calls rung then are
+// counted as one, the first call event after, whose rings hold theirs.
+int Judge::takenInAfterStall(const CallFacts& c) const {
+    for (const WorldEvent& stall : plan_.events) {
+        const std::int64_t end = stall.atMs + stall.lengthMs;
+        const auto rungThen = [&](const CallFacts& o) {
+            return !o.heard.empty() && o.firstHeard() <= end && o.lastHeard() + ringWindowMs >= stall.atMs;
+        };
+        if (stall.kind != FaultKind::stall || !rungThen(c) || runAt(stall.atMs) != c.run) continue;
+        const auto next =
+            std::find_if(callEvents_.begin(), callEvents_.end(), [&](int k) { return events_[k].ms >= end; });
+        if (next == callEvents_.end() || events_[*next].ms > end + takenInAfterStallMs ||
+            runAt(events_[*next].ms) != c.run)
+            return -1;
+        long rings = 0;
+        for (const CallFacts& o : calls_)
+            if (rungThen(o) ? o.event < 0 || o.event == *next : o.event == *next)
+                rings += static_cast<long>(o.heard.size());
+        return events_[*next].rings.value_or(0) >= rings ? *next : -1;
+    }
+    return -1;
+}
+
+bool Judge::sentAgainAfterModemFault(const CallFacts& c, const std::string& number, std::int64_t againMs) const {
+    return std::any_of(c.delivered.at(number).begin(), c.delivered.at(number).end(), [&](const auto& sent) {
+        const std::int64_t lineMs = sent.second;
+        const bool told = std::any_of(events_.begin(), events_.end(), [&](const SeenEvent& e) {
+            return e.name == "page-sent" && e.dialled == number && e.ms >= lineMs && e.ms < againMs;
+        });
+        return lineMs < againMs && !told && modemFaultWithin(lineMs, againMs);
+    });
+}
+
+bool Judge::eventCoveredFor(int event, const std::string& number) const {
+    const int call = callOfEvent_.at(event);
+    return call >= 0 ? calls_[call].coveredFor(number) : eventPaged_.contains({event, number});
+}
+
 // The call a page names: by its caller's number, or, for a page without
 // one, the latest call of that kind taken in before it and not paged yet.
-// Sent again after a restart, it names the call paged before with the
-// same rings, in the day before.
+// Sent again after a restart, or after a modem fault cut the attempt that
+// had reached the pager before the program had its result, it names the
+// call paged before with the same rings, in the day before.
 int Judge::subjectOf(const std::string& caller, long rings, std::int64_t ms, const std::string& number,
                      bool again) const {
     if (auto it = callOfNumber_.find(caller); it != callOfNumber_.end()) return again ? -1 : it->second;
@@ -111,8 +151,8 @@ int Judge::subjectOf(const std::string& caller, long rings, std::int64_t ms, con
         const CallFacts& c = calls_[call];
         const SeenEvent& e = events_[*it];
         if (e.ms > ms || c.pickUp >= 0 || e.decision == "ignore" || e.decision == "pickup") continue;
-        if (again &&
-            (e.ms < ms - dayMs || !c.delivered.contains(number) || e.rings != rings || !runEndedWithin(e.ms, ms)))
+        if (again && (e.ms < ms - dayMs || !c.delivered.contains(number) || e.rings != rings ||
+                      !(runEndedWithin(e.ms, ms) || sentAgainAfterModemFault(c, number, ms))))
             continue;
         if (!again && c.coveredFor(number)) continue;
         const CallerKind own = c.caller;
@@ -171,7 +211,7 @@ bool Judge::cover(int subject, long rings, const std::string& number, std::int64
         const SeenEvent& e = events_[*it];
         const int call = callOfEvent_.at(*it);
         if (pickUpOfEvent_.contains(*it) || e.decision == "ignore" || e.decision == "pickup") continue;
-        if (call >= 0 ? calls_[call].coveredFor(number) : eventPaged_.contains({*it, number})) continue;
+        if (eventCoveredFor(*it, number)) continue;
         // A call that had a page of its own cycle sent since is not of this one.
         if (e.rings.value_or(0) > left || pagedBetween(number, e.ms, lineMs)) break;
         // One counted with no ring joins only a page of its own cycle.
@@ -245,7 +285,8 @@ void Judge::learnPages() {
         if (!covered && (subject = subjectOf(r.page.caller, r.page.rings, r.ms, r.page.number, true)) >= 0)
             covered = cover(subject, r.page.rings, r.page.number, r.ms, r.lineMs, r.reason);
         if (!covered) {
-            add(r.ms, r.reason.empty() ? "a page for no call" : "a call given up that never rang",
+            const std::string group = r.reason.empty() ? "a page for no call" : "a call given up that never rang";
+            add(r.ms, noiseTakenForACallBefore(r.lineMs) ? group + ": noise taken for a call" : group,
                 "to " + r.page.number + ", caller \"" + r.page.caller + "\", " + std::to_string(r.page.rings) +
                     " rings" + (r.reason.empty() ? "" : ": " + r.reason));
             continue;

@@ -24,10 +24,15 @@
 //   without a number is for the latest calls whose rings it adds up to.
 // - A ring or caller ID that reached the program's side of the line is the
 //   program's to take in, also while it waits for a modem's reply.
+// - Rings that came while the program was stopped cannot be told apart once
+//   it runs again: a call rung then is paged when the first call counted
+//   after (within 2 minutes, in the same run) holds its rings and is paged;
+//   taken as the pick-up call or kept from paging by a rule, it is lost.
 // - A page sent again after a restart is the promised " *Again*" re-send,
 //   not a duplicate, when the run ended after its first dial line went out;
 //   so is one sent again after a modem fault that came before the program
-//   had the first dial's result (it could not tell the page had gone).
+//   had the first dial's result (it could not tell the page had gone), be
+//   the page named by its caller or only by its rings.
 //   The power-failure page may go out twice.
 // - A call that rang while the disk was full and whose run ended before the
 //   disk had room again (within 2 s of it) may be lost: the pending file

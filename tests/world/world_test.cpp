@@ -102,5 +102,51 @@ TEST(World, TheOracleSeesAPageLostAndAPageSentTwice) {
     EXPECT_TRUE(has(kinds(twice), "a page sent twice"));
 }
 
+std::vector<std::string> kindsFound(const WorldPlan& plan, const WorldRecord& record) {
+    std::vector<std::string> found;
+    for (const Violation& v : judgeWorld(plan, record)) found.push_back(v.kind);
+    return found;
+}
+
+bool found(const std::vector<std::string>& kinds, const std::string& kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// Calls rung while the program was stopped are counted as one when it runs
+// again: they count as paged by that call's page, and as lost when its page
+// did not reach the pager.
+TEST(World, CallsRungWhileTheProgramWasStoppedArePagedWithTheCallCountedAfter) {
+    const WorldPlan plan = generateWorld(1, days, *FaultKinds::parse("stall"));
+    const WorldRecord record = runWorld(plan);
+    const std::vector<std::string> asRun = kindsFound(plan, record);
+    EXPECT_FALSE(found(asRun, "a call rung while the program stood still never taken in"));
+    EXPECT_FALSE(found(asRun, "a call rung while the program stood still lost with the call counted with it"));
+
+    // The first page after each stop never reached the pager.
+    WorldRecord lost = record;
+    for (const WorldEvent& stall : plan.events) {
+        const auto next = std::find_if(lost.dials.begin(), lost.dials.end(), [&](const DialRecord& d) {
+            return d.delivered && d.ms > stall.atMs + stall.lengthMs && d.line.find('*') != std::string::npos;
+        });
+        if (next != lost.dials.end()) next->delivered = false;
+    }
+    EXPECT_TRUE(
+        found(kindsFound(plan, lost), "a call rung while the program stood still lost with the call counted with it"));
+}
+
+// A page whose dial reached the pager while the device was lost is sent
+// again once the modem is back: the spare page is for the call paged before,
+// but only where the modem fault cut the attempt.
+TEST(World, APageSentAgainAfterAModemFaultCutItsDialIsForTheCallPagedBefore) {
+    const WorldPlan plan = generateWorld(1, days, FaultKinds::all());
+    const WorldRecord record = runWorld(plan);
+    EXPECT_FALSE(found(kindsFound(plan, record), "a page for no call"));
+
+    WorldRecord untold = record;
+    std::erase_if(untold.events,
+                  [](const TimedLine& e) { return e.text.find("\"event\":\"modem-offline\"") != std::string::npos; });
+    EXPECT_TRUE(found(kindsFound(plan, untold), "a page for no call"));
+}
+
 }  // namespace
 }  // namespace telomira::world
