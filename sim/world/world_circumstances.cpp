@@ -55,6 +55,13 @@ bool Judge::standingStill(std::int64_t ms) const {
     });
 }
 
+bool Judge::rungWhileStopped(const CallFacts& c) const {
+    return std::any_of(plan_.events.begin(), plan_.events.end(), [&](const WorldEvent& e) {
+        return e.kind == FaultKind::stall && !c.heard.empty() && c.firstHeard() <= e.atMs + e.lengthMs &&
+               c.lastHeard() >= e.atMs && runAt(e.atMs) == c.run;
+    });
+}
+
 bool Judge::disturbed(const CallFacts& c) const {
     const std::int64_t idMs = c.call->firstRingMs + (c.call->idBeforeFirstRing ? 0 : ringIntervalMs / 3);
     return talkingToModem(idMs) ||

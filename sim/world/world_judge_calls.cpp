@@ -27,6 +27,10 @@ void Judge::judgeCall(CallFacts& c) {
     const std::optional<std::string> rule = ruleFor(c);
     const bool delivered = !c.delivered.empty();
     if (rule) {
+        // Rung while the program was stopped, it may have been merged with
+        // other calls: the rule of the caller the modem said last cannot
+        // speak for them, and the call is paged (a spare page at worst).
+        if (rungWhileStopped(c)) return;
         if (delivered)
             add(c.firstHeard(), "a caller the rules keep from paging was paged", callName(c) + ", rule " + *rule);
         else if (c.event >= 0 && events_[c.event].decision != *rule)

@@ -16,13 +16,21 @@ std::optional<CallerRule> ruleFor(const Line& line, const CallerId& caller) {
 
 }  // namespace
 
-std::optional<CallerRule> callerRuleFor(const Line& line) { return ruleFor(line, line.s.callerId); }
+std::optional<CallerRule> callerRuleFor(const Line& line) {
+    std::optional<CallerRule> rule = ruleFor(line, line.s.callerId);
+    // Rings whose times are unknown (the program stood still) may be of
+    // several calls, and the caller the modem said last is only the last
+    // one's: its rule pages them all, it keeps none from being paged.
+    const bool pages = rule && (rule->action == CallerAction::page || rule->action == CallerAction::pageAlways);
+    if (line.s.ringTimesUnknown && !pages) return std::nullopt;
+    return rule;
+}
 
 bool hangUpRuleDecides(const Line& line, const Rings& rings) {
     const CallerId& caller = rings.callerId;
     const bool known =
         !caller.number.empty() || caller.numberUnavailable != CallerId::Unavailable::no || rings.count >= 2;
-    if (!known) return false;
+    if (!known || rings.timesUnknown) return false;
     const std::optional<CallerRule> rule = ruleFor(line, caller);
     return rule && rule->action == CallerAction::hangUp;
 }

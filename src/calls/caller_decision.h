@@ -15,7 +15,8 @@ namespace telomira {
 class Line;
 
 // The first rule that matches the caller; nothing without --callers, for a
-// simulated call (it has no caller), or when no rule matches.
+// simulated call (it has no caller), when no rule matches, or when a rule
+// that keeps a call from being paged meets rings whose times are unknown.
 std::optional<CallerRule> callerRuleFor(const Line& line);
 
 // True as soon as the rings counted so far show a hangup rule deciding the

@@ -270,6 +270,34 @@ TEST_F(CallScenario, AfterAPickUpCodeTheCallBackARuleIgnoresLeavesThePageOfTheCa
     EXPECT_NE(log().find(" *Page* \t" + sentOk), std::string::npos) << log();
 }
 
+// Calls rung while the program stood still come in as one, with the caller
+// the modem said last: that caller's rule cannot speak for the calls
+// before it. Whatever it says (ignore, pickup, hangup), the call is paged
+// with all its rings; a rule that pages still decides.
+TEST(CallersScenario, ARuleKeepsNoCallBehindAStopFromBeingPaged) {
+    const char* const rules[] = {"ignore 5559999\npage *\n", "pickup 5559999\npage *\n", "hangup 5559999\npage *\n",
+                                 "always 5559999\n"};
+    for (const char* rule : rules) {
+        SCOPED_TRACE(rule);
+        CallRig rig;
+        useCallers(rig, rule);
+        rig.writeFiles({1});
+        rig.program.options.pageCallerId = true;
+        // The program stops at 13:04:02 for 40 s; an unlisted caller rings
+        // twice at 13:04:00, the listed one three times from 13:04:20.
+        ringFrom(rig, 2, 13, 4, 0, "5551111");
+        ringFrom(rig, 3, 13, 4, 20, "5559999");
+        const std::int64_t stopAt = rig.at(13, 4, 2), stopEnd = stopAt + 40'000;
+        rig.sim.waiter.at(stopAt, [&rig, stopEnd] { rig.sim.waiter.advanceTo(stopEnd); });
+        rig.runUntil(13, 9);
+        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{"ATDT111@1*5559999*13:04*5#;H0", "ATH"}));
+        EXPECT_EQ(rig.log(), CallRig::callLine(1, "13:04", 5, sentOk));
+        const std::vector<ReceivedLine> lines = rig.modem.receivedLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const ReceivedLine& l) { return l.text == "ATH1"; }), 0)
+            << "no caller was answered";
+    }
+}
+
 TEST_F(CallScenario, TheFileIsReadAgainWhenItChangesOrWhenAskedAndAMissingOneLeavesNoRule) {
     useCallers(*this, "ignore *\n");
     writeFiles({1});
