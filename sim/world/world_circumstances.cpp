@@ -58,7 +58,7 @@ bool Judge::standingStill(std::int64_t ms) const {
 bool Judge::rungWhileStopped(const CallFacts& c) const {
     return std::any_of(plan_.events.begin(), plan_.events.end(), [&](const WorldEvent& e) {
         return e.kind == FaultKind::stall && !c.heard.empty() && c.firstHeard() <= e.atMs + e.lengthMs &&
-               c.lastHeard() >= e.atMs && runAt(e.atMs) == c.run;
+               c.lastHeard() + ringWindowMs >= e.atMs && runAt(e.atMs) == c.run;
     });
 }
 

@@ -106,8 +106,9 @@ private:
     bool talkingToModem(std::int64_t ms) const;
     // The program stood still then: stopped, or behind a menu left open.
     bool standingStill(std::int64_t ms) const;
-    // A ring of the call came while the program was stopped: the program
-    // cannot tell when its rings came, nor which caller they were of.
+    // The call rang while the program was stopped, or its ring window ran
+    // into the stop: the program cannot tell when its rings came, nor
+    // which caller they were of.
     bool rungWhileStopped(const CallFacts& c) const;
     // A ring or the caller ID of the call came while the program talked to the modem.
     bool disturbed(const CallFacts& c) const;
