@@ -21,8 +21,9 @@ namespace {
 constexpr int days = 30;
 const std::uint64_t seeds[] = {1, 2, 3, 4};
 // The kinds of fault the program comes through; the others still lose
-// pages (bench/world_years.cpp shows them by the thousand).
-const char* const faultsComeThrough = "double-replies,disk-full,clock-step,busy-pager,late-no-carrier";
+// pages or count calls wrong now and then (bench/world_years.cpp lists them).
+const char* const faultsComeThrough =
+    "double-replies,disk-full,clock-step,busy-pager,late-no-carrier,stall,menu-left-open,quit,power-cut,silence";
 
 // What the worlds show without any fault, still to be mended.
 const char* const stillOpen[] = {
