@@ -60,6 +60,9 @@ struct Rings {
     // The program stood still while they came: when each came, and so
     // which call each was of, is not known.
     bool timesUnknown = false;
+    // The modem dialled within the ring window: the line could not ring
+    // then, so the call may have rung more often than was counted.
+    bool ringsMissed = false;
 };
 
 class Modem : public StepInput {

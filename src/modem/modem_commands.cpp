@@ -436,6 +436,7 @@ Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
             lastRingMs = *came;
             ++rings_.count;
             s.pickUpDeadline = ringWindowEnd(*came);  // the window restarts with every ring
+            if (s.pickUpDeadline > *came + ringWindowMs) rings_.ringsMissed = true;
         } else if (!takeCallerIdLine(wasHeld) && !(callUnderWay() && endsHungUpCall(s.modemLine))) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }

@@ -343,5 +343,44 @@ TEST_F(CallScenario, TheCallBackBehindAMenuIsTimedByWhenItCame) {
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:01*2#;H0", "ATH"}));
 }
 
+// A call that rings while a page goes out to two numbers: the line is off
+// hook for each dial, so only the ring that falls between the two numbers
+// is heard. The count of one is short, not a one-ring call: the call is
+// paged, the status panel saying why, never taken for the pick-up code
+// (a later call within the window is no call-back) nor for toll saver's
+// short pick-up call.
+TEST(CallRungThroughADial, IsPagedNeverTakenForAPickUpCall) {
+    const std::string notice = "    A page was dialled while the call rang: not all its rings were heard, so the";
+    const std::int64_t secondDialMs = [] {
+        CallRig rig;
+        rig.writeFiles({1, 2});
+        rig.ringAt(2, 13, 1, 0);
+        rig.runUntil(13, 5);
+        return rig.receivedAt("ATDT222");
+    }();
+    for (const Long mode : {Long{2}, Long{3}}) {
+        SCOPED_TRACE(mode == 2 ? "the pick-up code" : "toll saver");
+        CallRig rig;
+        rig.config.pickUpMode = mode;
+        rig.writeFiles({1, 2});
+        rig.ringAt(2, 13, 1, 0);
+        // Four rings 6 s apart: the first in the dial of 111, the second
+        // between the numbers, the rest in the dial of 222.
+        rig.modem.ring(4, secondDialMs - 9000);
+        // Well after the line is free, yet within the pick-up window that
+        // would follow the heard ring's count.
+        rig.modem.ring(3, secondDialMs + 30'000);
+        rig.runUntil(13, 9);
+        EXPECT_EQ(rig.log().find("Pick Up Call"), std::string::npos) << rig.log();
+        const std::vector<std::string> e = rig.entries();
+        EXPECT_NE(std::find(e.begin(), e.end(), notice), e.end()) << rig.program.s.statusLine;
+        // The later call joins the cycle: one page for both, their rings summed.
+        EXPECT_EQ(rig.dialogue(),
+                  (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT222@1*13:01*2#;H0", "ATH",
+                                            "ATDT111@3*13:03*4#;H0", "ATH", "ATDT222@3*13:03*4#;H0", "ATH"}));
+        EXPECT_EQ(rig.modem.ringsMissed(), 3);
+    }
+}
+
 }  // namespace
 }  // namespace telomira::callstest
