@@ -285,9 +285,9 @@ private:
     // modem_hang_up.cpp
     struct Heard;
     void listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard, bool stopAtAnswer);
-    Heard escape();
+    Heard escape(bool knownOnHook);
     bool athConfirms(std::optional<bool> carrierBefore);
-    bool hangUpRound();
+    bool hangUpRound(bool knownOnHook);
     bool takeLineOffHook();
     bool dropDtr();
     bool putOnHook();

@@ -56,10 +56,6 @@ bool isEcho(const std::string& item) {
            std::toupper(static_cast<unsigned char>(item[start + 1])) == 'T';
 }
 
-// The items that start a call: a RING, or a caller-ID line (a block may come
-// before the first RING).
-bool startsCall(const std::string& item) { return !isEcho(item) && (numericValue(item) == 2 || isCallerIdLine(item)); }
-
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
 std::string withoutControlCodes(const std::string& raw) {
     std::string line;
@@ -341,6 +337,8 @@ void Modem::forgetModemReply() { s_.modemLine.clear(); }
 void Modem::markModemOnLine() {
     if (s_.modemOffline == 1) s_.modemOffline = 0;
 }
+
+bool startsCall(const std::string& item) { return !isEcho(item) && (numericValue(item) == 2 || isCallerIdLine(item)); }
 
 bool isResultCode(const std::string& line) {
     return !line.empty() && line.size() <= 3 && line.find_first_not_of("0123456789") == std::string::npos;

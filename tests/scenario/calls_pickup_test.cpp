@@ -238,6 +238,26 @@ TEST_F(CallScenario, ModemOffLineWhileRingsAreCountedReinitialises) {
 namespace telomira::callstest {
 namespace {
 
+// Noise taken for a call puts the modem off line; the recovery's escape
+// and ATH go to a modem known on hook, so a call ringing meanwhile (its
+// RING, its caller-ID block) is the line's, not a far end's text: it is
+// counted and paged once the modem is back.
+TEST(CallRungInTheRecovery, IsCountedAndPaged) {
+    for (const bool callerId : {false, true}) {
+        SCOPED_TRACE(callerId ? "with its caller ID" : "without caller ID");
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.program.options.pageCallerId = true;
+        rig.modem.sendNoise("ZZZ\r", rig.at(13, 1, 0));
+        // The pause ends at 13:01:02, the escape's listening 5 s later.
+        rig.modem.ring(1, rig.at(13, 1, 3), callerId ? "NMBR=5557777\r" : "");
+        rig.runUntil(13, 6);
+        EXPECT_NE(rig.log().find("Modem off Line"), std::string::npos) << rig.log();
+        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{
+                                      callerId ? "ATDT111@1*5557777*13:01*1#;H0" : "ATDT111@1*13:01*1#;H0", "ATH"}));
+    }
+}
+
 // A call that rings the moment a cycle ends (the hang-up's replies read,
 // its pause over, the loop starting again) is never discarded with those
 // replies: it is counted with all its rings and the time it came, and its
