@@ -112,11 +112,20 @@ std::optional<CallStep> watchForPickUpCode(Line& line) {
     s.pickUpDeadline += s.pickUpWindowSeconds * msPerSecond;
     const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
     appendStatus(s, watching);
-    line.waits.waitUntil(s.pickUpDeadline);
-    cutStatus(s, watching.size());
     // Only a ring that came within the window is the call-back, also when
-    // a menu held the wait past its end.
-    if (!line.modem.modemInputWaiting() || line.modem.waitingItemArrivalMs() >= s.pickUpDeadline) return std::nullopt;
+    // a menu held the wait past its end. A modem that fails meanwhile
+    // leaves it unknown whether the line rang again: the call goes on to
+    // be paged, and the failure meets its cycle at the next step, which
+    // keeps the page for after the recovery.
+    bool callBack = false;
+    try {
+        line.waits.waitUntil(s.pickUpDeadline);
+        callBack = line.modem.modemInputWaiting() && line.modem.waitingItemArrivalMs() < s.pickUpDeadline;
+    } catch (const ModemFailure&) {
+        // Not known to have rung again: no call-back.
+    }
+    cutStatus(s, watching.size());
+    if (!callBack) return std::nullopt;
 
     appendStatus(s, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     line.events.emit(callEvent(line, EventName::pickUp, "Pick Up Call Detected"));
