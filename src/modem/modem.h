@@ -274,6 +274,11 @@ private:
     bool endsHungUpCall(const std::string& line);
     // A ring or a caller-ID line of the call being counted has come.
     bool callUnderWay() const;
+    // The item just read (modemLine, come at cameMs as it was read) is a
+    // caller-ID line that came after the window of the last ring, which
+    // only a dial kept open: a call sends its caller ID once, before its second ring, so
+    // this one begins the next call. It is put back for the next count.
+    bool startsNextCall(std::int64_t cameMs, std::optional<std::int64_t> lastRingMs, bool wasHeld);
     // The modem confirmed a hang-up now: a late NO CARRIER may follow.
     void noteHangUpConfirmed();
     // The end of the 8-second window after a ring that came at ringMs: when

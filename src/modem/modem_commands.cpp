@@ -400,6 +400,14 @@ bool Modem::takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs
            cameMs <= still->untilMs + standStillTakeInMs;
 }
 
+bool Modem::startsNextCall(std::int64_t cameMs, std::optional<std::int64_t> lastRingMs, bool wasHeld) {
+    State& s = s_;
+    if (!lastRingMs || cameMs < *lastRingMs + ringWindowMs || !isCallerIdLine(s.modemLine)) return false;
+    if (!wasHeld) s.modemLine = wholeCallerIdLine(s.modemLine);
+    callItems_.push_front({s.modemLine, cameMs});
+    return true;
+}
+
 bool Modem::callUnderWay() const { return rings_.count > 0 || !rings_.callerId.empty(); }
 
 Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
@@ -427,6 +435,7 @@ Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
         rings_.timesUnknown = rings_.timesUnknown || timeUnknown;
         bool wasHeld = false;
         s.modemLine = nextCallItem(wasHeld);
+        if (!timeUnknown && startsNextCall(*came, lastRingMs, wasHeld)) return rings_;
         if (numericValue(s.modemLine) == 2) {
             // A line rings seconds apart: RINGs taken in together were not
             // read as they came (the program stood still in a long wait).

@@ -363,6 +363,16 @@ TEST_F(CallScenario, TheCallBackBehindAMenuIsTimedByWhenItCame) {
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:01*2#;H0", "ATH"}));
 }
 
+// When the dial of a page's second number goes out: a call of 13:01 paged
+// to 111 and 222.
+std::int64_t secondNumberDialledMs() {
+    CallRig rig;
+    rig.writeFiles({1, 2});
+    rig.ringAt(2, 13, 1, 0);
+    rig.runUntil(13, 5);
+    return rig.receivedAt("ATDT222");
+}
+
 // A call that rings while a page goes out to two numbers: the line is off
 // hook for each dial, so only the ring that falls between the two numbers
 // is heard. The count of one is short, not a one-ring call: the call is
@@ -371,13 +381,7 @@ TEST_F(CallScenario, TheCallBackBehindAMenuIsTimedByWhenItCame) {
 // short pick-up call.
 TEST(CallRungThroughADial, IsPagedNeverTakenForAPickUpCall) {
     const std::string notice = "    A page was dialled while the call rang: not all its rings were heard, so the";
-    const std::int64_t secondDialMs = [] {
-        CallRig rig;
-        rig.writeFiles({1, 2});
-        rig.ringAt(2, 13, 1, 0);
-        rig.runUntil(13, 5);
-        return rig.receivedAt("ATDT222");
-    }();
+    const std::int64_t secondDialMs = secondNumberDialledMs();
     for (const Long mode : {Long{2}, Long{3}}) {
         SCOPED_TRACE(mode == 2 ? "the pick-up code" : "toll saver");
         CallRig rig;
@@ -400,6 +404,28 @@ TEST(CallRungThroughADial, IsPagedNeverTakenForAPickUpCall) {
                                             "ATDT111@3*13:03*4#;H0", "ATH", "ATDT222@3*13:03*4#;H0", "ATH"}));
         EXPECT_EQ(rig.modem.ringsMissed(), 3);
     }
+}
+
+// After a call heard between two numbers' dials its ring window runs on
+// from when the line is free, for the rings the dials kept it from
+// bringing. A caller-ID block that comes after the window of that ring is
+// not the call's (a call sends it once, before its second ring): it
+// begins the next call, which is counted as a call of its own.
+TEST(CallerIdAfterADial, BeginsTheNextCall) {
+    const std::int64_t secondDialMs = secondNumberDialledMs();
+    CallRig rig;
+    rig.writeFiles({1, 2});
+    rig.program.options.pageCallerId = true;
+    rig.ringAt(2, 13, 1, 0);
+    rig.modem.ring(4, secondDialMs - 9000);  // heard once, between the numbers
+    // Some 5 s after the line is free, its caller ID right before its first ring.
+    rig.modem.ring(2, secondDialMs + 19'000, "NMBR=5557777\r", HayesModem::CallerIdAt::first);
+    rig.runUntil(13, 9);
+    const std::string log = rig.log();
+    const std::string heardAt = rig.hhmm(secondDialMs - 3000), nextAt = rig.hhmm(secondDialMs + 19'000);
+    EXPECT_NE(log.find(CallRig::callPrefix(" 2 ", heardAt, " 1 ")), std::string::npos) << log;
+    EXPECT_NE(log.find(CallRig::callPrefix(" 3 ", nextAt, " 2 ")), std::string::npos) << log;
+    EXPECT_EQ(rig.dialogue().at(4), "ATDT111@3*5557777*" + nextAt + "*3#;H0");
 }
 
 }  // namespace
