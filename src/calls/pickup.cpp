@@ -113,14 +113,14 @@ std::optional<CallStep> watchForPickUpCode(Line& line) {
     const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
     appendStatus(s, watching);
     // Only a ring that came within the window is the call-back, also when
-    // a menu held the wait past its end. A modem that fails meanwhile
+    // a menu held the wait past its end; noise on the line is none. A modem that fails meanwhile
     // leaves it unknown whether the line rang again: the call goes on to
     // be paged, and the failure meets its cycle at the next step, which
     // keeps the page for after the recovery.
     bool callBack = false;
     try {
         line.waits.waitUntil(s.pickUpDeadline);
-        callBack = line.modem.modemInputWaiting() && line.modem.waitingItemArrivalMs() < s.pickUpDeadline;
+        callBack = line.modem.callItemWaiting() && line.modem.waitingItemArrivalMs() < s.pickUpDeadline;
     } catch (const ModemFailure&) {
         // Not known to have rung again: no call-back.
     }

@@ -151,6 +151,10 @@ public:
     // True when received characters (or kept items of a call) are waiting;
     // a lost device throws ModemFailure.
     bool modemInputWaiting();
+    // True when an item of a call (a RING, a caller-ID line) is waiting;
+    // other items that came before it (noise, a late result) are read out
+    // as drainModemInput reads them.
+    bool callItemWaiting();
     // Reads and discards the replies waiting (for at most drainLimitMs): the
     // last stays in modemLine. The items of a call among them are never
     // discarded: they are kept, with their arrival, for the ring counter.

@@ -389,6 +389,11 @@ void Modem::drainModemInput() {
     while (nowMs() < until && channelInputWaiting() && takeNextItem(until)) {}
 }
 
+bool Modem::callItemWaiting() {
+    if (callItems_.empty()) drainModemInput();
+    return !callItems_.empty();
+}
+
 void Modem::modemPause() {
     s_.deadline = nowMs() + pauseMs;
     waits_.waitUntil(s_.deadline);

@@ -96,6 +96,18 @@ TEST_F(CallScenario, PickUpCodeCallBackWithinTheWindowIsNotPaged) {
     EXPECT_EQ(program.s.callCount, 0);
 }
 
+// Noise on the line (or a late result) within the pick-up window is no
+// ring: it is no call-back, and the one-ring call is paged.
+TEST_F(CallScenario, NoiseInThePickUpWindowIsNoCallBack) {
+    config.pickUpMode = 2;
+    writeFiles({1});
+    ringAt(1, 13, 1, 10);
+    modem.sendNoise("Q#x7\r", at(13, 1, 30));
+    runUntil(13, 5);
+    EXPECT_EQ(log().find("Pick Up Call"), std::string::npos) << log();
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*1#;H0", "ATH"}));
+}
+
 TEST(CallPickUpCode, OtherCallsArePagedAfterTheirWindow) {
     struct Case {
         int rings;
