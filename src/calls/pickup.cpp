@@ -32,6 +32,8 @@ const std::string hangingUp = "Hanging Up on Caller     ";
 const std::string callerHungUpOn = "Caller Hung Up On        ";
 const std::string ringTimesUnknownNotice =
     "The program stood still while the rings came: their times are unknown, so the call is paged";
+const std::string ringsMissedNotice =
+    "A page was dialled while the call rang: not all its rings were heard, so the call is paged";
 // In the ring count column of the entry that goes on with the page of a
 // cycle after a later call of it was decided by its caller.
 const std::string pageLabel = " *Page* ";
@@ -48,6 +50,7 @@ void takeRings(Line& line, const std::function<bool(const Rings&)>& enough = {})
         s.ringCount = rings.count;
         s.callerId = rings.callerId;
         s.ringTimesUnknown = rings.timesUnknown;
+        s.ringsMissedWhileDialling = rings.ringsMissed;
     };
     try {
         keep(line.modem.countRings(enough));
@@ -81,6 +84,7 @@ void countCallRings(Line& line) {
     if (s.simulateRequest > 0) {
         s.callerId = {};  // a simulated call has no caller
         s.ringTimesUnknown = false;
+        s.ringsMissedWhileDialling = false;
         appendStatus(s, "Testing ");
         line.waits.waitUntil(secondsFromNow(line, simulatedCallSeconds));
         s.ringCount = s.callCount + 1;
@@ -108,11 +112,20 @@ std::optional<CallStep> watchForPickUpCode(Line& line) {
     s.pickUpDeadline += s.pickUpWindowSeconds * msPerSecond;
     const std::string watching = std::string(8, ' ') + "Checking for Pick Up Call";
     appendStatus(s, watching);
-    line.waits.waitUntil(s.pickUpDeadline);
-    cutStatus(s, watching.size());
     // Only a ring that came within the window is the call-back, also when
-    // a menu held the wait past its end.
-    if (!line.modem.modemInputWaiting() || line.modem.waitingItemArrivalMs() >= s.pickUpDeadline) return std::nullopt;
+    // a menu held the wait past its end; noise on the line is none. A modem that fails meanwhile
+    // leaves it unknown whether the line rang again: the call goes on to
+    // be paged, and the failure meets its cycle at the next step, which
+    // keeps the page for after the recovery.
+    bool callBack = false;
+    try {
+        line.waits.waitUntil(s.pickUpDeadline);
+        callBack = line.modem.callItemWaiting() && line.modem.waitingItemArrivalMs() < s.pickUpDeadline;
+    } catch (const ModemFailure&) {
+        // Not known to have rung again: no call-back.
+    }
+    cutStatus(s, watching.size());
+    if (!callBack) return std::nullopt;
 
     appendStatus(s, std::string(8, ' ') + "Pick Up Call Detected    " + s.lineBreak);
     line.events.emit(callEvent(line, EventName::pickUp, "Pick Up Call Detected"));
@@ -238,10 +251,12 @@ CallStep processNextCall(Line& line) {
     addDecision(line, call, rule);
     line.events.emit(std::move(call));
     const bool pickUpTests = !rule || rule->action == CallerAction::page;
-    // Rings whose times are unknown may be of more than one call: such a
-    // call is paged, never taken for a pick-up call by its rings.
-    const bool ringTests = pickUpTests && !s.ringTimesUnknown;
+    // Rings whose times are unknown may be of more than one call, and a
+    // count a dial cut short says too few: such a call is paged, never taken
+    // for a pick-up call by its rings.
+    const bool ringTests = pickUpTests && !s.ringTimesUnknown && !s.ringsMissedWhileDialling;
     if (pickUpTests && s.ringTimesUnknown) addIndentedNotice(s, ringTimesUnknownNotice);
+    if (pickUpTests && !s.ringTimesUnknown && s.ringsMissedWhileDialling) addIndentedNotice(s, ringsMissedNotice);
     if (ringTests && s.ringCount == 1 && s.pickUpMode == PickUpMode::pickUpCode) {
         if (auto next = watchForPickUpCode(line)) return *next;
     }

@@ -194,6 +194,8 @@ struct State {
     Long ringCount = 0;
     // The program stood still while they came: their times are unknown.
     bool ringTimesUnknown = false;
+    // A dial took the line while they came: more may have rung than counted.
+    bool ringsMissedWhileDialling = false;
     Long totalRings = 0;
     // What the caller-ID block of the call whose rings are counted said;
     // emptied when the counting of a call starts, and for a simulated call.

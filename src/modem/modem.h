@@ -60,6 +60,9 @@ struct Rings {
     // The program stood still while they came: when each came, and so
     // which call each was of, is not known.
     bool timesUnknown = false;
+    // The modem dialled within the ring window: the line could not ring
+    // then, so the call may have rung more often than was counted.
+    bool ringsMissed = false;
 };
 
 class Modem : public StepInput {
@@ -148,6 +151,10 @@ public:
     // True when received characters (or kept items of a call) are waiting;
     // a lost device throws ModemFailure.
     bool modemInputWaiting();
+    // True when an item of a call (a RING, a caller-ID line) is waiting;
+    // other items that came before it (noise, a late result) are read out
+    // as drainModemInput reads them.
+    bool callItemWaiting();
     // Reads and discards the replies waiting (for at most drainLimitMs): the
     // last stays in modemLine. The items of a call among them are never
     // discarded: they are kept, with their arrival, for the ring counter.
@@ -271,6 +278,11 @@ private:
     bool endsHungUpCall(const std::string& line);
     // A ring or a caller-ID line of the call being counted has come.
     bool callUnderWay() const;
+    // The item just read (modemLine, come at cameMs as it was read) is a
+    // caller-ID line that came after the window of the last ring, which
+    // only a dial kept open: a call sends its caller ID once, before its second ring, so
+    // this one begins the next call. It is put back for the next count.
+    bool startsNextCall(std::int64_t cameMs, std::optional<std::int64_t> lastRingMs, bool wasHeld);
     // The modem confirmed a hang-up now: a late NO CARRIER may follow.
     void noteHangUpConfirmed();
     // The end of the 8-second window after a ring that came at ringMs: when
@@ -282,9 +294,9 @@ private:
     // modem_hang_up.cpp
     struct Heard;
     void listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard, bool stopAtAnswer);
-    Heard escape();
+    Heard escape(bool knownOnHook);
     bool athConfirms(std::optional<bool> carrierBefore);
-    bool hangUpRound();
+    bool hangUpRound(bool knownOnHook);
     bool takeLineOffHook();
     bool dropDtr();
     bool putOnHook();

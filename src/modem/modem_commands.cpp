@@ -56,10 +56,6 @@ bool isEcho(const std::string& item) {
            std::toupper(static_cast<unsigned char>(item[start + 1])) == 'T';
 }
 
-// The items that start a call: a RING, or a caller-ID line (a block may come
-// before the first RING).
-bool startsCall(const std::string& item) { return !isEcho(item) && (numericValue(item) == 2 || isCallerIdLine(item)); }
-
 // Codes 0-19 go (line feed, carriage return, bell ...); 20 and up stay.
 std::string withoutControlCodes(const std::string& raw) {
     std::string line;
@@ -342,6 +338,8 @@ void Modem::markModemOnLine() {
     if (s_.modemOffline == 1) s_.modemOffline = 0;
 }
 
+bool startsCall(const std::string& item) { return !isEcho(item) && (numericValue(item) == 2 || isCallerIdLine(item)); }
+
 bool isResultCode(const std::string& line) {
     return !line.empty() && line.size() <= 3 && line.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -391,6 +389,11 @@ void Modem::drainModemInput() {
     while (nowMs() < until && channelInputWaiting() && takeNextItem(until)) {}
 }
 
+bool Modem::callItemWaiting() {
+    if (callItems_.empty()) drainModemInput();
+    return !callItems_.empty();
+}
+
 void Modem::modemPause() {
     s_.deadline = nowMs() + pauseMs;
     waits_.waitUntil(s_.deadline);
@@ -400,6 +403,14 @@ bool Modem::takenInAfterStandStill(std::int64_t cameMs, std::int64_t windowEndMs
     const std::optional<StandStill>& still = waits_.lastStandStill();
     return still && still->sinceMs < windowEndMs && cameMs >= still->untilMs &&
            cameMs <= still->untilMs + standStillTakeInMs;
+}
+
+bool Modem::startsNextCall(std::int64_t cameMs, std::optional<std::int64_t> lastRingMs, bool wasHeld) {
+    State& s = s_;
+    if (!lastRingMs || cameMs < *lastRingMs + ringWindowMs || !isCallerIdLine(s.modemLine)) return false;
+    if (!wasHeld) s.modemLine = wholeCallerIdLine(s.modemLine);
+    callItems_.push_front({s.modemLine, cameMs});
+    return true;
 }
 
 bool Modem::callUnderWay() const { return rings_.count > 0 || !rings_.callerId.empty(); }
@@ -429,6 +440,7 @@ Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
         rings_.timesUnknown = rings_.timesUnknown || timeUnknown;
         bool wasHeld = false;
         s.modemLine = nextCallItem(wasHeld);
+        if (!timeUnknown && startsNextCall(*came, lastRingMs, wasHeld)) return rings_;
         if (numericValue(s.modemLine) == 2) {
             // A line rings seconds apart: RINGs taken in together were not
             // read as they came (the program stood still in a long wait).
@@ -436,6 +448,7 @@ Rings Modem::countRings(const std::function<bool(const Rings&)>& enough) {
             lastRingMs = *came;
             ++rings_.count;
             s.pickUpDeadline = ringWindowEnd(*came);  // the window restarts with every ring
+            if (s.pickUpDeadline > *came + ringWindowMs) rings_.ringsMissed = true;
         } else if (!takeCallerIdLine(wasHeld) && !(callUnderWay() && endsHungUpCall(s.modemLine))) {
             throw PlatformError("unexpected modem reply while counting rings", EIO);
         }

@@ -43,6 +43,9 @@ void buildComOpenString(State& s);
 // and other text are not; pieces of an echoed dial line that holds commas
 // may be numbers, but longer ones or with other characters.
 bool isResultCode(const std::string& line);
+// The items that start a call: a RING, or a caller-ID line (a block may come
+// before the first RING).
+bool startsCall(const std::string& item);
 // The answers of a command line that dials nothing: OK or ERROR. A result
 // of a call (NO CARRIER, CONNECT), a RING or a late dial result is not.
 bool isCommandAnswer(const std::string& line);

@@ -47,6 +47,9 @@ bool confirmsHangUp(const std::string& line) { return isOk(line) || isNoCarrier(
 
 // What the modem said while the program kept silent.
 struct Modem::Heard {
+    // The modem was known on hook: it is in no call, so a RING or a
+    // caller-ID line is a call on the line, kept for the ring counter.
+    bool callsKept = false;
     bool ok = false;         // OK that came once the guard time had passed
     bool callEnded = false;  // NO CARRIER
 };
@@ -57,7 +60,8 @@ struct Modem::Heard {
 void Modem::listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard, bool stopAtAnswer) {
     while (nowMs() < deadlineMs && !(stopAtAnswer && (heard.ok || heard.callEnded))) {
         // What a line that may be online receives is the far end's, none of
-        // it a call; the calls kept before stay kept.
+        // it a call (but see Heard::callsKept); the calls kept before stay
+        // kept.
         if (!channelInputWaiting()) {
             waits_.waitStep(deadlineMs);
             continue;
@@ -65,6 +69,10 @@ void Modem::listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard,
         std::int64_t arrivalMs = 0;
         std::optional<std::string> item = readItemBefore(deadlineMs, &arrivalMs);
         if (!item) return;
+        if (heard.callsKept && startsCall(*item)) {
+            keepCallItem(std::move(*item), arrivalMs);
+            continue;
+        }
         keepReply(std::move(*item));
         const std::string& line = s_.modemLine;
         heard.callEnded = heard.callEnded || isNoCarrier(line);
@@ -74,8 +82,8 @@ void Modem::listen(std::int64_t deadlineMs, std::int64_t okFromMs, Heard& heard,
 
 // Silence for the guard time and its margin, "+++", the same silence
 // again; then the modem's answer, if it gives one.
-Modem::Heard Modem::escape() {
-    Heard heard;
+Modem::Heard Modem::escape(bool knownOnHook) {
+    Heard heard{knownOnHook};
     listen(lastWriteMs_ + guardMs + guardMarginMs, noDeadline, heard, false);
     writeModemBytes("+++");
     const std::int64_t escapedMs = nowMs();
@@ -98,10 +106,10 @@ bool Modem::athConfirms(std::optional<bool> carrierBefore) {
 // One escape and, when the modem is in command mode after it, ATH. A modem
 // that may be online and gave no sign of command mode gets no ATH: it would
 // go to the far end.
-bool Modem::hangUpRound() {
+bool Modem::hangUpRound(bool knownOnHook) {
     const bool mayBeOnline = line_ == ModemLine::mayBeOnline;
     const std::optional<bool> carrierBefore = port_.carrierDetected();
-    const Heard heard = escape();
+    const Heard heard = escape(knownOnHook);
     const bool commandMode = heard.ok || heard.callEnded || !mayBeOnline || port_.carrierDetected() == false;
     if (!commandMode) return false;
     if (athConfirms(carrierBefore)) return true;
@@ -124,9 +132,10 @@ bool Modem::dropDtr() {
 bool Modem::putOnHook() {
     // While it is hung up the modem counts as off hook: set-up lines a form
     // asks for meanwhile wait, and do not break into the guard times.
-    if (line_ == ModemLine::onHook) line_ = ModemLine::offHookCommand;
+    const bool knownOnHook = line_ == ModemLine::onHook;
+    if (knownOnHook) line_ = ModemLine::offHookCommand;
     bool onHook = false;
-    for (int i = 0; i < escapeTries && !onHook; ++i) onHook = hangUpRound();
+    for (int i = 0; i < escapeTries && !onHook; ++i) onHook = hangUpRound(knownOnHook);
     if (!onHook) {
         const std::optional<bool> carrierBefore = port_.carrierDetected();
         dropDtr();

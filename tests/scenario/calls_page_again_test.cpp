@@ -236,6 +236,21 @@ TEST_F(CallScenario, AFaultBeforeTheCycleHasAPageSendsNothingAgain) {
     EXPECT_EQ(entries().back(), entry(1, "13:06", waitingTail));
 }
 
+// In pick-up code mode a one-ring call is decided only once the pick-up
+// window is over. The device lost within the window leaves it unknown
+// whether the line rang again: the call is no call-back, and its page goes
+// out once the device is back.
+TEST_F(CallScenario, ADeviceLostInThePickUpWindowLeavesTheCallToBePaged) {
+    config.pickUpMode = 2;
+    writeFiles({1});
+    ringAt(1, 13, 1, 10);  // counted by 13:01:18, the window ends 13:01:43
+    loseDevice(*this, 1, 30, 2, 10);
+    runUntil(13, 6);
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*1#;H0", "ATH"}));
+    EXPECT_TRUE(log().starts_with(offLineLine(1, "13:01", 1))) << log();
+    EXPECT_EQ(log().find("Pick Up Call"), std::string::npos) << log();
+}
+
 // The modem lost while the rings of a call are still counted: the off-line
 // record gives the rings counted before it.
 TEST_F(CallScenario, TheOffLineRecordOfACountCutShortGivesTheRingsCountedSoFar) {

@@ -96,6 +96,18 @@ TEST_F(CallScenario, PickUpCodeCallBackWithinTheWindowIsNotPaged) {
     EXPECT_EQ(program.s.callCount, 0);
 }
 
+// Noise on the line (or a late result) within the pick-up window is no
+// ring: it is no call-back, and the one-ring call is paged.
+TEST_F(CallScenario, NoiseInThePickUpWindowIsNoCallBack) {
+    config.pickUpMode = 2;
+    writeFiles({1});
+    ringAt(1, 13, 1, 10);
+    modem.sendNoise("Q#x7\r", at(13, 1, 30));
+    runUntil(13, 5);
+    EXPECT_EQ(log().find("Pick Up Call"), std::string::npos) << log();
+    EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@1*13:01*1#;H0", "ATH"}));
+}
+
 TEST(CallPickUpCode, OtherCallsArePagedAfterTheirWindow) {
     struct Case {
         int rings;
@@ -238,6 +250,26 @@ TEST_F(CallScenario, ModemOffLineWhileRingsAreCountedReinitialises) {
 namespace telomira::callstest {
 namespace {
 
+// Noise taken for a call puts the modem off line; the recovery's escape
+// and ATH go to a modem known on hook, so a call ringing meanwhile (its
+// RING, its caller-ID block) is the line's, not a far end's text: it is
+// counted and paged once the modem is back.
+TEST(CallRungInTheRecovery, IsCountedAndPaged) {
+    for (const bool callerId : {false, true}) {
+        SCOPED_TRACE(callerId ? "with its caller ID" : "without caller ID");
+        CallRig rig;
+        rig.writeFiles({1});
+        rig.program.options.pageCallerId = true;
+        rig.modem.sendNoise("ZZZ\r", rig.at(13, 1, 0));
+        // The pause ends at 13:01:02, the escape's listening 5 s later.
+        rig.modem.ring(1, rig.at(13, 1, 3), callerId ? "NMBR=5557777\r" : "");
+        rig.runUntil(13, 6);
+        EXPECT_NE(rig.log().find("Modem off Line"), std::string::npos) << rig.log();
+        EXPECT_EQ(rig.dialogue(), (std::vector<std::string>{
+                                      callerId ? "ATDT111@1*5557777*13:01*1#;H0" : "ATDT111@1*13:01*1#;H0", "ATH"}));
+    }
+}
+
 // A call that rings the moment a cycle ends (the hang-up's replies read,
 // its pause over, the loop starting again) is never discarded with those
 // replies: it is counted with all its rings and the time it came, and its
@@ -341,6 +373,71 @@ TEST_F(CallScenario, TheCallBackBehindAMenuIsTimedByWhenItCame) {
     runUntil(13, 6);
     EXPECT_EQ(log().find("Pick Up Call Detected"), std::string::npos) << log();
     EXPECT_EQ(dialogue(), (std::vector<std::string>{"ATDT111@2*13:01*2#;H0", "ATH"}));
+}
+
+// When the dial of a page's second number goes out: a call of 13:01 paged
+// to 111 and 222.
+std::int64_t secondNumberDialledMs() {
+    CallRig rig;
+    rig.writeFiles({1, 2});
+    rig.ringAt(2, 13, 1, 0);
+    rig.runUntil(13, 5);
+    return rig.receivedAt("ATDT222");
+}
+
+// A call that rings while a page goes out to two numbers: the line is off
+// hook for each dial, so only the ring that falls between the two numbers
+// is heard. The count of one is short, not a one-ring call: the call is
+// paged, the status panel saying why, never taken for the pick-up code
+// (a later call within the window is no call-back) nor for toll saver's
+// short pick-up call.
+TEST(CallRungThroughADial, IsPagedNeverTakenForAPickUpCall) {
+    const std::string notice = "    A page was dialled while the call rang: not all its rings were heard, so the";
+    const std::int64_t secondDialMs = secondNumberDialledMs();
+    for (const Long mode : {Long{2}, Long{3}}) {
+        SCOPED_TRACE(mode == 2 ? "the pick-up code" : "toll saver");
+        CallRig rig;
+        rig.config.pickUpMode = mode;
+        rig.writeFiles({1, 2});
+        rig.ringAt(2, 13, 1, 0);
+        // Four rings 6 s apart: the first in the dial of 111, the second
+        // between the numbers, the rest in the dial of 222.
+        rig.modem.ring(4, secondDialMs - 9000);
+        // Well after the line is free, yet within the pick-up window that
+        // would follow the heard ring's count.
+        rig.modem.ring(3, secondDialMs + 30'000);
+        rig.runUntil(13, 9);
+        EXPECT_EQ(rig.log().find("Pick Up Call"), std::string::npos) << rig.log();
+        const std::vector<std::string> e = rig.entries();
+        EXPECT_NE(std::find(e.begin(), e.end(), notice), e.end()) << rig.program.s.statusLine;
+        // The later call joins the cycle: one page for both, their rings summed.
+        EXPECT_EQ(rig.dialogue(),
+                  (std::vector<std::string>{"ATDT111@1*13:01*2#;H0", "ATH", "ATDT222@1*13:01*2#;H0", "ATH",
+                                            "ATDT111@3*13:03*4#;H0", "ATH", "ATDT222@3*13:03*4#;H0", "ATH"}));
+        EXPECT_EQ(rig.modem.ringsMissed(), 3);
+    }
+}
+
+// After a call heard between two numbers' dials its ring window runs on
+// from when the line is free, for the rings the dials kept it from
+// bringing. A caller-ID block that comes after the window of that ring is
+// not the call's (a call sends it once, before its second ring): it
+// begins the next call, which is counted as a call of its own.
+TEST(CallerIdAfterADial, BeginsTheNextCall) {
+    const std::int64_t secondDialMs = secondNumberDialledMs();
+    CallRig rig;
+    rig.writeFiles({1, 2});
+    rig.program.options.pageCallerId = true;
+    rig.ringAt(2, 13, 1, 0);
+    rig.modem.ring(4, secondDialMs - 9000);  // heard once, between the numbers
+    // Some 5 s after the line is free, its caller ID right before its first ring.
+    rig.modem.ring(2, secondDialMs + 19'000, "NMBR=5557777\r", HayesModem::CallerIdAt::first);
+    rig.runUntil(13, 9);
+    const std::string log = rig.log();
+    const std::string heardAt = rig.hhmm(secondDialMs - 3000), nextAt = rig.hhmm(secondDialMs + 19'000);
+    EXPECT_NE(log.find(CallRig::callPrefix(" 2 ", heardAt, " 1 ")), std::string::npos) << log;
+    EXPECT_NE(log.find(CallRig::callPrefix(" 3 ", nextAt, " 2 ")), std::string::npos) << log;
+    EXPECT_EQ(rig.dialogue().at(4), "ATDT111@3*5557777*" + nextAt + "*3#;H0");
 }
 
 }  // namespace
