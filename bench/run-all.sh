@@ -2,7 +2,7 @@
 # Builds the benchmarks (optimised, in build-bench/ next to this directory's
 # parent) and prints every figure: the real binary on pseudo-terminals
 # against telomira-modemsim, the wake-up latency against an instant modem,
-# then the in-process memory benchmarks and the seeded worlds under faults.
+# then the in-process memory benchmarks and seeded worlds under faults.
 #   bench/run-all.sh [--quick]     --quick: shorter runs, for a smoke test
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

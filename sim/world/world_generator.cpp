@@ -1,5 +1,5 @@
-// The world of a seed. Everything is drawn from one generator seeded with
-// the seed, with arithmetic of our own on its raw numbers (the standard
+// The world of a seed. Everything is drawn from one generator started from
+// that number, with arithmetic of our own on its raw numbers (the standard
 // distributions may differ between library versions), so that a seed names
 // the same world wherever it is run. Faults fall at random moments, and
 // more often than by chance where they matter: in the life of a call (its

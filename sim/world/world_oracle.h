@@ -66,7 +66,7 @@ struct Violation {
 
 std::vector<Violation> judgeWorld(const WorldPlan& plan, const WorldRecord& record);
 
-// The seed, the settings, the violations, and the timeline of the world
+// A world told: its seed, its settings, the violations, and its timeline
 // (the world's calls and faults, the runs, the dial lines, the events and
 // the call log's writes) around each violation, or all of it.
 std::string worldReport(const WorldPlan& plan, const WorldRecord& record, const std::vector<Violation>& violations,
